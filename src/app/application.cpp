@@ -1,0 +1,43 @@
+#include "app/application.h"
+
+#include "debugoutput/tfrmdebugmain.h"
+#include "editor/framework.h"
+#include "ui/messagebox.h"
+
+#include <exception>
+#include <memory>
+
+namespace crv415 {
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("CRV415"));
+}
+
+bool Application::notify(QObject *receiver, QEvent *event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        ShowErrorMessage(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ShowErrorMessage(QString());
+    }
+    return false;
+}
+
+int RunProgram() {
+    try {
+        auto mainWindow = std::make_unique<TfrmCRV415>();
+        mainWindow->FormCreate();
+        auto debugWindow = std::make_unique<TfrmDebugMain>();
+        frmDebugMain = debugWindow.get();
+        mainWindow->show();
+        QApplication::exec();
+    } catch (const std::exception &error) {
+        ShowErrorMessage(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ShowErrorMessage(QString());
+    }
+    return 0;
+}
+
+} // namespace crv415

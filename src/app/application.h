@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QApplication>
+
+namespace crv415 {
+
+// The application object: an exception that escapes an event handler is
+// shown in the error box and the event loop goes on.
+class Application : public QApplication {
+public:
+    Application(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// Start-up: creates the main window, then the hidden Debug Output window,
+// runs the event loop until the main window closes. Always returns 0.
+int RunProgram();
+
+} // namespace crv415

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "editor/palette.h"
+#include "ui/frmcrv415layout.h"
+#include "usercode/algorithms.h"
+#include "usercode/moduleloader.h"
+
+#include <crv415/usercode.h>
+
+#include <QColor>
+#include <QMainWindow>
+#include <QPolygon>
+
+#include <cstdint>
+#include <vector>
+
+class QAction;
+class QKeyEvent;
+class QPainter;
+
+namespace crv415 {
+class DrawingSurface;
+}
+
+// The main window. It holds all editor state: the control points, the knots,
+// the palette, the algorithm registry and the parameter controls; the host
+// services reach it through frmCRV415.
+class TfrmCRV415 : public QMainWindow, public crv415::FrmCRV415Layout {
+public:
+    using AlgorithmInfo = crv415::AlgorithmInfo;
+    using UserAlgorithmInfo = crv415::UserAlgorithmInfo;
+
+    explicit TfrmCRV415(QWidget *owner = nullptr, crv415::ModuleLocation location = {});
+    ~TfrmCRV415() override;
+
+    // Runs once after construction: loads the module, builds the algorithm
+    // menu, calls UserInit and sizes the window.
+    void FormCreate();
+
+    // Commands and status bar.
+    void SetStatusText(int8_t index, const QString &text);
+    QString StatusText(int index) const;
+    void actFileExitExecute();
+    void actDebugToggleOutputExecute();
+
+    // Control points and mouse editing.
+    void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
+    void FormMouseMove(Qt::KeyboardModifiers shift, int32_t x, int32_t y);
+    void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
+    void actFileClearExecute();
+    bool FindPointAt(int32_t x, int32_t y, int32_t &index) const;
+    const TPoint *GetPoints() const;
+    int32_t GetPointCount() const;
+    bool IsDragging() const;
+    int32_t GetDraggedIndex() const;
+    void SetPointRadius(int32_t radius);
+    void SetHitRadius(int32_t radius);
+
+    // Painting and palette.
+    void FormPaint(QPainter &painter);
+    crv415::TColor GetPaletteEntry(int8_t index) const;
+    void GetPaletteColor(uint8_t &red, uint8_t &green, uint8_t &blue, int8_t index) const;
+    void SetPaletteColor(uint8_t red, uint8_t green, uint8_t blue, int8_t index);
+    void DrawPolyline(const TPoint *polyline, int32_t count, int8_t index);
+    void DrawDot(int32_t x, int32_t y, int8_t index);
+    bool GetDisplayPolyline() const;
+    void SetDisplayPolyline(bool state);
+    void chkDisplyPolylineClick();
+    // The drawing area's background colour.
+    QColor Color() const { return color_; }
+    crv415::DrawingSurface *Surface() const { return surface_; }
+
+    // Algorithm selection and parameters.
+    void AlgorithmMenuClick(QObject *sender);
+    void CheckAlgorithmItem(int index);
+    void SetShellRange(int32_t low, int32_t high);
+    void sliderTCountChange();
+    void sliderTShellChange();
+    void sliderKCountChange();
+    void sliderDegreeChange();
+    void chkDisplayShellsClick();
+    void chkEPContinuityClick();
+    int32_t GetTCount() const;
+    int32_t GetKCount() const;
+    int32_t GetDegree() const;
+    int32_t GetTShell() const;
+    bool GetDisplayShells() const;
+    bool GetEPContinuity() const;
+    QList<QAction *> AlgorithmItems() const { return algorithmItems_; }
+
+    // Knot sequence.
+    void btnSetKnotsClick();
+    void EnsureKnots();
+    const int32_t *GetKnots();
+    int32_t GetKnotCount();
+
+    // User-code module and registry.
+    void LoadUserCode();
+    void BuildAlgorithmMenu();
+
+    std::vector<TPoint> points;
+    std::vector<int32_t> knots;
+    int32_t draggedIndex = -1;
+    int32_t pointRadius = 3;
+    int32_t hitRadius = 3;
+    crv415::Palette palette;
+    DrawRoutine currentDraw = nullptr;
+    std::vector<AlgorithmInfo> algorithms;
+    std::vector<UserAlgorithmInfo> userAlgorithms;
+    bool userCodeLoaded = false;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void ConnectHandlers();
+    void InvalidateSurface();
+    // The knot edit's key filter: true when the key is discarded.
+    bool editKnotKeyPress(const QKeyEvent &key);
+    void SetColor(const QColor &color);
+
+    crv415::ModuleLocation moduleLocation_;
+    crv415::DrawingSurface *surface_ = nullptr;
+    QList<QAction *> algorithmItems_;
+    // The painter of the repaint in progress; drawing services called at any
+    // other time draw nothing.
+    QPainter *canvas_ = nullptr;
+    QColor color_;
+    // Reused by DrawPolyline so a repaint does not allocate.
+    QPolygon polylineBuffer_;
+    // Set when Clear ends a drag, so that the button's release neither adds a
+    // point nor touches one that no longer exists.
+    bool dragCancelled_ = false;
+};
+
+// The main window, set as soon as it exists: UserInit reaches the window
+// through it while the window is still being created.
+extern TfrmCRV415 *frmCRV415;
+
+namespace crv415 {
+// The module's UserInit, null until found.
+extern UserInitRoutine userInit;
+} // namespace crv415

@@ -1,0 +1,104 @@
+// Painting, the palette and the two drawing services.
+#include "editor/colorconversion.h"
+#include "editor/drawingsurface.h"
+#include "editor/framework.h"
+
+#include <QCheckBox>
+#include <QPainter>
+
+namespace {
+
+// The ellipse inscribed in the box from (left, top) to (right, bottom), the
+// right and bottom edges left out, outline and filling in one colour. Filling
+// the exact ellipse without a stroked outline covers exactly those pixels.
+void DrawEllipse(QPainter &painter, int64_t left, int64_t top, int64_t right, int64_t bottom,
+                 const QColor &color) {
+    const QRectF box = QRectF(QPointF(static_cast<double>(left), static_cast<double>(top)),
+                              QPointF(static_cast<double>(right), static_cast<double>(bottom)))
+                           .normalized();
+    if (box.isEmpty()) {
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(box);
+}
+
+} // namespace
+
+void TfrmCRV415::FormPaint(QPainter &painter) {
+    canvas_ = &painter;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QColor pointColor = crv415::ToQColor(palette.GetPaletteEntry(crv415::Palette::kPointEntry));
+    const int64_t r = pointRadius;
+    for (const TPoint &p : points) {
+        DrawEllipse(painter, p.X - r, p.Y - r, p.X + r, p.Y + r, pointColor);
+    }
+    if (GetDisplayPolyline()) {
+        DrawPolyline(points.data(), GetPointCount(), crv415::Palette::kPolylineEntry);
+    }
+    if (currentDraw) {
+        currentDraw();
+    }
+    canvas_ = nullptr;
+}
+
+crv415::TColor TfrmCRV415::GetPaletteEntry(int8_t index) const {
+    return palette.GetPaletteEntry(index);
+}
+
+void TfrmCRV415::GetPaletteColor(uint8_t &red, uint8_t &green, uint8_t &blue, int8_t index) const {
+    palette.GetPaletteColor(red, green, blue, index);
+}
+
+void TfrmCRV415::SetPaletteColor(uint8_t red, uint8_t green, uint8_t blue, int8_t index) {
+    if (!palette.SetPaletteColor(red, green, blue, index)) {
+        return;
+    }
+    if (index == crv415::Palette::kBackgroundEntry) {
+        SetColor(crv415::ToQColor(palette.GetPaletteEntry(index)));
+    }
+}
+
+void TfrmCRV415::SetColor(const QColor &color) {
+    if (color == color_) {
+        return;
+    }
+    color_ = color;
+    InvalidateSurface();
+}
+
+void TfrmCRV415::DrawPolyline(const TPoint *polyline, int32_t count, int8_t index) {
+    if (!canvas_ || !polyline || count < 2) {
+        return;
+    }
+    canvas_->setPen(QPen(crv415::ToQColor(GetPaletteEntry(index)), 1));
+    polylineBuffer_.resize(count);
+    for (int32_t i = 0; i < count; ++i) {
+        polylineBuffer_[i] = QPoint(polyline[i].X, polyline[i].Y);
+    }
+    canvas_->drawPolyline(polylineBuffer_);
+}
+
+void TfrmCRV415::DrawDot(int32_t x, int32_t y, int8_t index) {
+    if (!canvas_) {
+        return;
+    }
+    const int64_t cx = x;
+    const int64_t cy = y;
+    DrawEllipse(*canvas_, cx - 2, cy - 2, cx + 2, cy + 2,
+                crv415::ToQColor(GetPaletteEntry(index)));
+}
+
+bool TfrmCRV415::GetDisplayPolyline() const {
+    return chkDisplyPolyline->isChecked();
+}
+
+// A change runs the box's own handler, exactly as a click does.
+void TfrmCRV415::SetDisplayPolyline(bool state) {
+    chkDisplyPolyline->setChecked(state);
+}
+
+void TfrmCRV415::chkDisplyPolylineClick() {
+    InvalidateSurface();
+}

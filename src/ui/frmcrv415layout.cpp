@@ -1,0 +1,250 @@
+#include "ui/frmcrv415layout.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace crv415 {
+
+namespace {
+
+constexpr int kColumnWidth = 200;
+constexpr int kSubPanelWidth = 198;
+constexpr int kLabelHeight = 17;
+
+// A panel keeps presses to itself: an ignored mouse event must not fall
+// through to the drawing area behind it and add a control point there.
+QFrame *NewPanel(QWidget *parent, const char *name) {
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setAttribute(Qt::WA_NoMousePropagation);
+    panel->setAutoFillBackground(true);
+    return panel;
+}
+
+QFrame *NewSubPanel(QWidget *parent, const char *name, int height) {
+    QFrame *panel = NewPanel(parent, name);
+    panel->setFixedSize(kSubPanelWidth, height);
+    return panel;
+}
+
+QLabel *NewLabel(QWidget *parent, const char *name, const QString &text, int x, int y,
+                 int width = 0) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    // Value labels change their text at run time and get the room they need
+    // up front, since nothing lays them out again.
+    label->setGeometry(x, y, width > 0 ? width : kSubPanelWidth - x, kLabelHeight);
+    return label;
+}
+
+// Scale labels under a slider: left end, middle and right end.
+void NewScale(QWidget *parent, QLabel *&left, const char *leftName, QLabel *&middle,
+              const char *middleName, QLabel *&right, const char *rightName, const QString &low,
+              const QString &mid, const QString &high, int y) {
+    constexpr int kWidth = 90;
+    left = NewLabel(parent, leftName, low, 8, y, kWidth);
+    middle = NewLabel(parent, middleName, mid, 98 - kWidth / 2, y, kWidth);
+    middle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    right = NewLabel(parent, rightName, high, kSubPanelWidth - 6 - kWidth, y, kWidth);
+    right->setAlignment(Qt::AlignRight | Qt::AlignTop);
+}
+
+QSlider *NewSlider(QWidget *parent, const char *name, int x, int y, int height, int minimum,
+                   int maximum, int position, int tickInterval) {
+    auto *slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(QString::fromLatin1(name));
+    slider->setGeometry(x, y, kColumnWidth, height);
+    slider->setRange(minimum, maximum);
+    slider->setValue(position);
+    slider->setSingleStep(1);
+    slider->setPageStep(2);
+    slider->setTickPosition(QSlider::NoTicks);
+    slider->setTickInterval(tickInterval);
+    return slider;
+}
+
+QCheckBox *NewCheckBox(QWidget *parent, const char *name, const QString &text, int x, int y,
+                       int width, int height, bool checked) {
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(x, y, width, height);
+    box->setChecked(checked);
+    return box;
+}
+
+QAction *NewAction(QMainWindow *window, const char *name, const QString &caption,
+                   const QKeySequence &shortcut) {
+    auto *action = new QAction(caption, window);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    // The shortcuts act from every window of the program, the Debug Output
+    // window included.
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    window->addAction(action);
+    return action;
+}
+
+} // namespace
+
+void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
+    window->setObjectName(QStringLiteral("frmCRV415"));
+    window->setWindowTitle(QStringLiteral("CRV415 GUI Framework"));
+    QFont font = window->font();
+    font.setPixelSize(12);
+    window->setFont(font);
+    window->move(69, 154);
+    window->resize(760, 561);
+
+    surface->setObjectName(QStringLiteral("surface"));
+    window->setCentralWidget(surface);
+
+    pnlControls = NewPanel(surface, "pnlControls");
+    pnlControls->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlControls->setLineWidth(1);
+    pnlControls->setFixedWidth(kColumnWidth);
+    pnlControls->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+
+    pnlTSlices = NewSubPanel(pnlControls, "pnlTSlices", 75);
+    lblTValues_ = NewLabel(pnlTSlices, "lblTValues_", QStringLiteral("T values:"), 8, 17, 66);
+    lblTValueCount = NewLabel(pnlTSlices, "lblTValueCount", QStringLiteral("100"), 75, 17);
+    sliderTCount = NewSlider(pnlTSlices, "sliderTCount", 0, 37, 18, 1, 100, 100, 5);
+    NewScale(pnlTSlices, lblTValues1_, "lblTValues1_", lblTValues20_, "lblTValues20_",
+             lblTValues100_, "lblTValues100_", QStringLiteral("1"), QStringLiteral("50"),
+             QStringLiteral("100"), 54);
+
+    pnlTShell = NewSubPanel(pnlControls, "pnlTShell", 99);
+    lblDisplayedShells_ = NewLabel(pnlTShell, "lblDisplayedShells_",
+                                   QStringLiteral("Displayed shell:"), 8, 17, 105);
+    lblTShellCount = NewLabel(pnlTShell, "lblTShellCount", QStringLiteral("0.5"), 114, 17);
+    sliderTShell = NewSlider(pnlTShell, "sliderTShell", -1, 35, 19, 0, 100, 50, 1);
+    NewScale(pnlTShell, lblDisplayedShells0_, "lblDisplayedShells0_", lblDisplayedShellsHalf_,
+             "lblDisplayedShellsHalf_", lblDisplayedShells1_, "lblDisplayedShells1_",
+             QStringLiteral("0"), QStringLiteral("1/2"), QStringLiteral("1"), 52);
+    chkDisplayShells = NewCheckBox(pnlTShell, "chkDisplayShells", QStringLiteral("Display Shells"),
+                                   31, 74, 127, 22, true);
+
+    pnlBSpline = NewSubPanel(pnlControls, "pnlBSpline", 106);
+    lblDegree = NewLabel(pnlBSpline, "lblDegree", QStringLiteral("Degree:"), 14, 14, 60);
+    lblDegreeCount = NewLabel(pnlBSpline, "lblDegreeCount", QStringLiteral("3"), 75, 14);
+    sliderDegree = NewSlider(pnlBSpline, "sliderDegree", 0, 37, 18, 1, 10, 3, 5);
+    NewScale(pnlBSpline, lblDegree1, "lblDegree1", lblDegree5, "lblDegree5", lblDegree10,
+             "lblDegree10", QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"), 54);
+    chkEPContinuity = NewCheckBox(pnlBSpline, "chkEPContinuity",
+                                  QStringLiteral("Endpoint Continuity"), 31, 80, 160, 20, false);
+    pnlBSpline->hide();
+
+    pnlKCount = NewSubPanel(pnlControls, "pnlKCount", 75);
+    lblApproximationLevels_ = NewLabel(pnlKCount, "lblApproximationLevels_",
+                                       QStringLiteral("Approximation Levels:"), 14, 14, 150);
+    lblKCount = NewLabel(pnlKCount, "lblKCount", QStringLiteral("5"), 166, 14);
+    sliderKCount = NewSlider(pnlKCount, "sliderKCount", 0, 37, 18, 1, 10, 5, 5);
+    NewScale(pnlKCount, lblApproximationLevels1_, "lblApproximationLevels1_",
+             lblApproximationLevels5_, "lblApproximationLevels5_", lblApproximationLevels10_,
+             "lblApproximationLevels10_", QStringLiteral("1"), QStringLiteral("5"),
+             QStringLiteral("10"), 54);
+    pnlKCount->hide();
+
+    pnlPolyline = NewSubPanel(pnlControls, "pnlPolyline", 34);
+    chkDisplyPolyline = NewCheckBox(pnlPolyline, "chkDisplyPolyline",
+                                    QStringLiteral("Display Polyline"), 31, 6, 127, 22, true);
+
+    auto *column = new QVBoxLayout(pnlControls);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    for (QFrame *panel : {pnlTSlices, pnlTShell, pnlBSpline, pnlKCount, pnlPolyline}) {
+        column->addWidget(panel);
+    }
+    column->addStretch(1);
+
+    pnlKnots = NewPanel(surface, "pnlKnots");
+    pnlKnots->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlKnots->setFixedHeight(40);
+    lblKnot = new QLabel(QStringLiteral("Knot sequence:"), pnlKnots);
+    lblKnot->setObjectName(QStringLiteral("lblKnot"));
+    editKnot = new QLineEdit(pnlKnots);
+    editKnot->setObjectName(QStringLiteral("editKnot"));
+    editKnot->setFixedHeight(25);
+    btnSetKnots = new QPushButton(QStringLiteral("Set Knots"), pnlKnots);
+    btnSetKnots->setObjectName(QStringLiteral("btnSetKnots"));
+    btnSetKnots->setFixedSize(74, 25);
+    auto *knotRow = new QHBoxLayout(pnlKnots);
+    knotRow->setContentsMargins(9, 6, 8, 6);
+    knotRow->setSpacing(5);
+    knotRow->addWidget(lblKnot);
+    knotRow->addWidget(editKnot, 1);
+    knotRow->addWidget(btnSetKnots);
+    pnlKnots->hide();
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    top->addWidget(pnlControls);
+    top->addStretch(1);
+    auto *client = new QVBoxLayout(surface);
+    client->setContentsMargins(0, 0, 0, 0);
+    client->setSpacing(0);
+    client->addLayout(top, 1);
+    client->addWidget(pnlKnots);
+
+    barStatus = new QStatusBar(window);
+    barStatus->setObjectName(QStringLiteral("barStatus"));
+    barStatus->setSizeGripEnabled(true);
+    barStatus->setFixedHeight(25);
+    const std::array<const char *, 4> initialTexts{" Method: NLI", " Points: 0", " Cursor:  0, 0",
+                                                   "Version"};
+    const std::array<int, 4> widths{210, 80, 200, 50};
+    for (size_t i = 0; i < statusPanels.size(); ++i) {
+        auto *panel = new QLabel(QString::fromLatin1(initialTexts[i]), barStatus);
+        panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
+        const bool last = i + 1 == statusPanels.size();
+        // The last panel runs to the right end so its whole text shows.
+        if (last) {
+            panel->setMinimumWidth(widths[i]);
+        } else {
+            panel->setFixedWidth(widths[i]);
+        }
+        barStatus->addWidget(panel, last ? 1 : 0);
+        statusPanels[i] = panel;
+    }
+    window->setStatusBar(barStatus);
+
+    actFileExit = NewAction(window, "actFileExit", QStringLiteral("E&xit"), QKeySequence());
+    actDebugToggleOutput = NewAction(window, "actDebugToggleOutput",
+                                     QStringLiteral("&Toggle output"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_T));
+    actDebugToggleOutput->setCheckable(true);
+    actHelpAbout = NewAction(window, "actHelpAbout", QStringLiteral("&About..."), QKeySequence());
+    // A command without a handler is greyed.
+    actHelpAbout->setEnabled(false);
+    actFileClear = NewAction(window, "actFileClear", QStringLiteral("&Clear"),
+                             QKeySequence(Qt::CTRL | Qt::Key_Delete));
+
+    mnuMain = new QMenuBar(window);
+    mnuMain->setObjectName(QStringLiteral("mnuMain"));
+    mnuFile = mnuMain->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFile->addAction(actFileClear);
+    mnuFile->addSeparator()->setObjectName(QStringLiteral("N1"));
+    mnuFile->addAction(actFileExit);
+    mnuAlgorithm = mnuMain->addMenu(QStringLiteral("&Algorithm"));
+    mnuAlgorithm->setObjectName(QStringLiteral("mnuAlgorithm"));
+    mnuDebug = mnuMain->addMenu(QStringLiteral("&Debug"));
+    mnuDebug->setObjectName(QStringLiteral("mnuDebug"));
+    mnuDebug->addAction(actDebugToggleOutput);
+    mnuHelp = mnuMain->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelp->addAction(actHelpAbout);
+    window->setMenuBar(mnuMain);
+}
+
+} // namespace crv415

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QWidget;
+
+namespace crv415 {
+
+// The main window's controls under the names the rest of the program uses.
+// The window class inherits it, so each control is a member of the window.
+struct FrmCRV415Layout {
+    // Control column on the left and its five sub-panels, top to bottom.
+    QFrame *pnlControls = nullptr;
+    QFrame *pnlTSlices = nullptr;
+    QFrame *pnlTShell = nullptr;
+    QFrame *pnlBSpline = nullptr;
+    QFrame *pnlKCount = nullptr;
+    QFrame *pnlPolyline = nullptr;
+
+    QLabel *lblTValues_ = nullptr;
+    QLabel *lblTValueCount = nullptr;
+    QSlider *sliderTCount = nullptr;
+    QLabel *lblTValues1_ = nullptr;
+    QLabel *lblTValues20_ = nullptr;
+    QLabel *lblTValues100_ = nullptr;
+
+    QLabel *lblDisplayedShells_ = nullptr;
+    QLabel *lblTShellCount = nullptr;
+    QSlider *sliderTShell = nullptr;
+    QLabel *lblDisplayedShells0_ = nullptr;
+    QLabel *lblDisplayedShellsHalf_ = nullptr;
+    QLabel *lblDisplayedShells1_ = nullptr;
+    QCheckBox *chkDisplayShells = nullptr;
+
+    QLabel *lblDegree = nullptr;
+    QLabel *lblDegreeCount = nullptr;
+    QSlider *sliderDegree = nullptr;
+    QLabel *lblDegree1 = nullptr;
+    QLabel *lblDegree5 = nullptr;
+    QLabel *lblDegree10 = nullptr;
+    QCheckBox *chkEPContinuity = nullptr;
+
+    QLabel *lblApproximationLevels_ = nullptr;
+    QLabel *lblKCount = nullptr;
+    QSlider *sliderKCount = nullptr;
+    QLabel *lblApproximationLevels1_ = nullptr;
+    QLabel *lblApproximationLevels5_ = nullptr;
+    QLabel *lblApproximationLevels10_ = nullptr;
+
+    QCheckBox *chkDisplyPolyline = nullptr;
+
+    // Knot bar above the status bar.
+    QFrame *pnlKnots = nullptr;
+    QLabel *lblKnot = nullptr;
+    QLineEdit *editKnot = nullptr;
+    QPushButton *btnSetKnots = nullptr;
+
+    QStatusBar *barStatus = nullptr;
+    std::array<QLabel *, 4> statusPanels{};
+
+    QMenuBar *mnuMain = nullptr;
+    QMenu *mnuFile = nullptr;
+    QMenu *mnuAlgorithm = nullptr;
+    QMenu *mnuDebug = nullptr;
+    QMenu *mnuHelp = nullptr;
+
+    // The commands; each is also its menu item.
+    QAction *actFileExit = nullptr;
+    QAction *actDebugToggleOutput = nullptr;
+    QAction *actHelpAbout = nullptr;
+    QAction *actFileClear = nullptr;
+
+    // Builds every control with its design properties. surface becomes the
+    // central widget: the drawing area behind the panels.
+    void SetupLayout(QMainWindow *window, QWidget *surface);
+};
+
+} // namespace crv415

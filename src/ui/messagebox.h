@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace crv415 {
+
+// Every message box of the program goes through here, so that tests can
+// collect the texts instead of blocking on a modal box.
+using MessageSink = std::function<void(const QString &text)>;
+
+// Modal box with one OK button: start-up problems such as a missing module.
+void ShowMessage(const QString &text);
+// The standard error box for an exception that reached the event loop.
+void ShowErrorMessage(const QString &text);
+
+// Replaces the boxes by sink (both kinds); an empty sink restores them.
+void SetMessageSink(MessageSink sink);
+
+} // namespace crv415
