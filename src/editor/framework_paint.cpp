@@ -9,8 +9,9 @@
 namespace {
 
 // The ellipse inscribed in the box from (left, top) to (right, bottom), the
-// right and bottom edges left out, outline and filling in one colour. Filling
-// the exact ellipse without a stroked outline covers exactly those pixels.
+// right and bottom edges left out, outline and filling in one colour. A
+// one-pixel outline of a rectangle w x h covers w + 1 pixels, so the box is
+// drawn one pixel smaller.
 void DrawEllipse(QPainter &painter, int64_t left, int64_t top, int64_t right, int64_t bottom,
                  const QColor &color) {
     const QRectF box = QRectF(QPointF(static_cast<double>(left), static_cast<double>(top)),
@@ -19,9 +20,9 @@ void DrawEllipse(QPainter &painter, int64_t left, int64_t top, int64_t right, in
     if (box.isEmpty()) {
         return;
     }
-    painter.setPen(Qt::NoPen);
+    painter.setPen(QPen(color, 1));
     painter.setBrush(color);
-    painter.drawEllipse(box);
+    painter.drawEllipse(box.adjusted(0, 0, -1, -1));
 }
 
 } // namespace

@@ -159,7 +159,7 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
                                     QStringLiteral("Display Polyline"), 31, 6, 127, 22, true);
 
     auto *column = new QVBoxLayout(pnlControls);
-    column->setContentsMargins(1, 1, 1, 1);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (QFrame *panel : {pnlTSlices, pnlTShell, pnlBSpline, pnlKCount, pnlPolyline}) {
         column->addWidget(panel);

@@ -1,1 +1,107 @@
-// Test helpers; filled in with the main window.
+#include "testsupport.h"
+
+#include "ui/messagebox.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <dlfcn.h>
+
+namespace crv415::test {
+
+MessageCapture::MessageCapture() {
+    SetMessageSink([this](const QString &text) { messages.append(text); });
+}
+
+MessageCapture::~MessageCapture() {
+    SetMessageSink({});
+}
+
+QString FixtureModule(const QString &name) {
+    return QStringLiteral(CRV415_FIXTURE_DIR "/%1/" CRV415_MODULE_FILE_NAME).arg(name);
+}
+
+QString MissingModule() {
+    return QStringLiteral(CRV415_FIXTURE_DIR "/does-not-exist/" CRV415_MODULE_FILE_NAME);
+}
+
+FixtureRecord *FixtureRecordOf(const QString &modulePath) {
+    void *module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        qFatal("cannot load fixture %s: %s", qPrintable(modulePath), dlerror());
+    }
+    auto recordOf = reinterpret_cast<FixtureRecordFn>(dlsym(module, FIXTURE_RECORD_EXPORT));
+    if (!recordOf) {
+        qFatal("%s is not a recording fixture", qPrintable(modulePath));
+    }
+    FixtureRecord *record = recordOf();
+    *record = FixtureRecord{0, nullptr, {0, 0, 0, 0, 0, 0}, -1, nullptr};
+    return record;
+}
+
+MainWindowFixture::MainWindowFixture(const QString &modulePath, bool show)
+    : window(std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{modulePath})) {
+    window->FormCreate();
+    if (show) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            qFatal("the main window was never exposed");
+        }
+    }
+}
+
+MainWindowFixture::~MainWindowFixture() = default;
+
+QWidget *MainWindowFixture::surface() const {
+    return window->centralWidget();
+}
+
+QImage MainWindowFixture::grabSurface() const {
+    return surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+namespace {
+
+// Sent straight to the drawing area, so a move carries the buttons held, as
+// it does during a real drag.
+void Send(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButton button,
+          Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, buttons,
+                      modifiers);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+void MainWindowFixture::press(QPoint at, Qt::KeyboardModifiers modifiers,
+                              Qt::MouseButton button) {
+    held |= button;
+    Send(surface(), QEvent::MouseButtonPress, at, button, held, modifiers);
+}
+
+void MainWindowFixture::move(QPoint to, Qt::KeyboardModifiers modifiers) {
+    Send(surface(), QEvent::MouseMove, to, Qt::NoButton, held, modifiers);
+}
+
+void MainWindowFixture::release(QPoint at, Qt::KeyboardModifiers modifiers,
+                                Qt::MouseButton button) {
+    held &= ~button;
+    Send(surface(), QEvent::MouseButtonRelease, at, button, held, modifiers);
+}
+
+void MainWindowFixture::click(QPoint at, Qt::KeyboardModifiers modifiers,
+                              Qt::MouseButton button) {
+    press(at, modifiers, button);
+    release(at, modifiers, button);
+}
+
+void MainWindowFixture::doubleClick(QPoint at) {
+    click(at);
+    held |= Qt::LeftButton;
+    Send(surface(), QEvent::MouseButtonDblClick, at, Qt::LeftButton, held, Qt::NoModifier);
+    release(at);
+}
+
+} // namespace crv415::test

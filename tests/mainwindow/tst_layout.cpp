@@ -1,0 +1,239 @@
+// The main window as created: its control tree, status bar, menus, commands
+// and the start-up order.
+#include "app/application.h"
+#include "editor/colorconversion.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTest>
+
+#include <stdexcept>
+
+using crv415::test::FixtureModule;
+using crv415::test::MainWindowFixture;
+using crv415::test::MissingModule;
+
+class TestLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowProperties();
+    void sliders_data();
+    void sliders();
+    void labelsAndCheckBoxes_data();
+    void labelsAndCheckBoxes();
+    void panelsWithoutModule();
+    void statusPanels();
+    void menusAndShortcuts();
+    void exitClosesWindow();
+    void pressOnPanelsAddsNoPoint_data();
+    void pressOnPanelsAddsNoPoint();
+    void exceptionInHandlerIsShownAndLoopGoesOn();
+    void frmCRV415IsSetBeforeCreateHandler();
+};
+
+void TestLayout::windowProperties() {
+    MainWindowFixture w(MissingModule());
+    QCOMPARE(w->windowTitle(), QStringLiteral("CRV415 GUI Framework"));
+    QCOMPARE(w->size(), QSize(800, 600));
+    QCOMPARE(frmCRV415, w.window.get());
+    QCOMPARE(w->pnlControls->width(), 200);
+    QCOMPARE(w->pnlControls->mapTo(w.window.get(), QPoint(0, 0)),
+             w.surface()->mapTo(w.window.get(), QPoint(0, 0)));
+    QVERIFY(w->pnlKnots->isHidden());
+}
+
+void TestLayout::sliders_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("position");
+    QTest::newRow("T values 1..100 at 100") << "sliderTCount" << 1 << 100 << 100;
+    QTest::newRow("displayed shell 0..100 at 50") << "sliderTShell" << 0 << 100 << 50;
+    QTest::newRow("degree 1..10 at 3") << "sliderDegree" << 1 << 10 << 3;
+    QTest::newRow("approximation levels 1..10 at 5") << "sliderKCount" << 1 << 10 << 5;
+}
+
+void TestLayout::sliders() {
+    QFETCH(QString, name);
+    MainWindowFixture w(MissingModule());
+    auto *slider = w->findChild<QSlider *>(name);
+    QVERIFY(slider);
+    QCOMPARE(slider->orientation(), Qt::Horizontal);
+    QTEST(slider->minimum(), "minimum");
+    QTEST(slider->maximum(), "maximum");
+    QTEST(slider->value(), "position");
+    QCOMPARE(slider->singleStep(), 1);
+    QCOMPARE(slider->pageStep(), 2);
+    QCOMPARE(slider->tickPosition(), QSlider::NoTicks);
+}
+
+void TestLayout::labelsAndCheckBoxes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("T values caption") << "lblTValues_" << "T values:";
+    QTest::newRow("T values value") << "lblTValueCount" << "100";
+    QTest::newRow("T values scale left") << "lblTValues1_" << "1";
+    QTest::newRow("T values scale middle") << "lblTValues20_" << "50";
+    QTest::newRow("T values scale right") << "lblTValues100_" << "100";
+    QTest::newRow("shell caption") << "lblDisplayedShells_" << "Displayed shell:";
+    QTest::newRow("shell value before any algorithm") << "lblTShellCount" << "0.5";
+    QTest::newRow("shell scale left") << "lblDisplayedShells0_" << "0";
+    QTest::newRow("shell scale middle") << "lblDisplayedShellsHalf_" << "1/2";
+    QTest::newRow("shell scale right") << "lblDisplayedShells1_" << "1";
+    QTest::newRow("degree caption") << "lblDegree" << "Degree:";
+    QTest::newRow("degree value") << "lblDegreeCount" << "3";
+    QTest::newRow("degree scale") << "lblDegree10" << "10";
+    QTest::newRow("levels caption") << "lblApproximationLevels_" << "Approximation Levels:";
+    QTest::newRow("levels value") << "lblKCount" << "5";
+    QTest::newRow("levels scale") << "lblApproximationLevels5_" << "5";
+    QTest::newRow("knot caption") << "lblKnot" << "Knot sequence:";
+    QTest::newRow("display shells, checked") << "chkDisplayShells" << "Display Shells";
+    QTest::newRow("endpoint continuity, unchecked") << "chkEPContinuity" << "Endpoint Continuity";
+    QTest::newRow("display polyline, checked") << "chkDisplyPolyline" << "Display Polyline";
+    QTest::newRow("set knots") << "btnSetKnots" << "Set Knots";
+}
+
+void TestLayout::labelsAndCheckBoxes() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    MainWindowFixture w(MissingModule());
+    QObject *control = w->findChild<QObject *>(name);
+    QVERIFY2(control, qPrintable(name));
+    if (auto *label = qobject_cast<QLabel *>(control)) {
+        QCOMPARE(label->text(), text);
+    } else if (auto *box = qobject_cast<QCheckBox *>(control)) {
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->isChecked(), name != QLatin1String("chkEPContinuity"));
+    } else {
+        QCOMPARE(qobject_cast<QPushButton *>(control)->text(), text);
+    }
+    QVERIFY(w->editKnot->text().isEmpty());
+}
+
+// Without a module only the polyline panel shows in the column.
+void TestLayout::panelsWithoutModule() {
+    MainWindowFixture w(MissingModule());
+    QCOMPARE(w.capture.messages, QStringList{QStringLiteral("Unable to load: usercode.so")});
+    for (QWidget *panel : {static_cast<QWidget *>(w->pnlTSlices), static_cast<QWidget *>(w->pnlTShell),
+                           static_cast<QWidget *>(w->pnlBSpline), static_cast<QWidget *>(w->pnlKCount),
+                           static_cast<QWidget *>(w->pnlKnots)}) {
+        QVERIFY2(!panel->isVisible(), qPrintable(panel->objectName()));
+    }
+    QVERIFY(w->pnlPolyline->isVisible());
+    QCOMPARE(w->pnlPolyline->geometry().top(), 1);
+    QVERIFY(w->currentDraw == nullptr);
+}
+
+void TestLayout::statusPanels() {
+    MainWindowFixture w(MissingModule());
+    QCOMPARE(w->StatusText(0), QStringLiteral(" Method: NLI"));
+    QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 0"));
+    QCOMPARE(w->StatusText(2), QStringLiteral(" Cursor:  0, 0"));
+    QCOMPARE(w->StatusText(3), QStringLiteral(" DLL Version"));
+    QCOMPARE(w->statusPanels[0]->width(), 210);
+    QCOMPARE(w->statusPanels[1]->width(), 80);
+    QCOMPARE(w->statusPanels[2]->width(), 200);
+    // The last panel runs to the right end, so its whole text shows.
+    QVERIFY(w->statusPanels[3]->width() >=
+            w->statusPanels[3]->fontMetrics().horizontalAdvance(w->StatusText(3)));
+    // A menu item's status tip must not cover the panels.
+    QStatusTipEvent tip(QStringLiteral("tip"));
+    QCoreApplication::sendEvent(w.window.get(), &tip);
+    QVERIFY(w->barStatus->currentMessage().isEmpty());
+    QVERIFY(w->statusPanels[0]->isVisible());
+}
+
+void TestLayout::menusAndShortcuts() {
+    MainWindowFixture w(MissingModule());
+    QStringList titles;
+    for (QAction *menu : w->mnuMain->actions()) {
+        titles << menu->text();
+    }
+    QCOMPARE(titles, (QStringList{"&File", "&Algorithm", "&Debug", "&Help"}));
+    const QList<QAction *> file = w->mnuFile->actions();
+    QCOMPARE(file.size(), 3);
+    QCOMPARE(file[0], w->actFileClear);
+    QVERIFY(file[1]->isSeparator());
+    QCOMPARE(file[2], w->actFileExit);
+    QVERIFY(w->mnuAlgorithm->actions().isEmpty());
+    QCOMPARE(w->mnuDebug->actions(), QList<QAction *>{w->actDebugToggleOutput});
+    QCOMPARE(w->mnuHelp->actions(), QList<QAction *>{w->actHelpAbout});
+
+    QCOMPARE(w->actFileExit->text(), QStringLiteral("E&xit"));
+    QVERIFY(w->actFileExit->shortcut().isEmpty());
+    QCOMPARE(w->actDebugToggleOutput->text(), QStringLiteral("&Toggle output"));
+    QCOMPARE(w->actDebugToggleOutput->shortcut().toString(QKeySequence::PortableText),
+             QStringLiteral("Ctrl+T"));
+    QVERIFY(!w->actDebugToggleOutput->isChecked());
+    QCOMPARE(w->actHelpAbout->text(), QStringLiteral("&About..."));
+    QVERIFY(!w->actHelpAbout->isEnabled());
+    QCOMPARE(w->actFileClear->text(), QStringLiteral("&Clear"));
+    QCOMPARE(w->actFileClear->shortcut().toString(QKeySequence::PortableText),
+             QStringLiteral("Ctrl+Del"));
+}
+
+void TestLayout::exitClosesWindow() {
+    MainWindowFixture w(MissingModule());
+    w->actFileExit->trigger();
+    QVERIFY(!w->isVisible());
+}
+
+void TestLayout::pressOnPanelsAddsNoPoint_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("control column") << "pnlControls";
+    QTest::newRow("polyline sub-panel") << "pnlPolyline";
+    QTest::newRow("knot bar") << "pnlKnots";
+}
+
+// Qt hands an ignored press to the parent: a panel must stop it before it
+// reaches the drawing area.
+void TestLayout::pressOnPanelsAddsNoPoint() {
+    QFETCH(QString, panel);
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    w->AlgorithmMenuClick(w->AlgorithmItems().at(5));
+    auto *target = w->findChild<QWidget *>(panel);
+    QVERIFY(target && target->isVisible());
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(w->GetPointCount(), 0);
+    QTest::mouseClick(w.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 100));
+    QCOMPARE(w->GetPointCount(), 1);
+}
+
+void TestLayout::exceptionInHandlerIsShownAndLoopGoesOn() {
+    MainWindowFixture w(MissingModule());
+    QObject thrower;
+    QObject::connect(w->actHelpAbout, &QAction::triggered, &thrower,
+                     [] { throw std::runtime_error("handler failed"); });
+    w->actHelpAbout->setEnabled(true);
+    // Through the event loop, where the application catches it.
+    QMetaObject::invokeMethod(w->actHelpAbout, "trigger", Qt::QueuedConnection);
+    QTRY_VERIFY(w.capture.messages.contains(QStringLiteral("handler failed")));
+    w->actFileClear->trigger();
+    QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 0"));
+}
+
+void TestLayout::frmCRV415IsSetBeforeCreateHandler() {
+    crv415::test::MessageCapture capture;
+    TfrmCRV415 window(nullptr, crv415::ModuleLocation{MissingModule()});
+    QCOMPARE(frmCRV415, &window);
+    QVERIFY(capture.messages.isEmpty());
+    QCOMPARE(window.GetPaletteEntry(6), crv415::ToTColor(window.Color()));
+}
+
+int main(int argc, char **argv) {
+    crv415::Application application(argc, argv);
+    TestLayout test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_layout.moc"
