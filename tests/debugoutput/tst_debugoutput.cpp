@@ -1,0 +1,445 @@
+// The Debug Output window: layout after creation, filters and numbering, where new lines go,
+// time stamps, the level spinner, hiding, and messages printed before the window existed.
+
+#include "debugoutput/tfrmdebugmain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// "[hh:mm:ss.zzz] n: text" with the given time separator.
+QRegularExpression StampedLine(QChar separator) {
+    const QString sep = QRegularExpression::escape(QString(separator));
+    return QRegularExpression(QStringLiteral("^\\[([01]\\d|2[0-3])%1[0-5]\\d%1[0-5]\\d\\.\\d{3}\\] "
+                                             "(\\d+): (.*)$")
+                                  .arg(sep));
+}
+
+QStringList Lines(const TfrmDebugMain &window) {
+    const QString text = window.mmoMessages->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void CheckInvariants(const TfrmDebugMain &window) {
+    QCOMPARE(window.messagesEnabled, window.chkEnableMessages->isChecked());
+    QCOMPARE(window.showTimestamps, window.chkTimestamps->isChecked());
+    QCOMPARE(window.newestAtTop, window.chkAddToTop->isChecked());
+    QCOMPARE(window.debugLevel, window.spnDebugLevel->value());
+    QCOMPARE(window.edtDebugLevel->text(), QString::number(window.debugLevel));
+}
+
+// Steps: "add <level> <text>", "level <n>" (SetDebugLevel), and clicks on the window's own
+// controls: "enable", "top", "stamps" toggle their box, "clear" presses Clear.
+void RunSteps(TfrmDebugMain &window, const QStringList &steps) {
+    for (const QString &step : steps) {
+        const QString command = step.section(QLatin1Char(' '), 0, 0);
+        if (command == QLatin1String("add")) {
+            window.AddMessage(step.section(QLatin1Char(' '), 2),
+                              step.section(QLatin1Char(' '), 1, 1).toInt());
+        } else if (command == QLatin1String("level")) {
+            window.SetDebugLevel(step.section(QLatin1Char(' '), 1, 1).toInt());
+        } else if (command == QLatin1String("enable")) {
+            window.chkEnableMessages->click();
+        } else if (command == QLatin1String("top")) {
+            window.chkAddToTop->click();
+        } else if (command == QLatin1String("stamps")) {
+            window.chkTimestamps->click();
+        } else if (command == QLatin1String("clear")) {
+            window.btnClear->click();
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+        CheckInvariants(window);
+    }
+}
+
+// A window as start-up creates it, with time stamps and newest-at-top switched off so that
+// lines compare exactly and read in order.
+std::unique_ptr<TfrmDebugMain> PlainWindow() {
+    auto window = std::make_unique<TfrmDebugMain>();
+    window->SetShowTimestamps(false);
+    window->SetNewestAtTop(false);
+    return window;
+}
+
+} // namespace
+
+class TestDebugOutput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void formCreate();
+    void steps_data();
+    void steps();
+    void timestamps_data();
+    void timestamps();
+    void spinnerKeys_data();
+    void spinnerKeys();
+    void levelFieldRejectsTyping();
+    void setDebugLevelOutOfRange_data();
+    void setDebugLevelOutOfRange();
+    void hiddenMessagesShownInView_data();
+    void hiddenMessagesShownInView();
+    void closeBoxHides();
+    void closingMainWindowStillEndsProgram();
+    void rightAnchoredControls_data();
+    void rightAnchoredControls();
+    void keptMessagesBeforeCreation();
+};
+
+void TestDebugOutput::initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestDebugOutput::cleanup() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(frmDebugMain, nullptr);
+}
+
+void TestDebugOutput::formCreate() {
+    TfrmDebugMain window;
+
+    QCOMPARE(frmDebugMain, &window);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Debug Output"));
+    QCOMPARE(window.size(), QSize(375, 474));
+    QCOMPARE(window.pos(), QPoint(0, 0));
+    QVERIFY(window.chkEnableMessages->isChecked());
+    QVERIFY(window.chkAddToTop->isChecked());
+    QVERIFY(window.chkTimestamps->isChecked());
+    QVERIFY(window.messagesEnabled && window.newestAtTop && window.showTimestamps);
+    QCOMPARE(window.debugLevel, 1);
+    QCOMPARE(window.messageCount, 0);
+    CheckInvariants(window);
+    QVERIFY(window.mmoMessages->toPlainText().isEmpty());
+    QVERIFY(!window.mmoMessages->isReadOnly());
+    QCOMPARE(window.mmoMessages->lineWrapMode(), QTextEdit::WidgetWidth);
+    QCOMPARE(window.pnlBottom->frameShape(), QFrame::NoFrame);
+    QCOMPARE(window.chkEnableMessages->text(), QStringLiteral("Enable  messages"));
+    QCOMPARE(window.pgeMain->count(), 1);
+    QCOMPARE(window.pgeMain->tabText(0), QStringLiteral("Messages"));
+    QVERIFY(window.barStatus->isSizeGripEnabled());
+    QCOMPARE(window.spnDebugLevel->minimum(), 1);
+    QCOMPARE(window.spnDebugLevel->maximum(), 5);
+    QVERIFY(!window.spnDebugLevel->wrapping());
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.barStatus->geometry(), QRect(0, 455, 375, 19));
+    QCOMPARE(window.pnlBottom->geometry(), QRect(0, 376, 375, 79));
+    QCOMPARE(window.pgeMain->geometry(), QRect(0, 0, 375, 376));
+    QCOMPARE(window.mmoMessages->geometry(), window.shtMessages->rect());
+}
+
+void TestDebugOutput::steps_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("messageCount");
+
+    QTest::newRow("level-1 messages pass at every level")
+        << QStringList{"add 1 a", "level 5", "add 1 b", "level 3", "add 1 c"}
+        << QStringList{"1: a", "2: b", "3: c"} << 3;
+    QTest::newRow("levels above the debug level are dropped and take no number")
+        << QStringList{"level 2", "add 3 a", "add 2 b", "add 5 c", "add 1 d"}
+        << QStringList{"1: b", "2: d"} << 2;
+    QTest::newRow("level 0 and negative levels pass by signed comparison")
+        << QStringList{"add 0 a", "add -1 b", "add -2147483648 c", "add 2147483647 d"}
+        << QStringList{"1: a", "2: b", "3: c"} << 3;
+    QTest::newRow("disabled messages take no number and re-enabling continues")
+        << QStringList{"add 1 a", "enable", "add 1 b", "add 1 c", "enable", "add 1 d"}
+        << QStringList{"1: a", "2: d"} << 2;
+    QTest::newRow("clear restarts the numbering at 1")
+        << QStringList{"add 1 a", "add 1 b", "clear", "add 1 c"} << QStringList{"1: c"} << 1;
+    QTest::newRow("clear alone leaves an empty area and count 0")
+        << QStringList{"add 1 a", "clear"} << QStringList{} << 0;
+    QTest::newRow("clear while disabled, then enabled, starts at 1")
+        << QStringList{"add 1 a", "enable", "clear", "add 1 b", "enable", "add 1 c"}
+        << QStringList{"1: c"} << 1;
+    QTest::newRow("newest at top puts the latest line first")
+        << QStringList{"top", "add 1 a", "add 1 b", "add 1 c"}
+        << QStringList{"3: c", "2: b", "1: a"} << 3;
+    QTest::newRow("switching newest at top leaves earlier lines and mixes the orders")
+        << QStringList{"top", "add 1 a", "add 1 b", "top", "add 1 c", "add 1 d", "top",
+                       "add 1 e"}
+        << QStringList{"5: e", "2: b", "1: a", "3: c", "4: d"} << 5;
+    QTest::newRow("empty text ends with colon and blank")
+        << QStringList{"add 1 "} << QStringList{"1: "} << 1;
+    QTest::newRow("markup is shown as typed, never interpreted")
+        << QStringList{"add 1 <b>bold</b> &amp; <br>", "add 1 <table><tr><td>x"}
+        << QStringList{"1: <b>bold</b> &amp; <br>", "2: <table><tr><td>x"} << 2;
+}
+
+void TestDebugOutput::steps() {
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, lines);
+    QFETCH(int, messageCount);
+
+    auto window = PlainWindow();
+    RunSteps(*window, steps);
+
+    QCOMPARE(Lines(*window), lines);
+    QCOMPARE(window->messageCount, messageCount);
+}
+
+void TestDebugOutput::timestamps_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QChar>("separator");
+
+    QTest::newRow("English stamps with colons") << QLocale(QLocale::English) << QChar(u':');
+    QTest::newRow("Finnish stamps with full stops")
+        << QLocale(QLocale::Finnish, QLocale::Finland) << QChar(u'.');
+}
+
+void TestDebugOutput::timestamps() {
+    QFETCH(QLocale, locale);
+    QFETCH(QChar, separator);
+    QLocale::setDefault(locale);
+
+    auto window = PlainWindow();
+    RunSteps(*window, {"stamps", "add 1 first", "stamps", "add 1 second", "stamps",
+                       "add 1 third: with colon"});
+
+    const QStringList lines = Lines(*window);
+    QCOMPARE(lines.size(), 3);
+    const QRegularExpression stamped = StampedLine(separator);
+    const QRegularExpressionMatch first = stamped.match(lines[0]);
+    QVERIFY2(first.hasMatch(), qPrintable(lines[0]));
+    QCOMPARE(first.captured(2), QStringLiteral("1"));
+    QCOMPARE(first.captured(3), QStringLiteral("first"));
+    QCOMPARE(lines[1], QStringLiteral("2: second"));
+    const QRegularExpressionMatch third = stamped.match(lines[2]);
+    QVERIFY2(third.hasMatch(), qPrintable(lines[2]));
+    QCOMPARE(third.captured(2), QStringLiteral("3"));
+    QCOMPARE(third.captured(3), QStringLiteral("third: with colon"));
+}
+
+void TestDebugOutput::spinnerKeys_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("level");
+
+    QTest::newRow("up from 1 gives 2") << 1 << int(Qt::Key_Up) << 2;
+    QTest::newRow("down from 3 gives 2") << 3 << int(Qt::Key_Down) << 2;
+    QTest::newRow("up at 5 stays at 5") << 5 << int(Qt::Key_Up) << 5;
+    QTest::newRow("down at 1 stays at 1") << 1 << int(Qt::Key_Down) << 1;
+}
+
+void TestDebugOutput::spinnerKeys() {
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, level);
+
+    auto window = PlainWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->SetDebugLevel(start);
+    QCOMPARE(window->debugLevel, start);
+
+    QTest::keyClick(window->spnDebugLevel, static_cast<Qt::Key>(key));
+    QCOMPARE(window->debugLevel, level);
+    CheckInvariants(*window);
+
+    // The new level filters at once: a message of that level passes, one above is dropped.
+    window->AddMessage(QStringLiteral("above"), level + 1);
+    window->AddMessage(QStringLiteral("at"), level);
+    QCOMPARE(Lines(*window), QStringList{QStringLiteral("1: at")});
+}
+
+void TestDebugOutput::levelFieldRejectsTyping() {
+    auto window = PlainWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->spnDebugLevel->setFocus();
+
+    QTest::keyClicks(window->spnDebugLevel, QStringLiteral("3"));
+    QTest::keyClick(window->spnDebugLevel, Qt::Key_Backspace);
+    QTest::keyClick(window->spnDebugLevel, Qt::Key_Delete);
+    QTest::keyClicks(window->edtDebugLevel, QStringLiteral("4x"));
+    QTest::keyClick(window->edtDebugLevel, Qt::Key_Home);
+    QTest::keyClick(window->edtDebugLevel, Qt::Key_Delete);
+    QTest::keyClick(window->spnDebugLevel, Qt::Key_Return);
+
+    QVERIFY(window->edtDebugLevel->isReadOnly());
+    QCOMPARE(window->edtDebugLevel->text(), QStringLiteral("1"));
+    QCOMPARE(window->debugLevel, 1);
+    CheckInvariants(*window);
+}
+
+void TestDebugOutput::setDebugLevelOutOfRange_data() {
+    QTest::addColumn<int>("level");
+
+    QTest::newRow("0 is below the range") << 0;
+    QTest::newRow("6 is above the range") << 6;
+    QTest::newRow("-1 is below the range") << -1;
+    QTest::newRow("largest int is above the range") << std::numeric_limits<int>::max();
+    QTest::newRow("smallest int is below the range") << std::numeric_limits<int>::min();
+}
+
+void TestDebugOutput::setDebugLevelOutOfRange() {
+    QFETCH(int, level);
+
+    auto window = PlainWindow();
+    window->SetDebugLevel(3);
+    window->SetDebugLevel(level);
+
+    QCOMPARE(window->debugLevel, 3);
+    CheckInvariants(*window);
+}
+
+void TestDebugOutput::hiddenMessagesShownInView_data() {
+    QTest::addColumn<bool>("newestAtTop");
+
+    QTest::newRow("appended: scrolled to the bottom") << false;
+    QTest::newRow("newest at top: scrolled to the top") << true;
+}
+
+void TestDebugOutput::hiddenMessagesShownInView() {
+    QFETCH(bool, newestAtTop);
+    constexpr int kMessages = 200;
+
+    auto window = PlainWindow();
+    window->SetNewestAtTop(newestAtTop);
+    for (int i = 1; i <= kMessages; ++i) {
+        window->AddMessage(QStringLiteral("line %1").arg(i), 1);
+    }
+    QVERIFY(!window->isVisible());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    const QStringList lines = Lines(*window);
+    QCOMPARE(lines.size(), kMessages);
+    const QString newest = QStringLiteral("%1: line %1").arg(kMessages);
+    QCOMPARE(newestAtTop ? lines.first() : lines.last(), newest);
+    const QScrollBar *bar = window->mmoMessages->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), newestAtTop ? bar->minimum() : bar->maximum());
+
+    // Later lines keep following while the window is shown.
+    window->AddMessage(QStringLiteral("one more"), 1);
+    QCOMPARE(bar->value(), newestAtTop ? bar->minimum() : bar->maximum());
+}
+
+void TestDebugOutput::closeBoxHides() {
+    auto window = PlainWindow();
+    QPointer<TfrmDebugMain> guard(window.get());
+    window->AddMessage(QStringLiteral("before"), 1);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    QVERIFY(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+
+    QVERIFY(guard);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(frmDebugMain, window.get());
+    window->AddMessage(QStringLiteral("while closed"), 1);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(Lines(*window), (QStringList{"1: before", "2: while closed"}));
+}
+
+void TestDebugOutput::closingMainWindowStillEndsProgram() {
+    QWidget mainWindow;
+    TfrmDebugMain window;
+    mainWindow.show();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // The program ends when its loop quits on the last window closed; a debug window that
+    // kept it alive would run into the time limit instead.
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    limit.start(5000);
+    QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.close(); });
+
+    QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+void TestDebugOutput::rightAnchoredControls_data() {
+    QTest::addColumn<int>("width");
+
+    QTest::newRow("as laid out") << 375;
+    QTest::newRow("wider") << 520;
+    QTest::newRow("narrower") << 340;
+}
+
+void TestDebugOutput::rightAnchoredControls() {
+    QFETCH(int, width);
+
+    TfrmDebugMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(width, 474);
+    QTRY_COMPARE(window.pnlBottom->width(), width);
+
+    QCOMPARE(window.btnClear->geometry(), QRect(width - 89, 8, 75, 25));
+    QCOMPARE(window.lblDebugLevel->pos(), QPoint(width - 118, 48));
+    QCOMPARE(window.spnDebugLevel->geometry(), QRect(width - 46, 44, 32, 21));
+    // The check boxes stay at the left; they are at least as wide as laid out and never
+    // cut their captions.
+    const QList<std::pair<QCheckBox *, QRect>> boxes{
+        {window.chkEnableMessages, QRect(12, 8, 113, 17)},
+        {window.chkAddToTop, QRect(12, 31, 93, 17)},
+        {window.chkTimestamps, QRect(12, 54, 97, 17)}};
+    for (const auto &[box, laidOut] : boxes) {
+        QCOMPARE(box->pos(), laidOut.topLeft());
+        QCOMPARE(box->height(), laidOut.height());
+        QVERIFY(box->width() >= laidOut.width());
+        QVERIFY(box->width() >= box->sizeHint().width());
+    }
+}
+
+void TestDebugOutput::keptMessagesBeforeCreation() {
+    PostDebugMessage(QStringLiteral("first"));
+    PostDebugMessage(QString());
+    PostDebugMessage(QStringLiteral("third"));
+
+    auto window = std::make_unique<TfrmDebugMain>();
+    QCOMPARE(frmDebugMain, window.get());
+    PostDebugMessage(QStringLiteral("after creation"));
+
+    // Created with newest at top and time stamps: the newest kept message stands just below
+    // the one printed after creation.
+    const QStringList lines = Lines(*window);
+    QCOMPARE(lines.size(), 4);
+    const QStringList expected{"4: after creation", "3: third", "2: ", "1: first"};
+    const QRegularExpression stamped = StampedLine(u':');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch match = stamped.match(lines[i]);
+        QVERIFY2(match.hasMatch(), qPrintable(lines[i]));
+        QCOMPARE(match.captured(2) + QStringLiteral(": ") + match.captured(3), expected[i]);
+    }
+
+    // The queue was emptied: a second window starts with nothing.
+    window.reset();
+    QCOMPARE(frmDebugMain, nullptr);
+    TfrmDebugMain second;
+    QVERIFY(second.mmoMessages->toPlainText().isEmpty());
+    QCOMPARE(second.messageCount, 0);
+}
+
+QTEST_MAIN(TestDebugOutput)
+#include "tst_debugoutput.moc"
