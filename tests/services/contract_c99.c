@@ -1,0 +1,5 @@
+/* The contract header alone, as a C99 module includes it. */
+#include <crv415/usercode.h>
+
+void DrawBB(void) {
+}
