@@ -1,0 +1,293 @@
+// Loading the user-code module and the "&Algorithm" menu built from what it
+// exports: the start-up messages, the items with their tags, captions and
+// shortcuts, the routine selected, and choosing another one.
+#include "testsupport.h"
+#include "usercode/hostservices.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <numeric>
+
+using crv415::test::FixtureModule;
+using crv415::test::FixtureRecordOf;
+using crv415::test::MainWindowFixture;
+using crv415::test::MissingModule;
+
+namespace {
+
+const QStringList kCaptions{"&NLI-Form",   "&BB-Form",      "&Midpoint Subdivision",
+                            "&Polynomial", "&Cubic Spline", "&B-Spline"};
+const QString kUnableToLoad = QStringLiteral("Unable to load: usercode.so");
+
+QString CantFind(const char *name) {
+    return QStringLiteral("Can't find %1 in usercode.so").arg(QLatin1String(name));
+}
+
+int TotalDraws(const FixtureRecord &record) {
+    return std::accumulate(std::begin(record.drawCalls), std::end(record.drawCalls), 0);
+}
+
+// A copy of the fixture with all six routines, to be spoiled by the caller.
+QByteArray LibraryBytes() {
+    QFile library(FixtureModule(QStringLiteral("all")));
+    if (!library.open(QIODevice::ReadOnly)) {
+        qFatal("cannot read %s", qPrintable(library.fileName()));
+    }
+    return library.readAll();
+}
+
+bool WriteFile(const QString &path, const QByteArray &contents) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+// e_machine: a 16-bit field at offset 18, in the file's byte order
+// (little-endian on every platform the tests build for).
+constexpr int kMachineOffset = 18;
+
+int MachineOf(const QByteArray &elf) {
+    return static_cast<uchar>(elf[kMachineOffset]) |
+           static_cast<uchar>(elf[kMachineOffset + 1]) << 8;
+}
+
+enum class Unloadable { Empty, Text, Directory, ForeignMachine, Truncated };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Unloadable)
+
+class TestRegistry : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUp_data();
+    void startUp();
+    void notALibrary_data();
+    void notALibrary();
+    void choosing_data();
+    void choosing();
+};
+
+void TestRegistry::startUp_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("messages");
+    // One per menu item; an empty shortcut marks a hidden item.
+    QTest::addColumn<QStringList>("shortcuts");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("userInitCalls");
+
+    const QStringList all{"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5", "Ctrl+6"};
+    const QStringList none{"", "", "", "", "", ""};
+    const QStringList sixMissing{CantFind("DrawNLI"),      CantFind("DrawBB"),
+                                 CantFind("DrawMidpoint"), CantFind("DrawPolynomial"),
+                                 CantFind("DrawSpline"),   CantFind("DrawBSpline")};
+    // The design text stays in panel 0 when nothing is selected.
+    const QString designMethod = QStringLiteral(" Method: NLI");
+
+    QTest::newRow("missing module: one message, empty menu, nothing selected")
+        << QString() << QStringList{kUnableToLoad} << QStringList{} << -1 << designMethod << 0;
+    QTest::newRow("all seven exports: no message, Ctrl+1..6, NLI selected")
+        << "all" << QStringList{} << all << 0 << " Method: NLI" << 1;
+    QTest::newRow("only DrawSpline: five messages in order, Cubic Spline alone with Ctrl+1")
+        << "spline_only"
+        << QStringList{CantFind("DrawNLI"), CantFind("DrawBB"), CantFind("DrawMidpoint"),
+                       CantFind("DrawPolynomial"), CantFind("DrawBSpline")}
+        << QStringList{"", "", "", "", "Ctrl+1", ""} << 4 << " Method: Cubic Spline" << 1;
+    QTest::newRow("no UserInit: one message, routines still registered")
+        << "no_userinit" << QStringList{QStringLiteral("Can't find UserInit in usercode.so")}
+        << all << 0 << " Method: NLI" << 0;
+    QTest::newRow("no DrawNLI: BB-Form selected with Ctrl+1, B-Spline has Ctrl+5")
+        << "no_nli" << QStringList{CantFind("DrawNLI")}
+        << QStringList{"", "Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5"} << 1
+        << " Method: BB" << 1;
+    QTest::newRow("only UserInit: six messages, six hidden items, nothing selected")
+        << "userinit_only" << sixMissing << none << -1 << designMethod << 1;
+    QTest::newRow("names in another letter case count as missing: seven messages")
+        << "wrong_case"
+        << QStringList{QStringLiteral("Can't find UserInit in usercode.so")} + sixMissing
+        << none << -1 << designMethod << 0;
+}
+
+void TestRegistry::startUp() {
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, shortcuts);
+    QFETCH(int, selected);
+    QFETCH(int, userInitCalls);
+    const QString path = fixture.isEmpty() ? MissingModule() : FixtureModule(fixture);
+    FixtureRecord *record = fixture.isEmpty() ? nullptr : FixtureRecordOf(path);
+    MainWindowFixture w(path);
+
+    QTEST(w.capture.messages, "messages");
+    QCOMPARE(w->StatusText(3), QStringLiteral(" DLL Version"));
+    QCOMPARE(w->userCodeLoaded, !fixture.isEmpty());
+    QTEST(w->StatusText(0), "method");
+
+    const QList<QAction *> items = w->AlgorithmItems();
+    QCOMPARE(w->mnuAlgorithm->actions(), items);
+    QCOMPARE(items.size(), shortcuts.size());
+    QCOMPARE(w->userAlgorithms.size(), static_cast<size_t>(shortcuts.size()));
+    for (int i = 0; i < items.size(); ++i) {
+        const bool found = !shortcuts[i].isEmpty();
+        QCOMPARE(items[i]->data().toInt(), i);
+        QCOMPARE(items[i]->isVisible(), found);
+        QCOMPARE(items[i]->text(), found ? kCaptions[i] : QString());
+        QCOMPARE(items[i]->shortcut().toString(QKeySequence::PortableText), shortcuts[i]);
+        QCOMPARE(items[i]->isChecked(), i == selected);
+        QCOMPARE(w->userAlgorithms[static_cast<size_t>(i)].routine != nullptr, found);
+    }
+
+    if (selected < 0) {
+        QVERIFY(!w->currentDraw);
+        for (QFrame *panel :
+             {w->pnlTSlices, w->pnlTShell, w->pnlKCount, w->pnlBSpline, w->pnlKnots}) {
+            QVERIFY2(!panel->isVisible(), qPrintable(panel->objectName()));
+        }
+    } else {
+        QVERIFY(w->currentDraw == w->userAlgorithms[static_cast<size_t>(selected)].routine);
+    }
+    QVERIFY(w->pnlPolyline->isVisible());
+
+    QCOMPARE(crv415::userInit != nullptr, userInitCalls > 0);
+    if (!record) {
+        return;
+    }
+    QCOMPARE(record->userInitCalls, userInitCalls);
+    QCOMPARE(record->services, userInitCalls > 0 ? &crv415::HostServices : nullptr);
+    w.surface()->repaint();
+    if (selected < 0) {
+        QCOMPARE(TotalDraws(*record), 0);
+    } else {
+        // Every repaint so far went to the selected routine and no other.
+        QCOMPARE(record->lastRoutine, selected);
+        QVERIFY(record->drawCalls[selected] > 0);
+        QCOMPARE(TotalDraws(*record), record->drawCalls[selected]);
+    }
+}
+
+void TestRegistry::notALibrary_data() {
+    QTest::addColumn<Unloadable>("kind");
+    QTest::addColumn<int>("machine");
+    // The bytes a truncated copy keeps; the loader maps whole pages of 4096.
+    QTest::addColumn<int>("length");
+    QTest::newRow("empty file") << Unloadable::Empty << 0 << 0;
+    QTest::newRow("text file") << Unloadable::Text << 0 << 0;
+    QTest::newRow("directory named usercode.so") << Unloadable::Directory << 0 << 0;
+    QTest::newRow("library for ARM") << Unloadable::ForeignMachine << 0x28 << 0;
+    QTest::newRow("library for AArch64") << Unloadable::ForeignMachine << 0xB7 << 0;
+    QTest::newRow("library cut inside its first page") << Unloadable::Truncated << 0 << 1024;
+    QTest::newRow("library cut inside its second page")
+        << Unloadable::Truncated << 0 << 4096 + 256;
+    QTest::newRow("library cut inside its program headers") << Unloadable::Truncated << 0 << 100;
+}
+
+// Each is refused with the one message and the program goes on, without
+// crashing inside the loader.
+void TestRegistry::notALibrary() {
+    QFETCH(Unloadable, kind);
+    QFETCH(int, machine);
+    QFETCH(int, length);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("usercode.so"));
+    switch (kind) {
+    case Unloadable::Empty:
+        QVERIFY(WriteFile(path, QByteArray()));
+        break;
+    case Unloadable::Text:
+        QVERIFY(WriteFile(path, "void DrawNLI(void) {}\n"));
+        break;
+    case Unloadable::Directory:
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("usercode.so")));
+        break;
+    case Unloadable::ForeignMachine: {
+        QByteArray library = LibraryBytes();
+        if (MachineOf(library) == machine) {
+            QSKIP("the tests run on that architecture");
+        }
+        library[kMachineOffset] = static_cast<char>(machine & 0xFF);
+        library[kMachineOffset + 1] = static_cast<char>(machine >> 8);
+        QVERIFY(WriteFile(path, library));
+        break;
+    }
+    case Unloadable::Truncated:
+        QVERIFY(WriteFile(path, LibraryBytes().left(length)));
+        break;
+    }
+
+    MainWindowFixture w(path);
+    QCOMPARE(w.capture.messages, QStringList{kUnableToLoad});
+    QVERIFY(!w->userCodeLoaded);
+    QVERIFY(w->AlgorithmItems().isEmpty());
+    QVERIFY(w->mnuAlgorithm->actions().isEmpty());
+    QVERIFY(w->userAlgorithms.empty());
+    QVERIFY(!w->currentDraw);
+    QVERIFY(!crv415::userInit);
+    QCOMPARE(w->StatusText(3), QStringLiteral(" DLL Version"));
+    w.surface()->repaint();
+}
+
+void TestRegistry::choosing_data() {
+    QTest::addColumn<QString>("fixture");
+    // The item triggered, or -1 to press Ctrl+key on the window instead.
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("routine");
+    QTest::addColumn<QString>("method");
+
+    QTest::newRow("trigger B-Spline") << "all" << 5 << 0 << 5 << " Method: B-Spline";
+    QTest::newRow("trigger Polynomial") << "all" << 3 << 0 << 3 << " Method: Polynomial";
+    QTest::newRow("trigger NLI again keeps it checked") << "all" << 0 << 0 << 0
+                                                         << " Method: NLI";
+    QTest::newRow("Ctrl+3 chooses Midpoint Subdivision")
+        << "all" << -1 << 3 << 2 << " Method: Midpoint Subdivision";
+    QTest::newRow("Ctrl+6 chooses B-Spline") << "all" << -1 << 6 << 5 << " Method: B-Spline";
+    QTest::newRow("Ctrl+2 chooses BB-Form") << "all" << -1 << 2 << 1 << " Method: BB";
+    QTest::newRow("without NLI Ctrl+5 chooses B-Spline")
+        << "no_nli" << -1 << 5 << 5 << " Method: B-Spline";
+    QTest::newRow("without NLI Ctrl+4 chooses Cubic Spline")
+        << "no_nli" << -1 << 4 << 4 << " Method: Cubic Spline";
+    QTest::newRow("without NLI Ctrl+6 belongs to no item") << "no_nli" << -1 << 6 << 1
+                                                           << " Method: BB";
+    QTest::newRow("Ctrl+1 on the selected Cubic Spline keeps it checked")
+        << "spline_only" << -1 << 1 << 4 << " Method: Cubic Spline";
+    QTest::newRow("Ctrl+2 with one routine belongs to no item")
+        << "spline_only" << -1 << 2 << 4 << " Method: Cubic Spline";
+}
+
+void TestRegistry::choosing() {
+    QFETCH(QString, fixture);
+    QFETCH(int, item);
+    QFETCH(int, key);
+    QFETCH(int, routine);
+    const QString path = FixtureModule(fixture);
+    FixtureRecord *record = FixtureRecordOf(path);
+    MainWindowFixture w(path);
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+
+    if (item >= 0) {
+        w->AlgorithmItems()[item]->trigger();
+    } else {
+        QTest::keyClick(w.window.get(), static_cast<Qt::Key>(Qt::Key_0 + key),
+                        Qt::ControlModifier);
+    }
+
+    QVERIFY(w->currentDraw == w->userAlgorithms[static_cast<size_t>(routine)].routine);
+    QTEST(w->StatusText(0), "method");
+    const QList<QAction *> items = w->AlgorithmItems();
+    for (int i = 0; i < items.size(); ++i) {
+        QCOMPARE(items[i]->isChecked(), i == routine);
+    }
+    record->lastRoutine = -1;
+    w.surface()->repaint();
+    QCOMPARE(record->lastRoutine, routine);
+}
+
+QTEST_MAIN(TestRegistry)
+#include "tst_registry.moc"
