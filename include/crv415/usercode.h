@@ -97,7 +97,8 @@ typedef struct HostServiceTable {
     /* 1: number of control points, 0..65. */
     Crv415GetIntFn GetPointCount;
     /* 2: radius of the host's control-point discs; stored unchecked, used by
-     * the next repaint (0 or negative draws nothing useful). Default 3. */
+     * the next repaint: 0 draws no disc, a negative radius draws like its
+     * magnitude. Default 3. */
     Crv415SetIntFn SetPointRadius;
     /* 3: pick radius of the mouse hit test; stored unchecked, its sign does not
      * matter. Default 3. */

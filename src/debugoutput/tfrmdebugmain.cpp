@@ -48,7 +48,8 @@ QCheckBox *NewCheckBox(QWidget *parent, const char *name, const QString &caption
     auto *box = new QCheckBox(caption, parent);
     box->setObjectName(QLatin1String(name));
     // The sizes were measured for a narrower font than most systems have; a caption is
-    // never cut.
+    // never cut. The hint only knows the real font and style once polished.
+    box->ensurePolished();
     box->setGeometry(geometry.x(), geometry.y(),
                      std::max(geometry.width(), box->sizeHint().width()), geometry.height());
     return box;

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# End-to-end test of the real executable under Xvfb, driven by xdotool the way
+# a person uses it. Screenshots go to $SHOTS for a person to look at.
+#
+#   e2e.sh BIN_DIR FIXTURE_DIR SHOTS
+set -euo pipefail
+
+bin_dir=$1
+fixture_dir=$2
+shots=$3
+mkdir -p "$shots"
+work=$(mktemp -d)
+trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# A private display, so the test never touches a real desktop.
+exec 3<> "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+    [[ -s "$work/displayfd" ]] && break
+    sleep 0.1
+done
+export DISPLAY=":$(head -n1 "$work/displayfd")"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# Starts a copy of the program in its own folder, beside the module given (or
+# none), so the module search finds exactly that one.
+start() {
+    local module=$1
+    local dir="$work/app-$RANDOM"
+    mkdir -p "$dir"
+    cp "$bin_dir/crv415" "$dir/"
+    if [[ -n "$module" ]]; then
+        cp "$module" "$dir/usercode.so"
+    fi
+    (cd "$work" && exec "$dir/crv415") >"$work/app.log" 2>&1 &
+    app_pid=$!
+}
+
+find_window() {
+    local name=$1
+    local id=""
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1 || true)
+        [[ -n "$id" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$id" ]] || fail "no window named '$name'"
+    # Without a window manager nothing gives the new window the focus.
+    sleep 0.3
+    xdotool windowfocus "$id" 2>/dev/null || true
+    sleep 0.2
+    echo "$id"
+}
+
+shot() {
+    sleep 0.4
+    import -window "$1" "$shots/$2.png"
+}
+
+# The colour of one pixel of a screenshot, as r,g,b.
+pixel() {
+    convert "$shots/$1.png" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
+}
+
+expect_pixel() {
+    local got
+    got=$(pixel "$1" "$2" "$3")
+    [[ "$got" == "$4" ]] || fail "$1 at ($2,$3): expected $4, got $got"
+}
+
+expect_exit_zero() {
+    local status=0
+    for _ in $(seq 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "the program did not end"
+    wait "$app_pid" || status=$?
+    [[ $status -eq 0 ]] || fail "exit code $status"
+    app_pid=""
+}
+
+# File > Exit through the keyboard.
+exit_by_menu() {
+    xdotool windowfocus "$1"
+    sleep 0.2
+    xdotool key alt+f
+    sleep 0.3
+    xdotool key x
+}
+
+click() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 0.15
+}
+
+# 1. The reference module: points, curves, every algorithm, File > Exit.
+start "$bin_dir/usercode.so"
+win=$(find_window "CRV415 GUI Framework")
+shot "$win" 01-start
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[[ "$WIDTH" == 800 && "$HEIGHT" == 600 ]] || fail "window is ${WIDTH}x${HEIGHT}"
+# The points' positions in window coordinates; the menu bar lies above the
+# client area, so these are not client coordinates, which does not matter for
+# pixels of the window's own screenshot.
+click "$win" 400 450
+click "$win" 450 250
+click "$win" 650 250
+click "$win" 750 450
+shot "$win" 02-four-points
+# The inner two discs (the curve runs through the outer two, on top of them)
+# and the control polygon between them.
+expect_pixel 02-four-points 450 250 "0,0,0"
+expect_pixel 02-four-points 650 250 "0,0,0"
+expect_pixel 02-four-points 500 250 "0,0,0"
+# The curve's middle, at t = 1/2: (P0 + 3 P1 + 3 P2 + P3) / 8 = (556.25, 300).
+expect_pixel 02-four-points 556 300 "255,0,0"
+for n in 1 2 3 4 5 6; do
+    xdotool key --window "$win" "ctrl+$n"
+    shot "$win" "03-algorithm-$n"
+done
+exit_by_menu "$win"
+expect_exit_zero
+
+# 2. No module: one message box, dismissed by a key, then the empty program.
+start ""
+box=$(find_window "CRV415")
+sleep 0.5
+shot "$box" 04-no-module-message
+xdotool key Return
+win=$(find_window "CRV415 GUI Framework")
+shot "$win" 05-no-module
+click "$win" 500 300
+shot "$win" 06-no-module-point
+expect_pixel 06-no-module-point 500 300 "0,0,0"
+exit_by_menu "$win"
+expect_exit_zero
+
+# 3. The recording fixture with all seven exports; the program ends while the
+#    Debug Output window is shown.
+start "$fixture_dir/all/usercode.so"
+win=$(find_window "CRV415 GUI Framework")
+xdotool key --window "$win" ctrl+t
+debug=$(find_window "Debug Output")
+shot "$debug" 07-debug-output
+shot "$win" 08-fixture
+exit_by_menu "$win"
+expect_exit_zero
+
+echo "e2e: all scenarios passed"
