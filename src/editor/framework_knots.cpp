@@ -8,9 +8,11 @@
 
 bool TfrmCRV415::editKnotKeyPress(const QKeyEvent &key) {
     // Only typed characters are filtered. Keys without text (arrows, Delete,
-    // Home) and Ctrl combinations (copy, paste, select all) are editing
-    // commands, not characters; pasted text is never filtered.
-    if (key.text().isEmpty() || key.modifiers().testFlag(Qt::ControlModifier)) {
+    // Home), Tab (focus to the next control) and Ctrl combinations (copy,
+    // paste, select all) are commands, not characters; pasted text is never
+    // filtered.
+    if (key.text().isEmpty() || key.modifiers().testFlag(Qt::ControlModifier) ||
+        key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
         return false;
     }
     switch (crv415::ClassifyKnotKey(key.text().front().unicode())) {
