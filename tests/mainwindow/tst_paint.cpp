@@ -9,6 +9,7 @@
 #include <QTest>
 
 using crv415::test::FixtureModule;
+using crv415::test::Footprint;
 using crv415::test::FixtureRecordOf;
 using crv415::test::MainWindowFixture;
 
@@ -17,19 +18,6 @@ namespace {
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
-
-// The smallest box holding every pixel of colour within area.
-QRect Footprint(const QImage &image, QRgb colour, const QRect &area) {
-    QRect box;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (image.pixel(x, y) == colour) {
-                box |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return box;
-}
 
 // What the current test's drawing routine does, run inside the repaint.
 std::function<void(const HostServiceTable *)> drawHook;

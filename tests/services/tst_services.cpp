@@ -23,6 +23,7 @@
 #include <vector>
 
 using crv415::test::FixtureModule;
+using crv415::test::Footprint;
 using crv415::test::MainWindowFixture;
 
 namespace {
@@ -62,19 +63,6 @@ void Repaint(MainWindowFixture &w) {
 // Lets repaints that were requested but not yet run happen.
 void Settle() {
     QTest::qWait(100);
-}
-
-// The smallest box holding every pixel of colour within area.
-QRect Footprint(const QImage &image, QRgb colour, const QRect &area) {
-    QRect box;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (image.pixel(x, y) == colour) {
-                box |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return box;
 }
 
 QList<int> Bytes(const uint8_t (&rgb)[3]) {

@@ -27,6 +27,18 @@ QString MissingModule() {
     return QStringLiteral(CRV415_FIXTURE_DIR "/does-not-exist/" CRV415_MODULE_FILE_NAME);
 }
 
+QRect Footprint(const QImage &image, QRgb colour, const QRect &area) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixel(x, y) == colour) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
 FixtureRecord *FixtureRecordOf(const QString &modulePath) {
     void *module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {

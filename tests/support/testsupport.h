@@ -29,6 +29,9 @@ QString FixtureModule(const QString &name);
 // A module path where nothing exists.
 QString MissingModule();
 
+// The smallest box holding every pixel of colour within area of image.
+QRect Footprint(const QImage &image, QRgb colour, const QRect &area);
+
 // The record of a fixture module, loading it if needed; reset to its start
 // state (no calls, no hook). The window that loads the same path later gets
 // this same module instance.
