@@ -153,4 +153,24 @@ shot "$win" 08-fixture
 exit_by_menu "$win"
 expect_exit_zero
 
+# 4. The conformance fixture: its UserInit renames the window and prints a
+#    message before the Debug Output window exists; the message must be there.
+#    It has only DrawNLI: five boxes name the missing routines first.
+start "$fixture_dir/conformance/usercode.so"
+for missing in DrawBB DrawMidpoint DrawPolynomial DrawSpline DrawBSpline; do
+    box=$(find_window "^CRV415$")
+    [[ $missing == DrawBB ]] && shot "$box" 09-missing-drawbb
+    xdotool key Return
+    sleep 0.3
+done
+win=$(find_window "^conformance$")
+click "$win" 400 300
+click "$win" 500 200
+xdotool key --window "$win" ctrl+t
+debug=$(find_window "Debug Output")
+shot "$debug" 10-conformance-debug-output
+shot "$win" 11-conformance
+exit_by_menu "$win"
+expect_exit_zero
+
 echo "e2e: all scenarios passed"
