@@ -1,0 +1,24 @@
+/* A module that tells which of its copies the program loaded. Its UserInit
+ * sets the caption to the copy's name, prints the name on standard output and
+ * ends the process at once with exit code 0: nothing waits for a user, and no
+ * window is ever shown. */
+#include <crv415/usercode.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+void UserInit(const HostServiceTable *services) {
+    services->SetCaption(ANNOUNCE_NAME);
+    printf("loaded " ANNOUNCE_NAME "\n");
+    fflush(stdout);
+    _Exit(0);
+}
+
+/* Every routine is there, so that the program reaches UserInit without a
+ * message box about a missing one. */
+void DrawNLI(void) {}
+void DrawBB(void) {}
+void DrawMidpoint(void) {}
+void DrawPolynomial(void) {}
+void DrawSpline(void) {}
+void DrawBSpline(void) {}
