@@ -20,6 +20,11 @@ namespace {
 constexpr int kColumnWidth = 200;
 constexpr int kSubPanelWidth = 198;
 constexpr int kLabelHeight = 17;
+constexpr int kStatusBarHeight = 25;
+// The status bar keeps 3 pixels above its panels and 2 below. A panel of fixed width and
+// height is left where it is when its text changes; any other makes every text change (the
+// cursor position on each mouse move) lay out and repaint the whole status bar.
+constexpr int kStatusPanelHeight = kStatusBarHeight - 5;
 
 // A panel keeps presses to itself: an ignored mouse event must not fall
 // through to the drawing area behind it and add a control point there.
@@ -199,19 +204,21 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     barStatus = new QStatusBar(window);
     barStatus->setObjectName(QStringLiteral("barStatus"));
     barStatus->setSizeGripEnabled(true);
-    barStatus->setFixedHeight(25);
+    barStatus->setFixedHeight(kStatusBarHeight);
     const std::array<const char *, 4> initialTexts{" Method: NLI", " Points: 0", " Cursor:  0, 0",
                                                    "Version"};
     const std::array<int, 4> widths{210, 80, 200, 50};
     for (size_t i = 0; i < statusPanels.size(); ++i) {
         auto *panel = new QLabel(QString::fromLatin1(initialTexts[i]), barStatus);
         panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
+        // Opaque, so that a new text repaints the panel alone, not the bar behind it.
+        panel->setAutoFillBackground(true);
         const bool last = i + 1 == statusPanels.size();
         // The last panel runs to the right end so its whole text shows.
         if (last) {
             panel->setMinimumWidth(widths[i]);
         } else {
-            panel->setFixedWidth(widths[i]);
+            panel->setFixedSize(widths[i], kStatusPanelHeight);
         }
         barStatus->addWidget(panel, last ? 1 : 0);
         statusPanels[i] = panel;
