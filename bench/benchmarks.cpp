@@ -1,0 +1,149 @@
+#include "benchmarks.h"
+
+#include "results.h"
+#include "scene.h"
+#include "statistics.h"
+#include "workloads.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QWidget>
+
+#include <chrono>
+#include <vector>
+
+namespace crv415::bench {
+
+namespace {
+
+// Service calls take a few nanoseconds, too little for the clock: they are timed in batches.
+constexpr int kServiceCallsPerSample = 1000;
+
+benchmark::internal::Benchmark *Timed(benchmark::internal::Benchmark *benchmark,
+                                      benchmark::TimeUnit unit) {
+    benchmark->UseRealTime()->Unit(unit);
+    AddQuartiles(benchmark);
+    return benchmark;
+}
+
+// Times every sample (callsPerSample steps) on its own with the monotonic clock and reports
+// the run's median per step. On a machine shared with others, a sample that the scheduler
+// interrupts lands in the tail instead of moving the figure, as it would move a mean.
+template <class Step>
+void TimeSteps(benchmark::State &state, Step &&step, int callsPerSample = 1) {
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < callsPerSample; ++i) {
+            step();
+        }
+        const auto end = std::chrono::steady_clock::now();
+        samples.push_back(std::chrono::duration<double>(end - start).count() / callsPerSample);
+    }
+    state.counters[kSecondsPerStep] = Median(samples);
+}
+
+void RegisterRepaints(Scene &scene) {
+    for (const Routine routine : kRoutines) {
+        for (const Side side : {Side::Host, Side::Direct}) {
+            auto repaint = [&scene, routine, side](benchmark::State &state) {
+                scene.Configure(routine, kScenePoints, kSceneTValues);
+                QWidget &target = side == Side::Host ? scene.Surface() : scene.Direct();
+                TimeSteps(state, [&target] { target.repaint(); });
+            };
+            Timed(benchmark::RegisterBenchmark(RepaintName(side, routine).c_str(), repaint),
+                  benchmark::kMicrosecond);
+        }
+    }
+}
+
+void RegisterDrag(Scene &scene) {
+    auto step = [&scene](benchmark::State &state) {
+        scene.Configure(Routine::BSpline, kScenePoints, kSceneTValues);
+        Drag drag(scene);
+        TimeSteps(state, [&drag] { drag.Step(); });
+    };
+    Timed(benchmark::RegisterBenchmark(DragStepName().c_str(), step), benchmark::kMicrosecond);
+
+    auto repaint = [&scene](benchmark::State &state) {
+        scene.Configure(Routine::BSpline, kScenePoints, kSceneTValues);
+        TimeSteps(state, [&scene] { PostedRepaint(scene); });
+    };
+    Timed(benchmark::RegisterBenchmark(DragRepaintName().c_str(), repaint),
+          benchmark::kMicrosecond);
+}
+
+void RegisterServices(Scene &scene) {
+    ForEachServiceCall([&scene](Side side, Service service, auto call) {
+        auto calls = [&scene, call](benchmark::State &state) {
+            scene.Configure(Routine::BSpline, kScenePoints, kSceneTValues);
+            const HostServiceTable *table = HandedTable();
+            TimeSteps(
+                state, [table, call] { benchmark::DoNotOptimize(call(table)); },
+                kServiceCallsPerSample);
+        };
+        Timed(benchmark::RegisterBenchmark(ServiceName(side, service).c_str(), calls),
+              benchmark::kNanosecond);
+    });
+}
+
+void RegisterScaling(Scene &scene) {
+    for (const int points : kScalingPoints) {
+        for (const int tValues : kScalingTValues) {
+            auto repaint = [&scene, points, tValues](benchmark::State &state) {
+                scene.Configure(Routine::BSpline, points, tValues);
+                QWidget &surface = scene.Surface();
+                TimeSteps(state, [&surface] { surface.repaint(); });
+            };
+            Timed(benchmark::RegisterBenchmark(ScalingName(points, tValues).c_str(), repaint),
+                  benchmark::kMicrosecond);
+        }
+    }
+}
+
+std::string SideName(Side side) {
+    return side == Side::Host ? "host" : "direct";
+}
+
+} // namespace
+
+std::string RepaintName(Side side, Routine routine) {
+    return "repaint/" + SideName(side) + "/" + RoutineName(routine);
+}
+
+std::string DragStepName() {
+    return "drag/step";
+}
+
+std::string DragRepaintName() {
+    return "drag/repaint";
+}
+
+const char *ServiceLabel(Service service) {
+    switch (service) {
+    case Service::GetPointCount:
+        return "GetPointCount";
+    case Service::GetTCount:
+        return "GetTCount";
+    case Service::GetKnots:
+        return "GetKnots";
+    }
+    return "";
+}
+
+std::string ServiceName(Side side, Service service) {
+    return "service/" + SideName(side) + "/" + ServiceLabel(service);
+}
+
+std::string ScalingName(int points, int tValues) {
+    return "scaling/points:" + std::to_string(points) + "/tvalues:" + std::to_string(tValues);
+}
+
+void RegisterBenchmarks(Scene &scene) {
+    RegisterRepaints(scene);
+    RegisterDrag(scene);
+    RegisterServices(scene);
+    RegisterScaling(scene);
+}
+
+} // namespace crv415::bench

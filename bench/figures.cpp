@@ -1,0 +1,124 @@
+#include "figures.h"
+
+#include "benchmarks.h"
+#include "results.h"
+
+#include <string>
+
+namespace crv415::bench {
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr double kRepaintGoal = 1.25;
+constexpr double kDragGoal = 1.1;
+constexpr double kServiceGoal = 3.0;
+
+struct Scale {
+    double factor;
+    const char *unit;
+};
+
+constexpr Scale kMicroseconds{1e6, "us"};
+constexpr Scale kNanoseconds{1e9, "ns"};
+
+std::string Format(const Measurement &m, Scale scale) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%9.2f [%.2f..%.2f] %s", m.median * scale.factor,
+                  m.lower * scale.factor, m.upper * scale.factor, scale.unit);
+    return text;
+}
+
+// One line: subject, baseline, their ratio of medians and the goal it is held to.
+bool PrintRatio(const ResultsReporter &results, std::FILE *out, const char *figure,
+                const std::string &subject, const std::string &baseline, double goal,
+                Scale scale) {
+    const auto s = results.Find(subject);
+    const auto b = results.Find(baseline);
+    if (!s || !b) {
+        std::fprintf(out, "%-22s  not measured\n", figure);
+        return false;
+    }
+    const double ratio = s->median / b->median;
+    const bool met = ratio <= goal;
+    std::fprintf(out, "%-22s  %-34s  %-34s  %5.2f  <= %.2f  %s\n", figure,
+                 Format(*s, scale).c_str(), Format(*b, scale).c_str(), ratio, goal,
+                 met ? "met" : "MISSED");
+    return met;
+}
+
+void PrintHeader(std::FILE *out, const char *title, const char *subject, const char *baseline) {
+    std::fprintf(out, "\n%s\n%-22s  %-34s  %-34s  %5s  %-7s  %s\n", title, "figure", subject,
+                 baseline, "ratio", "goal", "result");
+}
+
+bool PrintRepaints(const ResultsReporter &results, std::FILE *out) {
+    PrintHeader(out, "Repaint of the drawing area: 65 points, 100 T values, degree 3, shells shown",
+                "host (services, surface->repaint())", "direct QPainter (same repaint)");
+    bool met = true;
+    for (const Routine routine : kRoutines) {
+        met &= PrintRatio(results, out, RoutineName(routine), RepaintName(Side::Host, routine),
+                          RepaintName(Side::Direct, routine), kRepaintGoal, kMicroseconds);
+    }
+    if (const auto bspline = results.Find(RepaintName(Side::Host, Routine::BSpline))) {
+        std::fprintf(out, "DrawBSpline repaint: %.3f ms, %.1f %% of a 60 Hz frame (%.2f ms)\n",
+                     bspline->median * 1e3, 100.0 * bspline->median / kFrameSeconds,
+                     kFrameSeconds * 1e3);
+    }
+    return met;
+}
+
+bool PrintDrag(const ResultsReporter &results, std::FILE *out) {
+    PrintHeader(out, "Drag step on point 32 of the B-spline scene, until the repaint is painted",
+                "mouse move + repaint", "repaint alone");
+    return PrintRatio(results, out, "drag step", DragStepName(), DragRepaintName(), kDragGoal,
+                      kMicroseconds);
+}
+
+bool PrintServices(const ResultsReporter &results, std::FILE *out) {
+    PrintHeader(out, "One service call", "through the table", "direct extern \"C\" call");
+    bool met = true;
+    for (const Service service : kServices) {
+        met &= PrintRatio(results, out, ServiceLabel(service), ServiceName(Side::Host, service),
+                          ServiceName(Side::Direct, service), kServiceGoal, kNanoseconds);
+    }
+    return met;
+}
+
+// Wall time only: whether it grows linearly is judged on instruction counts, which the load
+// of a shared machine does not blur (scripts/bench).
+void PrintScaling(const ResultsReporter &results, std::FILE *out) {
+    std::fprintf(out, "\nScaling: DrawBSpline repaint (median, us) against points and T values\n");
+    std::fprintf(out, "%-8s", "points");
+    for (const int t : kScalingTValues) {
+        std::fprintf(out, "  T=%-7d", t);
+    }
+    std::fprintf(out, "\n");
+    for (const int points : kScalingPoints) {
+        std::fprintf(out, "%-8d", points);
+        for (const int t : kScalingTValues) {
+            if (const auto m = results.Find(ScalingName(points, t))) {
+                std::fprintf(out, "  %9.1f", m->median * 1e6);
+            } else {
+                std::fprintf(out, "  %9s", "-");
+            }
+        }
+        std::fprintf(out, "\n");
+    }
+}
+
+} // namespace
+
+bool PrintFigures(const ResultsReporter &results, std::FILE *out) {
+    std::fprintf(out, "Wall time (steady clock), offscreen, 800 x 600: per figure the median of "
+                      "the runs' median step, [first..third quartile] over the runs\n");
+    bool met = PrintRepaints(results, out);
+    met &= PrintDrag(results, out);
+    met &= PrintServices(results, out);
+    PrintScaling(results, out);
+    std::fprintf(out, "\nIn wall time, the in-process goals are %s.\n",
+                 met ? "all met" : "NOT all met");
+    return met;
+}
+
+} // namespace crv415::bench

@@ -1,0 +1,177 @@
+#include "instructioncount.h"
+
+#include "benchmarks.h"
+#include "scene.h"
+#include "workloads.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QWidget>
+
+#include <cstdio>
+#include <functional>
+
+// The markers: never inlined, merged or cloned, so that callgrind sees each call of each.
+extern "C" {
+
+[[gnu::noipa]] void crv415_count_warmup(const std::function<void()> &step, int iterations) {
+    for (int i = 0; i < iterations; ++i) {
+        step();
+    }
+}
+
+[[gnu::noipa]] void crv415_count_subject(const std::function<void()> &step, int iterations) {
+    for (int i = 0; i < iterations; ++i) {
+        step();
+    }
+}
+
+[[gnu::noipa]] void crv415_count_baseline(const std::function<void()> &step, int iterations) {
+    for (int i = 0; i < iterations; ++i) {
+        step();
+    }
+}
+
+[[gnu::noipa]] void crv415_count_loop(const std::function<void()> &step, int iterations) {
+    for (int i = 0; i < iterations; ++i) {
+        step();
+    }
+}
+
+} // extern "C"
+
+namespace crv415::bench {
+
+namespace {
+
+// Steps run before counting, so that caches and buffers have settled.
+constexpr int kWarmUp = 3;
+// Service calls are so short that they need more steps than the rest.
+constexpr int kServiceFactor = 100;
+
+enum class Role { Subject, Baseline, Loop };
+
+const char *RoleName(Role role) {
+    switch (role) {
+    case Role::Subject:
+        return "subject";
+    case Role::Baseline:
+        return "baseline";
+    case Role::Loop:
+        return "loop";
+    }
+    return "";
+}
+
+void Count(const std::string &figure, Role role, const std::function<void()> &step,
+           int iterations) {
+    std::printf("%s %s %d\n", figure.c_str(), RoleName(role), iterations);
+    std::fflush(stdout);
+    crv415_count_warmup(step, kWarmUp);
+    switch (role) {
+    case Role::Subject:
+        crv415_count_subject(step, iterations);
+        break;
+    case Role::Baseline:
+        crv415_count_baseline(step, iterations);
+        break;
+    case Role::Loop:
+        crv415_count_loop(step, iterations);
+        break;
+    }
+}
+
+std::string RepaintFigure(Routine routine) {
+    return std::string("repaint/") + RoutineName(routine);
+}
+
+std::string ServiceFigure(Service service) {
+    return std::string("service/") + ServiceLabel(service);
+}
+
+void CountRepaint(Scene &scene, Routine routine, int iterations) {
+    const std::string figure = RepaintFigure(routine);
+    scene.Configure(routine, kScenePoints, kSceneTValues);
+    Count(figure, Role::Subject, [&scene] { scene.Surface().repaint(); }, iterations);
+    Count(figure, Role::Baseline, [&scene] { scene.Direct().repaint(); }, iterations);
+}
+
+void CountDrag(Scene &scene, int iterations) {
+    scene.Configure(Routine::BSpline, kScenePoints, kSceneTValues);
+    {
+        Drag drag(scene);
+        Count("drag", Role::Subject, [&drag] { drag.Step(); }, iterations);
+    }
+    scene.Configure(Routine::BSpline, kScenePoints, kSceneTValues);
+    Count("drag", Role::Baseline, [&scene] { PostedRepaint(scene); }, iterations);
+}
+
+void CountService(Scene &scene, Service counted, int iterations) {
+    scene.Configure(Routine::BSpline, kScenePoints, kSceneTValues);
+    const HostServiceTable *table = HandedTable();
+    ForEachServiceCall([&](Side side, Service service, auto call) {
+        if (service == counted) {
+            Count(ServiceFigure(service), side == Side::Host ? Role::Subject : Role::Baseline,
+                  [table, call] { benchmark::DoNotOptimize(call(table)); },
+                  iterations * kServiceFactor);
+        }
+    });
+}
+
+void CountScaling(Scene &scene, int points, int tValues, int iterations) {
+    scene.Configure(Routine::BSpline, points, tValues);
+    Count(ScalingName(points, tValues), Role::Subject, [&scene] { scene.Surface().repaint(); },
+          iterations);
+}
+
+} // namespace
+
+std::vector<std::string> CountedFigures() {
+    std::vector<std::string> figures;
+    for (const Routine routine : kRoutines) {
+        figures.push_back(RepaintFigure(routine));
+    }
+    figures.emplace_back("drag");
+    for (const Service service : kServices) {
+        figures.push_back(ServiceFigure(service));
+    }
+    for (const int points : kScalingPoints) {
+        for (const int tValues : kScalingTValues) {
+            figures.push_back(ScalingName(points, tValues));
+        }
+    }
+    return figures;
+}
+
+bool CountInstructions(Scene &scene, const std::string &figure, int iterations) {
+    const bool all = figure.empty();
+    bool found = false;
+    Count("loop", Role::Loop, [] {}, iterations);
+    for (const Routine routine : kRoutines) {
+        if (all || figure == RepaintFigure(routine)) {
+            CountRepaint(scene, routine, iterations);
+            found = true;
+        }
+    }
+    if (all || figure == "drag") {
+        CountDrag(scene, iterations);
+        found = true;
+    }
+    for (const Service service : kServices) {
+        if (all || figure == ServiceFigure(service)) {
+            CountService(scene, service, iterations);
+            found = true;
+        }
+    }
+    for (const int points : kScalingPoints) {
+        for (const int tValues : kScalingTValues) {
+            if (all || figure == ScalingName(points, tValues)) {
+                CountScaling(scene, points, tValues, iterations);
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace crv415::bench
