@@ -73,8 +73,13 @@ struct Buffers {
 
 Buffers buffers;
 
+// The control points, or none before UserInit and when there are fewer than the two every
+// curve needs.
 std::span<const Vec2> ReadControlPoints() {
     buffers.control.clear();
+    if (host == nullptr) {
+        return {};
+    }
     const int32_t count = host->GetPointCount();
     const TPoint *points = count > 0 ? host->GetPoints() : nullptr;
     if (points == nullptr) {
@@ -83,6 +88,9 @@ std::span<const Vec2> ReadControlPoints() {
     for (int32_t i = 0; i < count; ++i) {
         buffers.control.push_back(
             {static_cast<double>(points[i].X), static_cast<double>(points[i].Y)});
+    }
+    if (buffers.control.size() < 2) {
+        return {};
     }
     return buffers.control;
 }
@@ -155,11 +163,8 @@ std::span<const int32_t> BSplineKnots(std::size_t count, int32_t degree) {
 void CRV415_CALL UserInit(const HostServiceTable *services) { host = services; }
 
 void CRV415_CALL DrawNLI(void) {
-    if (host == nullptr) {
-        return;
-    }
     const auto control = ReadControlPoints();
-    if (control.size() < 2) {
+    if (control.empty()) {
         return;
     }
     DrawSampled(0.0, 1.0, [control](double t) {
@@ -172,11 +177,8 @@ void CRV415_CALL DrawNLI(void) {
 }
 
 void CRV415_CALL DrawBB(void) {
-    if (host == nullptr) {
-        return;
-    }
     const auto control = ReadControlPoints();
-    if (control.size() < 2) {
+    if (control.empty()) {
         return;
     }
     DrawSampled(0.0, 1.0, [control](double t) {
@@ -185,11 +187,8 @@ void CRV415_CALL DrawBB(void) {
 }
 
 void CRV415_CALL DrawMidpoint(void) {
-    if (host == nullptr) {
-        return;
-    }
     const auto control = ReadControlPoints();
-    if (control.size() < 2) {
+    if (control.empty()) {
         return;
     }
     curvemath::MidpointSubdivision(control, host->GetKCount(), buffers.polygon, buffers.work);
@@ -197,11 +196,8 @@ void CRV415_CALL DrawMidpoint(void) {
 }
 
 void CRV415_CALL DrawPolynomial(void) {
-    if (host == nullptr) {
-        return;
-    }
     const auto control = ReadControlPoints();
-    if (control.size() < 2) {
+    if (control.empty()) {
         return;
     }
     buffers.polynomial.Fit(control);
@@ -210,11 +206,8 @@ void CRV415_CALL DrawPolynomial(void) {
 }
 
 void CRV415_CALL DrawSpline(void) {
-    if (host == nullptr) {
-        return;
-    }
     const auto control = ReadControlPoints();
-    if (control.size() < 2) {
+    if (control.empty()) {
         return;
     }
     buffers.spline.Fit(control);
@@ -223,12 +216,12 @@ void CRV415_CALL DrawSpline(void) {
 }
 
 void CRV415_CALL DrawBSpline(void) {
-    if (host == nullptr) {
+    const auto control = ReadControlPoints();
+    if (control.empty()) {
         return;
     }
-    const auto control = ReadControlPoints();
     const int32_t degree = host->GetDegree();
-    if (control.size() < 2 || degree < 0 || control.size() <= static_cast<std::size_t>(degree)) {
+    if (degree < 0 || control.size() <= static_cast<std::size_t>(degree)) {
         return;
     }
     const std::size_t count = control.size();
