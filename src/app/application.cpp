@@ -28,8 +28,8 @@ int RunProgram() {
     try {
         auto mainWindow = std::make_unique<TfrmCRV415>();
         mainWindow->FormCreate();
+        // The window stores itself in frmDebugMain.
         auto debugWindow = std::make_unique<TfrmDebugMain>();
-        frmDebugMain = debugWindow.get();
         mainWindow->show();
         QApplication::exec();
     } catch (const std::exception &error) {

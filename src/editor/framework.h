@@ -119,6 +119,8 @@ private:
     // The knot edit's key filter: true when the key is discarded.
     bool editKnotKeyPress(const QKeyEvent &key);
     void SetColor(const QColor &color);
+    // The shell value label for the slider's position over the range low..high.
+    void ShowShellValue(int32_t low, int32_t high);
 
     crv415::ModuleLocation moduleLocation_;
     crv415::DrawingSurface *surface_ = nullptr;

@@ -50,6 +50,10 @@ void TfrmCRV415::SetShellRange(int32_t low, int32_t high) {
     lblDisplayedShells0_->setText(QString::number(low));
     lblDisplayedShells1_->setText(QString::number(high));
     lblDisplayedShellsHalf_->setText(crv415::ShellRangeMidpointText(low, high));
+    ShowShellValue(low, high);
+}
+
+void TfrmCRV415::ShowShellValue(int32_t low, int32_t high) {
     lblTShellCount->setText(crv415::FormatShellValue(
         crv415::ShellValue(sliderTShell->value(), sliderTShell->maximum(), low, high)));
 }
@@ -66,10 +70,7 @@ void TfrmCRV415::sliderTCountChange() {
 
 // The range lives only in the two end labels, which hold plain integers.
 void TfrmCRV415::sliderTShellChange() {
-    const int32_t high = lblDisplayedShells1_->text().toInt();
-    const int32_t low = lblDisplayedShells0_->text().toInt();
-    lblTShellCount->setText(crv415::FormatShellValue(
-        crv415::ShellValue(sliderTShell->value(), sliderTShell->maximum(), low, high)));
+    ShowShellValue(lblDisplayedShells0_->text().toInt(), lblDisplayedShells1_->text().toInt());
     InvalidateSurface();
 }
 

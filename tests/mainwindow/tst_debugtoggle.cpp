@@ -15,9 +15,7 @@ namespace {
 
 // Both windows, created in the program's order.
 struct BothWindows {
-    BothWindows() : main(MissingModule()), debug(std::make_unique<TfrmDebugMain>()) {
-        frmDebugMain = debug.get();
-    }
+    BothWindows() : main(MissingModule()), debug(std::make_unique<TfrmDebugMain>()) {}
     void toggle() { QTest::keyClick(main.window.get(), Qt::Key_T, Qt::ControlModifier); }
     bool marked() const { return main->actDebugToggleOutput->isChecked(); }
 
