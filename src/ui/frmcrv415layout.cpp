@@ -1,5 +1,7 @@
 #include "ui/frmcrv415layout.h"
 
+#include "ui/statuspanel.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
@@ -209,10 +211,8 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
                                                    "Version"};
     const std::array<int, 4> widths{210, 80, 200, 50};
     for (size_t i = 0; i < statusPanels.size(); ++i) {
-        auto *panel = new QLabel(QString::fromLatin1(initialTexts[i]), barStatus);
+        auto *panel = new StatusPanel(QString::fromLatin1(initialTexts[i]), barStatus);
         panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
-        // Opaque, so that a new text repaints the panel alone, not the bar behind it.
-        panel->setAutoFillBackground(true);
         const bool last = i + 1 == statusPanels.size();
         // The last panel runs to the right end so its whole text shows.
         if (last) {

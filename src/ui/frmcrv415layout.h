@@ -17,6 +17,8 @@ class QWidget;
 
 namespace crv415 {
 
+class StatusPanel;
+
 // The main window's controls under the names the rest of the program uses.
 // The window class inherits it, so each control is a member of the window.
 struct FrmCRV415Layout {
@@ -67,7 +69,7 @@ struct FrmCRV415Layout {
     QPushButton *btnSetKnots = nullptr;
 
     QStatusBar *barStatus = nullptr;
-    std::array<QLabel *, 4> statusPanels{};
+    std::array<StatusPanel *, 4> statusPanels{};
 
     QMenuBar *mnuMain = nullptr;
     QMenu *mnuFile = nullptr;

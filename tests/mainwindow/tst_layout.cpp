@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "editor/colorconversion.h"
 #include "testsupport.h"
+#include "ui/statuspanel.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
+#include <QStringView>
+
+#include <optional>
+
+namespace crv415 {
+
+// The glyph and advance of each character of one font, each found by shaping the character once,
+// and the kerning of each pair of them, found by shaping the pair once, so that a text that changes
+// on every mouse move can be placed and drawn without shaping it again. A text is placed only where
+// shaping it whole gives the same glyphs at the same places: left-to-right Latin or common
+// characters, each one code unit that the font itself has (no fallback font), and no neighbouring
+// pair that the font joins into a ligature or moves other than by kerning it.
+class CharacterGlyphs {
+public:
+    explicit CharacterGlyphs(const QFont &font);
+
+    struct Placement {
+        QList<quint32> glyphs;
+        // Where each glyph starts and ends on the baseline, the first starting at 0.
+        QList<qreal> starts;
+        QList<qreal> ends;
+
+        // Where the character at index starts, or the text ends.
+        qreal StartOf(qsizetype index) const;
+    };
+
+    // std::nullopt when the text does not qualify; the caller then shapes it whole.
+    std::optional<Placement> Place(QStringView text);
+
+    const QRawFont &RawFont() const { return rawFont_; }
+
+private:
+    struct Glyph {
+        quint32 index = 0;
+        qreal advance = 0;
+        bool usable = false;
+    };
+
+    struct Pair {
+        qreal kerning = 0;
+        bool usable = false;
+    };
+
+    Glyph Find(char16_t character);
+    Pair FindPair(char16_t left, char16_t right);
+
+    QFont font_;
+    QRawFont rawFont_;
+    QHash<char16_t, Glyph> glyphs_;
+    QHash<quint32, Pair> pairs_;
+};
+
+} // namespace crv415
