@@ -7,6 +7,10 @@ namespace crv415 {
 
 namespace {
 
+// A rendered glyph can reach a little past its outline's box: antialiasing, hinting, and the
+// rounding of its start to a whole pixel.
+constexpr qreal kInkMargin = 2;
+
 // Characters whose shaping alone cannot reorder, join or combine them in a left-to-right line:
 // printable, not a mark, Latin or common script, and of a direction that stays in place beside
 // left-to-right text.
@@ -61,8 +65,6 @@ CharacterGlyphs::CharacterGlyphs(const QFont &font) : font_(font) {}
 std::optional<CharacterGlyphs::Placement> CharacterGlyphs::Place(QStringView text) {
     Placement placement;
     placement.glyphs.reserve(text.size());
-    placement.starts.reserve(text.size());
-    placement.ends.reserve(text.size());
     qreal pen = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const Glyph glyph = Find(text[i].unicode());
@@ -76,19 +78,12 @@ std::optional<CharacterGlyphs::Placement> CharacterGlyphs::Place(QStringView tex
             }
             pen += pair.kerning;
         }
-        placement.glyphs.append(glyph.index);
-        placement.starts.append(pen);
+        placement.glyphs.append(PlacedGlyph{glyph.index, pen, pen + glyph.ink.left() - kInkMargin,
+                                            pen + glyph.ink.right() + kInkMargin});
         pen += glyph.advance;
-        placement.ends.append(pen);
     }
+    placement.width = pen;
     return placement;
-}
-
-qreal CharacterGlyphs::Placement::StartOf(qsizetype index) const {
-    if (index < starts.size()) {
-        return starts[index];
-    }
-    return ends.isEmpty() ? 0 : ends.back();
 }
 
 CharacterGlyphs::Glyph CharacterGlyphs::Find(char16_t character) {
@@ -106,7 +101,8 @@ CharacterGlyphs::Glyph CharacterGlyphs::Find(char16_t character) {
         }
         if (shaped && shaped->glyphs.size() == 1 && shaped->rawFont == rawFont_ &&
             shaped->positions.front().x() == 0) {
-            glyph = Glyph{shaped->glyphs.front(), shaped->advance, true};
+            const quint32 index = shaped->glyphs.front();
+            glyph = Glyph{index, shaped->advance, rawFont_.boundingRect(index), true};
         }
     }
     glyphs_.insert(character, glyph);

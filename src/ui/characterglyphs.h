@@ -21,14 +21,19 @@ class CharacterGlyphs {
 public:
     explicit CharacterGlyphs(const QFont &font);
 
-    struct Placement {
-        QList<quint32> glyphs;
-        // Where each glyph starts and ends on the baseline, the first starting at 0.
-        QList<qreal> starts;
-        QList<qreal> ends;
+    struct PlacedGlyph {
+        quint32 index = 0;
+        // Where the glyph starts on the baseline, the first at 0.
+        qreal start = 0;
+        // The columns its pixels can reach, with room for antialiasing and hinting.
+        qreal inkLeft = 0;
+        qreal inkRight = 0;
+    };
 
-        // Where the character at index starts, or the text ends.
-        qreal StartOf(qsizetype index) const;
+    struct Placement {
+        QList<PlacedGlyph> glyphs;
+        // Where a further character would start.
+        qreal width = 0;
     };
 
     // std::nullopt when the text does not qualify; the caller then shapes it whole.
@@ -40,6 +45,7 @@ private:
     struct Glyph {
         quint32 index = 0;
         qreal advance = 0;
+        QRectF ink;
         bool usable = false;
     };
 

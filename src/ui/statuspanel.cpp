@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace crv415 {
@@ -44,16 +45,23 @@ void StatusPanel::setText(const QString &text) {
         update();
         return;
     }
-    // Both texts are drawn glyph by glyph, so the characters they share up to the first change sit
-    // at the same places in both; the changed character may be kerned differently.
+    // Both texts are drawn glyph by glyph, so the glyphs before the first changed character sit
+    // at the same places in both; from there on, whatever either text inks must be repainted.
     const auto changed = std::mismatch(old.cbegin(), old.cend(), text_.cbegin(), text_.cend());
     const qsizetype index = changed.second - text_.cbegin();
-    const qreal from = std::min(before->StartOf(index), placement_->StartOf(index));
-    const qreal to = std::max(before->StartOf(old.size()), placement_->StartOf(text_.size()));
+    qreal left = std::numeric_limits<qreal>::max();
+    qreal right = std::numeric_limits<qreal>::lowest();
+    const CharacterGlyphs::Placement &after = *placement_;
+    for (const CharacterGlyphs::Placement *placement : {&*before, &after}) {
+        for (qsizetype i = index; i < placement->glyphs.size(); ++i) {
+            left = std::min(left, placement->glyphs[i].inkLeft);
+            right = std::max(right, placement->glyphs[i].inkRight);
+        }
+    }
     const int origin = contentsRect().left();
-    const int left = origin + static_cast<int>(std::floor(from)) - overhang_;
-    const int right = origin + static_cast<int>(std::ceil(to)) + overhang_;
-    update(QRect(QPoint(left, 0), QPoint(right, height() - 1)) & rect());
+    const QRect ink(QPoint(origin + static_cast<int>(std::floor(left)), 0),
+                    QPoint(origin + static_cast<int>(std::ceil(right)), height() - 1));
+    update(ink & rect());
 }
 
 QSize StatusPanel::sizeHint() const {
@@ -88,14 +96,10 @@ void StatusPanel::paintEvent(QPaintEvent *event) {
     const QRect dirty = event->rect().translated(-contents.left(), 0);
     QList<quint32> glyphs;
     QList<QPointF> positions;
-    glyphs.reserve(placement_->glyphs.size());
-    positions.reserve(placement_->glyphs.size());
-    for (qsizetype i = 0; i < placement_->glyphs.size(); ++i) {
-        const qreal start = placement_->starts[i];
-        const qreal end = placement_->ends[i];
-        if (end + overhang_ >= dirty.left() && start - overhang_ <= dirty.right() + 1) {
-            glyphs.append(placement_->glyphs[i]);
-            positions.append(QPointF(start, 0));
+    for (const CharacterGlyphs::PlacedGlyph &glyph : placement_->glyphs) {
+        if (glyph.inkRight >= dirty.left() && glyph.inkLeft <= dirty.right() + 1) {
+            glyphs.append(glyph.index);
+            positions.append(QPointF(glyph.start, 0));
         }
     }
     QGlyphRun run;
@@ -126,9 +130,6 @@ void StatusPanel::TakeFont() {
     const QFontMetricsF metrics(font());
     ascent_ = metrics.ascent();
     descent_ = metrics.descent();
-    overhang_ = static_cast<int>(std::ceil(
-                    std::max({0.0, -metrics.minLeftBearing(), -metrics.minRightBearing()}))) +
-                1;
     glyphs_ = std::make_unique<CharacterGlyphs>(font());
     Place();
 }

@@ -38,8 +38,6 @@ private:
     QString text_;
     qreal ascent_ = 0;
     qreal descent_ = 0;
-    // How far a glyph may reach beyond its own advance, to the left or the right, in pixels.
-    int overhang_ = 0;
     std::unique_ptr<CharacterGlyphs> glyphs_;
     std::optional<CharacterGlyphs::Placement> placement_;
 };

@@ -7,11 +7,15 @@
 #include <QApplication>
 #include <QGlyphRun>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <utility>
 
 using crv415::CharacterGlyphs;
 using crv415::StatusPanel;
@@ -51,6 +55,32 @@ std::optional<QGlyphRun> ShapedWhole(const QString &text) {
         return std::nullopt;
     }
     return runs.front();
+}
+
+// The first and last column one glyph paints when drawn alone at its place, or an empty range.
+std::pair<int, int> InkedColumns(const QRawFont &font, const CharacterGlyphs::PlacedGlyph &glyph) {
+    constexpr int kLeft = 40;
+    QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({glyph.index});
+    run.setPositions({QPointF(glyph.start, 0)});
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    painter.drawGlyphRun(QPointF(kLeft, 25), run);
+    painter.end();
+    int first = std::numeric_limits<int>::max();
+    int last = std::numeric_limits<int>::lowest();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                first = std::min(first, x - kLeft);
+                last = std::max(last, x - kLeft);
+            }
+        }
+    }
+    return {first, last};
 }
 
 } // namespace
@@ -146,6 +176,7 @@ void TestStatusPanel::placementMatchesShapingTheWholeText_data() {
     QTest::newRow("method") << QStringLiteral(" Method: Midpoint");
     QTest::newRow("version") << QStringLiteral(" DLL Version");
     QTest::newRow("punctuation") << QStringLiteral("(1.5; 2/3) [x] #7 %");
+    QTest::newRow("reaching glyphs") << QStringLiteral("jW/f_Qy|@");
 }
 
 void TestStatusPanel::placementMatchesShapingTheWholeText() {
@@ -155,13 +186,18 @@ void TestStatusPanel::placementMatchesShapingTheWholeText() {
     QVERIFY(placement.has_value());
     const std::optional<QGlyphRun> whole = ShapedWhole(text);
     QVERIFY(whole.has_value());
-    QCOMPARE(placement->glyphs, whole->glyphIndexes());
-    QCOMPARE(placement->starts.size(), text.size());
+    QCOMPARE(placement->glyphs.size(), text.size());
+    const QList<quint32> indexes = whole->glyphIndexes();
     const QList<QPointF> positions = whole->positions();
-    for (qsizetype i = 0; i < positions.size(); ++i) {
-        QCOMPARE(placement->starts[i], positions[i].x());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const CharacterGlyphs::PlacedGlyph &glyph = placement->glyphs[i];
+        QCOMPARE(glyph.index, indexes[i]);
+        QCOMPARE(glyph.start, positions[i].x());
+        // A partial repaint trusts the ink columns: every pixel the glyph paints lies in them.
+        const auto [left, right] = InkedColumns(glyphs.RawFont(), glyph);
+        QVERIFY2(left >= glyph.inkLeft && right <= glyph.inkRight, qPrintable(text.mid(i, 1)));
     }
-    QCOMPARE(placement->ends.back(), QFontMetricsF(QApplication::font()).horizontalAdvance(text));
+    QCOMPARE(placement->width, QFontMetricsF(QApplication::font()).horizontalAdvance(text));
 }
 
 void TestStatusPanel::refusesTextsThatShapingWouldChange_data() {
@@ -200,7 +236,7 @@ void TestStatusPanel::kernsAndJoinsPairsAsShapingDoes() {
         }
         QVERIFY2(placement, pair);
         const qreal apart = QFontMetricsF(QApplication::font()).horizontalAdvance(text.left(1));
-        QCOMPARE(placement->starts[1], whole->positions().at(1).x());
+        QCOMPARE(placement->glyphs[1].start, whole->positions().at(1).x());
         kerned += whole->positions().at(1).x() != apart ? 1 : 0;
     }
     if (kerned == 0) {
