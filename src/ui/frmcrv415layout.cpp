@@ -27,6 +27,8 @@ constexpr int kStatusBarHeight = 25;
 // height is left where it is when its text changes; any other makes every text change (the
 // cursor position on each mouse move) lay out and repaint the whole status bar.
 constexpr int kStatusPanelHeight = kStatusBarHeight - 5;
+// The panel that shows the cursor position, new on every mouse move.
+constexpr size_t kCursorPanel = 2;
 
 // A panel keeps presses to itself: an ignored mouse event must not fall
 // through to the drawing area behind it and add a control point there.
@@ -213,6 +215,9 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     for (size_t i = 0; i < statusPanels.size(); ++i) {
         auto *panel = new StatusPanel(QString::fromLatin1(initialTexts[i]), barStatus);
         panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
+        if (i == kCursorPanel) {
+            panel->SetChangesOften();
+        }
         const bool last = i + 1 == statusPanels.size();
         // The last panel runs to the right end so its whole text shows.
         if (last) {

@@ -37,6 +37,7 @@ void StatusPanel::setText(const QString &text) {
     const bool wasPlaced = Placed();
     const std::optional<CharacterGlyphs::Placement> before = std::move(placement_);
     const QString old = std::exchange(text_, text);
+    textWidth_ = -1;
     Place();
     if (minimumSize() != maximumSize()) {
         updateGeometry();
@@ -65,10 +66,13 @@ void StatusPanel::setText(const QString &text) {
 }
 
 QSize StatusPanel::sizeHint() const {
-    const QFontMetrics metrics = fontMetrics();
+    // Layouts ask often, and measuring the text shapes it.
+    if (textWidth_ < 0) {
+        textWidth_ = fontMetrics().horizontalAdvance(text_);
+    }
     const QMargins margins = contentsMargins();
-    return {metrics.horizontalAdvance(text_) + margins.left() + margins.right(),
-            metrics.height() + margins.top() + margins.bottom()};
+    return {textWidth_ + margins.left() + margins.right(),
+            lineHeight_ + margins.top() + margins.bottom()};
 }
 
 QSize StatusPanel::minimumSizeHint() const { return sizeHint(); }
@@ -126,14 +130,28 @@ void StatusPanel::changeEvent(QEvent *event) {
 
 bool StatusPanel::Placed() const { return placement_ && isEnabled(); }
 
+void StatusPanel::SetChangesOften() {
+    changesOften_ = true;
+}
+
 void StatusPanel::TakeFont() {
     const QFontMetricsF metrics(font());
     ascent_ = metrics.ascent();
     descent_ = metrics.descent();
-    glyphs_ = std::make_unique<CharacterGlyphs>(font());
-    Place();
+    lineHeight_ = fontMetrics().height();
+    textWidth_ = -1;
+    glyphs_.reset();
+    placement_.reset();
 }
 
-void StatusPanel::Place() { placement_ = glyphs_->Place(text_); }
+void StatusPanel::Place() {
+    if (!changesOften_) {
+        return;
+    }
+    if (!glyphs_) {
+        glyphs_ = std::make_unique<CharacterGlyphs>(font());
+    }
+    placement_ = glyphs_->Place(text_);
+}
 
 } // namespace crv415

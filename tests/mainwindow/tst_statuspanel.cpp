@@ -121,19 +121,25 @@ void TestStatusPanel::looksLikeALabel_data() {
 
 void TestStatusPanel::looksLikeALabel() {
     QFETCH(QString, text);
-    StatusPanel panel(text, nullptr);
-    panel.setFixedSize(kPanelSize);
-    const QImage picture = panel.grab().toImage();
     const QImage expected = LabelPicture(text);
-    QCOMPARE(picture, expected);
-    QCOMPARE(HasInk(picture), !text.isEmpty());
+    QCOMPARE(HasInk(expected), !text.isEmpty());
 
-    panel.setEnabled(false);
+    StatusPanel seldom(text, nullptr);
+    seldom.setFixedSize(kPanelSize);
+    QCOMPARE(seldom.grab().toImage(), expected);
+
+    StatusPanel often(QStringLiteral("-"), nullptr);
+    often.SetChangesOften();
+    often.setFixedSize(kPanelSize);
+    often.setText(text);
+    QCOMPARE(often.grab().toImage(), expected);
+
+    often.setEnabled(false);
     QLabel disabled(text);
     disabled.setAutoFillBackground(true);
     disabled.setFixedSize(kPanelSize);
     disabled.setEnabled(false);
-    QCOMPARE(panel.grab().toImage(), disabled.grab().toImage());
+    QCOMPARE(often.grab().toImage(), disabled.grab().toImage());
 }
 
 // A new text repaints only what changed; what stays on screen must still be exactly the label's
@@ -142,6 +148,7 @@ void TestStatusPanel::partialRepaintsLeaveNoTrace() {
     QWidget window;
     window.setFixedSize(kPanelSize);
     auto *panel = new StatusPanel(QStringLiteral(" Cursor:  0, 0"), &window);
+    panel->SetChangesOften();
     panel->setGeometry(QRect(QPoint(0, 0), kPanelSize));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
