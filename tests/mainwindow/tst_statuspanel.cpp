@@ -24,7 +24,7 @@ namespace {
 
 constexpr QSize kPanelSize(200, 20);
 
-// The status bar's panels used to be labels; a label is what the panel must look like.
+// What the panel must look like: a label with the same text, size and palette.
 QImage LabelPicture(const QString &text) {
     QLabel label(text);
     label.setAutoFillBackground(true);
