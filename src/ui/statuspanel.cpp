@@ -118,12 +118,10 @@ void StatusPanel::paintEvent(QPaintEvent *event) {
     painter.drawGlyphRun(QPointF(contents.left(), baseline), run);
 }
 
+// The base class repaints the panel and asks for a new layout on a change of font or state.
 void StatusPanel::changeEvent(QEvent *event) {
     if (event->type() == QEvent::FontChange) {
         TakeFont();
-        update();
-    } else if (event->type() == QEvent::EnabledChange) {
-        update();
     }
     QWidget::changeEvent(event);
 }

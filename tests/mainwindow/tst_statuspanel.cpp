@@ -97,6 +97,7 @@ private slots:
     void refusesTextsThatShapingWouldChange_data();
     void refusesTextsThatShapingWouldChange();
     void kernsAndJoinsPairsAsShapingDoes();
+    void followsAChangeOfFont();
     void sizeHintFollowsTheText();
 };
 
@@ -249,6 +250,24 @@ void TestStatusPanel::kernsAndJoinsPairsAsShapingDoes() {
     if (kerned == 0) {
         QSKIP("the font kerns none of the pairs tried");
     }
+}
+
+// Glyphs placed for one font must not be drawn in another.
+void TestStatusPanel::followsAChangeOfFont() {
+    StatusPanel panel(QStringLiteral("-"), nullptr);
+    panel.SetChangesOften();
+    panel.setFixedSize(kPanelSize);
+    panel.setText(QStringLiteral(" Cursor: 12, 34"));
+    QFont larger = panel.font();
+    larger.setPixelSize(17);
+    panel.setFont(larger);
+    panel.setText(QStringLiteral(" Cursor: 12, 35"));
+    QLabel label(QStringLiteral(" Cursor: 12, 35"));
+    label.setAutoFillBackground(true);
+    label.setFixedSize(kPanelSize);
+    label.setFont(larger);
+    QCOMPARE(panel.grab().toImage(), label.grab().toImage());
+    QCOMPARE(panel.sizeHint().width(), label.fontMetrics().horizontalAdvance(panel.text()));
 }
 
 void TestStatusPanel::sizeHintFollowsTheText() {
