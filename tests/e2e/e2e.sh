@@ -14,12 +14,18 @@ trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' E
 
 fail() {
     echo "FAIL: $*" >&2
+    if [[ -s "$work/app.log" ]]; then
+        echo "--- the program printed:" >&2
+        tail -n 40 "$work/app.log" >&2
+    fi
     exit 1
 }
 
-# A private display, so the test never touches a real desktop.
+# A private display, so the test never touches a real desktop. Without
+# -noreset the server resets whenever its last client leaves, and a program
+# that connects during the reset cannot open the display and aborts.
 exec 3<> "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do
     [[ -s "$work/displayfd" ]] && break
