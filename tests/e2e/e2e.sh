@@ -27,10 +27,11 @@ fail() {
 exec 3<> "$work/displayfd"
 Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do
+for _ in $(seq 200); do
     [[ -s "$work/displayfd" ]] && break
     sleep 0.1
 done
+[[ -s "$work/displayfd" ]] || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/displayfd")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
