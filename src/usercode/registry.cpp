@@ -73,7 +73,6 @@ void TfrmCRV415::BuildAlgorithmMenu() {
         ++found;
         if (found == 1) {
             AlgorithmMenuClick(item);
-            currentDraw = entry.routine;
         }
         item->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(found)));
     }
