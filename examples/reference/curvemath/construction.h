@@ -19,8 +19,8 @@ public:
     template <class Mix>
     void Build(std::span<const Vec2> base, Mix mix) {
         base_ = base.size();
-        points_.assign(base.begin(), base.end());
         points_.reserve(base_ * (base_ + 1) / 2);
+        points_.assign(base.begin(), base.end());
         std::size_t previous = 0;
         for (std::size_t level = 1; level < base_; ++level) {
             const std::size_t count = base_ - level;
