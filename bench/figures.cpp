@@ -109,7 +109,7 @@ void PrintScaling(const ResultsReporter &results, std::FILE *out) {
 
 } // namespace
 
-bool PrintFigures(const ResultsReporter &results, std::FILE *out) {
+void PrintFigures(const ResultsReporter &results, std::FILE *out) {
     std::fprintf(out, "Wall time (steady clock), offscreen, 800 x 600: per figure the median of "
                       "the runs' median step, [first..third quartile] over the runs\n");
     bool met = PrintRepaints(results, out);
@@ -118,7 +118,6 @@ bool PrintFigures(const ResultsReporter &results, std::FILE *out) {
     PrintScaling(results, out);
     std::fprintf(out, "\nIn wall time, the in-process goals are %s.\n",
                  met ? "all met" : "NOT all met");
-    return met;
 }
 
 } // namespace crv415::bench

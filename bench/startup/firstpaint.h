@@ -7,16 +7,19 @@
 
 namespace crv415::bench {
 
+// The clock of both ends of a start-up measurement: the launcher's start and the program's stamp.
+inline long long MonotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + static_cast<long long>(now.tv_nsec);
+}
+
 // Ends a program measured by crv415_startup_bench at its first paint: writes the monotonic
 // clock in nanoseconds as one decimal line to standard output, where the launcher reads it,
 // and exits at once with status 0.
 [[noreturn]] inline void StampFirstPaintAndExit() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
     char line[32];
-    const int length = std::snprintf(line, sizeof line, "%lld\n",
-                                     static_cast<long long>(now.tv_sec) * 1000000000LL +
-                                         static_cast<long long>(now.tv_nsec));
+    const int length = std::snprintf(line, sizeof line, "%lld\n", MonotonicNanoseconds());
     // A failed write leaves the launcher without a stamp, which it reports.
     const ssize_t written = write(STDOUT_FILENO, line, static_cast<size_t>(length));
     _exit(written == length ? 0 : 1);

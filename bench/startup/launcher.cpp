@@ -9,6 +9,7 @@
 // The programs run in turn, after a few runs of each that are not counted, so that slow
 // moments on a shared machine fall on all of them.
 #include "../statistics.h"
+#include "firstpaint.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,6 +30,7 @@ namespace {
 
 using crv415::bench::LowerQuartile;
 using crv415::bench::Median;
+using crv415::bench::MonotonicNanoseconds;
 using crv415::bench::UpperQuartile;
 
 constexpr int kDefaultRuns = 20;
@@ -41,12 +43,6 @@ struct Run {
     double seconds = 0.0;
     double peakMiB = 0.0;
 };
-
-long long MonotonicNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 [[noreturn]] void StartChild(const char *program, int output) {
     dup2(output, STDOUT_FILENO);
