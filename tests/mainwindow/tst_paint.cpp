@@ -11,13 +11,12 @@
 using crv415::test::FixtureModule;
 using crv415::test::Footprint;
 using crv415::test::FixtureRecordOf;
+using crv415::test::kBlack;
+using crv415::test::kBlue;
+using crv415::test::kRed;
 using crv415::test::MainWindowFixture;
 
 namespace {
-
-const QRgb kBlack = qRgb(0, 0, 0);
-const QRgb kRed = qRgb(255, 0, 0);
-const QRgb kBlue = qRgb(0, 0, 255);
 
 // What the current test's drawing routine does, run inside the repaint.
 std::function<void(const HostServiceTable *)> drawHook;

@@ -14,7 +14,6 @@
 #include <QTest>
 
 #include <memory>
-#include <numeric>
 
 using crv415::test::FixtureModule;
 using crv415::test::FixtureRecordOf;
@@ -38,9 +37,7 @@ struct Window {
 
     TfrmCRV415 *operator->() const { return fixture->window.get(); }
     void choose(int algorithm) const { fixture->window->AlgorithmItems()[algorithm]->trigger(); }
-    int draws() const {
-        return std::accumulate(std::begin(record->drawCalls), std::end(record->drawCalls), 0);
-    }
+    int draws() const { return crv415::test::TotalDraws(*record); }
     // The draw count once the repaints already requested have run: no call
     // for 50 ms. A window that keeps repainting gives up after a second.
     int settledDraws() const {

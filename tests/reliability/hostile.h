@@ -78,7 +78,7 @@ typedef struct HostileRecord {
     int wideBools;
 } HostileRecord;
 
-typedef HostileRecord *(*HostileRecordFn)(void);
+/* The record lives in the module, returned by HostileRecord *Hostile_Record(void). */
 #define HOSTILE_RECORD_EXPORT "Hostile_Record"
 
 #ifdef __cplusplus

@@ -1,20 +1,16 @@
 // A module that calls every service with the most extreme arguments its types allow: the
 // program keeps running, draws only what can be seen, and shows what the contract promises.
 #include "debugoutput/tfrmdebugmain.h"
-#include "editor/shellvalue.h"
 #include "hostile.h"
 #include "testsupport.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 #include <QTextEdit>
-
-#include <dlfcn.h>
 
 #include <climits>
 #include <cstdio>
@@ -22,6 +18,7 @@
 
 using crv415::test::FixtureModule;
 using crv415::test::MainWindowFixture;
+using crv415::test::ModuleRecord;
 
 namespace {
 
@@ -32,17 +29,7 @@ QString Module() {
 // The module's record, cleared, with the radii it leaves behind. The window that loads the
 // module later gets this same instance, since the path is the same.
 HostileRecord *FreshRecord(int32_t pointRadius, int32_t hitRadius) {
-    static HostileRecord *record = [] {
-        void *module = dlopen(QFile::encodeName(Module()).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!module) {
-            qFatal("cannot load the hostile module: %s", dlerror());
-        }
-        auto recordOf = reinterpret_cast<HostileRecordFn>(dlsym(module, HOSTILE_RECORD_EXPORT));
-        if (!recordOf) {
-            qFatal("the hostile module has no record");
-        }
-        return recordOf();
-    }();
+    HostileRecord *record = ModuleRecord<HostileRecord>(Module(), HOSTILE_RECORD_EXPORT);
     *record = HostileRecord{};
     record->finalPointRadius = pointRadius;
     record->finalHitRadius = hitRadius;
@@ -194,10 +181,8 @@ void TestHostile::survivesEveryRoutine() {
         QCOMPARE(w->lblDisplayedShells1_->text(),
                  QString::number(reversed ? INT32_MIN : INT32_MAX));
         QCOMPARE(w->lblDisplayedShellsHalf_->text(), QStringLiteral("-0.5"));
-        QCOMPARE(w->lblTShellCount->text(),
-                 crv415::FormatShellValue(crv415::ShellValue(
-                     w->sliderTShell->value(), w->sliderTShell->maximum(),
-                     reversed ? INT32_MAX : INT32_MIN, reversed ? INT32_MIN : INT32_MAX)));
+        // Position 50 of 100 lies half-way either way round: -0.5.
+        QCOMPARE(w->lblTShellCount->text(), QStringLiteral("-0.50"));
     }
     QVERIFY(w->chkDisplyPolyline->isChecked());
 

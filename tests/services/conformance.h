@@ -91,7 +91,7 @@ typedef struct ConformanceRecord {
 #define CONFORMANCE_SENTINEL_GREEN 0x5A
 #define CONFORMANCE_SENTINEL_BLUE 0xC3
 
-typedef ConformanceRecord *(*ConformanceRecordFn)(void);
+/* The record lives in the module, returned by ConformanceRecord *Conformance_Record(void). */
 #define CONFORMANCE_RECORD_EXPORT "Conformance_Record"
 
 #ifdef __cplusplus

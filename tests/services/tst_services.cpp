@@ -7,15 +7,12 @@
 #include "usercode/hostservices.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 #include <QTextEdit>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <climits>
@@ -24,13 +21,13 @@
 
 using crv415::test::FixtureModule;
 using crv415::test::Footprint;
+using crv415::test::kBlack;
+using crv415::test::kBlue;
+using crv415::test::kRed;
 using crv415::test::MainWindowFixture;
+using crv415::test::ModuleRecord;
 
 namespace {
-
-const QRgb kBlack = qRgb(0, 0, 0);
-const QRgb kRed = qRgb(255, 0, 0);
-const QRgb kBlue = qRgb(0, 0, 255);
 
 QString Module() {
     return FixtureModule(QStringLiteral("conformance"));
@@ -39,18 +36,8 @@ QString Module() {
 // The module's record, cleared. The window that loads the module later gets
 // this same instance, since the path is the same.
 ConformanceRecord *FreshRecord() {
-    static ConformanceRecord *record = [] {
-        void *module = dlopen(QFile::encodeName(Module()).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!module) {
-            qFatal("cannot load the conformance module: %s", dlerror());
-        }
-        auto recordOf =
-            reinterpret_cast<ConformanceRecordFn>(dlsym(module, CONFORMANCE_RECORD_EXPORT));
-        if (!recordOf) {
-            qFatal("the conformance module has no record");
-        }
-        return recordOf();
-    }();
+    ConformanceRecord *record =
+        ModuleRecord<ConformanceRecord>(Module(), CONFORMANCE_RECORD_EXPORT);
     *record = ConformanceRecord{};
     return record;
 }

@@ -9,6 +9,9 @@
 
 #include <dlfcn.h>
 
+#include <iterator>
+#include <numeric>
+
 namespace crv415::test {
 
 MessageCapture::MessageCapture() {
@@ -39,18 +42,26 @@ QRect Footprint(const QImage &image, QRgb colour, const QRect &area) {
     return box;
 }
 
-FixtureRecord *FixtureRecordOf(const QString &modulePath) {
+void *FixtureExport(const QString &modulePath, const char *name) {
     void *module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         qFatal("cannot load fixture %s: %s", qPrintable(modulePath), dlerror());
     }
-    auto recordOf = reinterpret_cast<FixtureRecordFn>(dlsym(module, FIXTURE_RECORD_EXPORT));
-    if (!recordOf) {
-        qFatal("%s is not a recording fixture", qPrintable(modulePath));
+    void *routine = dlsym(module, name);
+    if (!routine) {
+        qFatal("%s exports no %s", qPrintable(modulePath), name);
     }
-    FixtureRecord *record = recordOf();
+    return routine;
+}
+
+FixtureRecord *FixtureRecordOf(const QString &modulePath) {
+    FixtureRecord *record = ModuleRecord<FixtureRecord>(modulePath, FIXTURE_RECORD_EXPORT);
     *record = FixtureRecord{0, nullptr, {0, 0, 0, 0, 0, 0}, -1, nullptr};
     return record;
+}
+
+int TotalDraws(const FixtureRecord &record) {
+    return std::accumulate(std::begin(record.drawCalls), std::end(record.drawCalls), 0);
 }
 
 MainWindowFixture::MainWindowFixture(const QString &modulePath, bool show)

@@ -8,9 +8,13 @@
 #include <QStringList>
 
 #include <memory>
-#include <optional>
 
 namespace crv415::test {
+
+// The colours the host's default palette and the fixtures draw with.
+inline constexpr QRgb kBlack = qRgb(0, 0, 0);
+inline constexpr QRgb kRed = qRgb(255, 0, 0);
+inline constexpr QRgb kBlue = qRgb(0, 0, 255);
 
 // Collects the program's message boxes while it lives, instead of showing
 // them; restores the boxes afterwards.
@@ -32,10 +36,22 @@ QString MissingModule();
 // The smallest box holding every pixel of colour within area of image.
 QRect Footprint(const QImage &image, QRgb colour, const QRect &area);
 
-// The record of a fixture module, loading it if needed; reset to its start
-// state (no calls, no hook). The window that loads the same path later gets
-// this same module instance.
+// The routine a fixture module exports under name, loading the module if needed; the test
+// program ends when either is missing. The window that loads the same path later gets this same
+// module instance.
+void *FixtureExport(const QString &modulePath, const char *name);
+
+// What a fixture module records of the host's calls: the record its export recordExport returns.
+template <typename Record>
+Record *ModuleRecord(const QString &modulePath, const char *recordExport) {
+    return reinterpret_cast<Record *(*)()>(FixtureExport(modulePath, recordExport))();
+}
+
+// The record of a recording fixture, reset to its start state (no calls, no hook).
 FixtureRecord *FixtureRecordOf(const QString &modulePath);
+
+// The calls of every drawing routine, added up.
+int TotalDraws(const FixtureRecord &record);
 
 // A main window constructed and created exactly as the program does it,
 // loading the module at modulePath, with the messages of its start-up.

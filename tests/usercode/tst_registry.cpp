@@ -12,12 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <numeric>
-
 using crv415::test::FixtureModule;
 using crv415::test::FixtureRecordOf;
 using crv415::test::MainWindowFixture;
 using crv415::test::MissingModule;
+using crv415::test::TotalDraws;
 
 namespace {
 
@@ -27,10 +26,6 @@ const QString kUnableToLoad = QStringLiteral("Unable to load: usercode.so");
 
 QString CantFind(const char *name) {
     return QStringLiteral("Can't find %1 in usercode.so").arg(QLatin1String(name));
-}
-
-int TotalDraws(const FixtureRecord &record) {
-    return std::accumulate(std::begin(record.drawCalls), std::end(record.drawCalls), 0);
 }
 
 // A copy of the fixture with all six routines, to be spoiled by the caller.
