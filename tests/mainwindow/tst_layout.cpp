@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
@@ -219,8 +218,11 @@ void TestLayout::exceptionInHandlerIsShownAndLoopGoesOn() {
     // Through the event loop, where the application catches it.
     QMetaObject::invokeMethod(w->actHelpAbout, "trigger", Qt::QueuedConnection);
     QTRY_VERIFY(w.capture.messages.contains(QStringLiteral("handler failed")));
-    w->actFileClear->trigger();
-    QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 0"));
+    // What comes after still runs: a click, and a command queued behind it.
+    w.click(QPoint(400, 300));
+    QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 1"));
+    QMetaObject::invokeMethod(w->actFileClear, "trigger", Qt::QueuedConnection);
+    QTRY_COMPARE(w->StatusText(1), QStringLiteral(" Points: 0"));
 }
 
 void TestLayout::frmCRV415IsSetBeforeCreateHandler() {
@@ -228,7 +230,8 @@ void TestLayout::frmCRV415IsSetBeforeCreateHandler() {
     TfrmCRV415 window(nullptr, crv415::ModuleLocation{MissingModule()});
     QCOMPARE(frmCRV415, &window);
     QVERIFY(capture.messages.isEmpty());
-    QCOMPARE(window.GetPaletteEntry(6), crv415::ToTColor(window.Color()));
+    QCOMPARE(window.GetPaletteEntry(6),
+             crv415::ToTColor(window.centralWidget()->palette().color(QPalette::Window)));
 }
 
 int main(int argc, char **argv) {

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 #include <utility>
 
 using crv415::CharacterGlyphs;
