@@ -7,9 +7,10 @@ namespace curvemath {
 // A number kept as the unevaluated sum hi + lo of two doubles, |lo| at most half a unit in the
 // last place of hi: about 106 significant bits, built from double operations whose rounding
 // errors are recovered exactly (the error-free transformations of Dekker and Knuth, in the
-// arrangement of Hida, Li and Bailey's double-double arithmetic). Each operation below is
-// accurate to a few units of 2^-106 relative to its result. For finite values only: an
-// infinity or NaN turns the low part into NaN.
+// arrangement of Hida, Li and Bailey's double-double arithmetic). The operations below are
+// their cheaper forms: a sum is accurate to a few units of 2^-106 of |a| + |b| (as a running
+// sum needs, not of a result that cancels), a product or quotient to a few units of 2^-106 of
+// itself. For finite values only: an infinity or NaN turns the low part into NaN.
 struct DoubleDouble {
     double hi = 0.0;
     double lo = 0.0;
@@ -41,32 +42,22 @@ inline DoubleDouble QuickTwoSum(double a, double b) {
 inline DoubleDouble operator-(DoubleDouble a) { return {-a.hi, -a.lo}; }
 
 inline DoubleDouble operator+(DoubleDouble a, DoubleDouble b) {
-    DoubleDouble high = TwoSum(a.hi, b.hi);
-    const DoubleDouble low = TwoSum(a.lo, b.lo);
-    high = detail::QuickTwoSum(high.hi, high.lo + low.hi);
-    return detail::QuickTwoSum(high.hi, high.lo + low.lo);
+    const DoubleDouble sum = TwoSum(a.hi, b.hi);
+    return detail::QuickTwoSum(sum.hi, sum.lo + (a.lo + b.lo));
 }
-
-inline DoubleDouble operator-(DoubleDouble a, DoubleDouble b) { return a + -b; }
 
 inline DoubleDouble operator*(DoubleDouble a, double b) {
     const DoubleDouble product = TwoProduct(a.hi, b);
     return detail::QuickTwoSum(product.hi, product.lo + a.lo * b);
 }
 
-inline DoubleDouble operator*(DoubleDouble a, DoubleDouble b) {
-    const DoubleDouble product = TwoProduct(a.hi, b.hi);
-    return detail::QuickTwoSum(product.hi, product.lo + (a.hi * b.lo + a.lo * b.hi));
-}
-
-// Long division: three quotient digits, each taken from the remainder left by the last.
+// One quotient digit in double, a second one from the exact remainder left by the first.
 inline DoubleDouble operator/(DoubleDouble a, DoubleDouble b) {
     const double first = a.hi / b.hi;
-    DoubleDouble remainder = a - b * first;
-    const double second = remainder.hi / b.hi;
-    remainder = remainder - b * second;
-    const double third = remainder.hi / b.hi;
-    return detail::QuickTwoSum(first, second) + DoubleDouble{third, 0.0};
+    const DoubleDouble taken = b * first;
+    const DoubleDouble remainder = TwoSum(a.hi, -taken.hi);
+    const double second = (remainder.hi + ((remainder.lo - taken.lo) + a.lo)) / b.hi;
+    return detail::QuickTwoSum(first, second);
 }
 
 } // namespace curvemath

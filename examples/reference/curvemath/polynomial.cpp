@@ -21,7 +21,7 @@ void InterpolatingPolynomial::Fit(std::span<const Vec2> points) {
     }
     // For the nodes 0..m the barycentric weights are (-1)^j C(m, j). Every step multiplies by
     // m - j and divides by j + 1, both small integers; while the binomials fit the 106 bits,
-    // up to 109 points, the weights come out as exact integers.
+    // up to 108 points, the weights come out as exact integers.
     const double m = static_cast<double>(points_.size() - 1);
     const double bound = std::ldexp(1.0, kWeightExponent);
     weights_[0] = {1.0, 0.0};

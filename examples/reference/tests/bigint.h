@@ -42,17 +42,22 @@ public:
             *this = BigInt();
             return *this;
         }
+        // Raw pointers: the tests run unoptimised builds, where every indexing of a vector
+        // would be a call.
         std::vector<uint32_t> product(limbs_.size() + other.limbs_.size(), 0);
+        const uint32_t *a = limbs_.data();
+        const uint32_t *b = other.limbs_.data();
+        uint32_t *out = product.data();
+        const std::size_t bSize = other.limbs_.size();
         for (std::size_t i = 0; i < limbs_.size(); ++i) {
             // (2^32 - 1)^2 + 2 (2^32 - 1) = 2^64 - 1: the step cannot overflow.
             uint64_t carry = 0;
-            for (std::size_t j = 0; j < other.limbs_.size(); ++j) {
-                const uint64_t step =
-                    uint64_t{limbs_[i]} * other.limbs_[j] + product[i + j] + carry;
-                product[i + j] = static_cast<uint32_t>(step);
+            for (std::size_t j = 0; j < bSize; ++j) {
+                const uint64_t step = uint64_t{a[i]} * b[j] + out[i + j] + carry;
+                out[i + j] = static_cast<uint32_t>(step);
                 carry = step >> 32;
             }
-            product[i + other.limbs_.size()] = static_cast<uint32_t>(carry);
+            out[i + bSize] = static_cast<uint32_t>(carry);
         }
         limbs_ = std::move(product);
         negative_ = negative_ != other.negative_;

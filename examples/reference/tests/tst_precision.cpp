@@ -163,22 +163,24 @@ QuadPoint QuadDeCasteljau(std::vector<QuadPoint> row, Quad t) {
 std::vector<QuadPoint> QuadMidpoint(const std::vector<QuadPoint> &control, int levels) {
     std::vector<QuadPoint> polygon = control;
     const std::size_t n = control.size();
+    std::vector<QuadPoint> row(n);
+    std::vector<QuadPoint> halves(2 * n - 1);
+    const Quad half = 0.5;
     for (int level = 0; level < levels; ++level) {
-        std::vector<QuadPoint> next;
+        std::vector<QuadPoint> next{polygon.front()};
         for (std::size_t start = 0; start + 1 < polygon.size(); start += n - 1) {
-            std::vector<QuadPoint> row(polygon.begin() + static_cast<std::ptrdiff_t>(start),
-                                       polygon.begin() + static_cast<std::ptrdiff_t>(start + n));
-            std::vector<QuadPoint> left{row.front()};
-            std::vector<QuadPoint> right{row.back()};
+            std::copy_n(polygon.begin() + static_cast<std::ptrdiff_t>(start), n, row.begin());
+            QuadPoint *r = row.data();
+            halves[0] = r[0];
+            halves[2 * n - 2] = r[n - 1];
             for (std::size_t size = n - 1; size > 0; --size) {
                 for (std::size_t i = 0; i < size; ++i) {
-                    row[i] = Mix(row[i], row[i + 1], Quad(0.5));
+                    r[i] = {half * (r[i].x + r[i + 1].x), half * (r[i].y + r[i + 1].y)};
                 }
-                left.push_back(row.front());
-                right.insert(right.begin(), row[size - 1]);
+                halves[n - size] = r[0];
+                halves[n + size - 2] = r[size - 1];
             }
-            next.insert(next.end(), left.begin() + (next.empty() ? 0 : 1), left.end());
-            next.insert(next.end(), right.begin() + 1, right.end());
+            next.insert(next.end(), halves.begin() + 1, halves.end());
         }
         polygon = std::move(next);
     }
@@ -248,8 +250,7 @@ QByteArray Where(const char *what, double parameter, Vec2 computed, Vec2 exact) 
 void AddBezierRows() {
     QTest::addColumn<std::vector<Vec2>>("control");
 
-    QTest::newRow("65 points alternating between the corners of the 32-bit range")
-        << Corners(65);
+    QTest::newRow("65 points alternating between the corners of the 32-bit range") << Corners(65);
     QTest::newRow("65 random points anywhere in the 32-bit range")
         << RandomIntegers(65, 5, kIntMin, kIntMax);
     QTest::newRow("65 random points in the window") << RandomIntegers(65, 6, 0, 1200);
@@ -279,8 +280,7 @@ void TestPrecision::polynomialIsExact_data() {
     QTest::addColumn<std::vector<Vec2>>("points");
 
     for (int count = 2; count <= 65; ++count) {
-        QTest::addRow("%d equally spaced points on a line", count)
-            << Line(count, 200, 100, 10, 5);
+        QTest::addRow("%d equally spaced points on a line", count) << Line(count, 200, 100, 10, 5);
     }
     for (const int count : {20, 40, 58, 62, 64, 65}) {
         QTest::addRow("%d points alternating between the corners of the 32-bit range", count)
