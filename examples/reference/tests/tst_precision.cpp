@@ -1,8 +1,9 @@
 // Every point the curve library hands to the module for drawing, held against the same curve
-// computed exactly (the interpolating polynomial, in integer arithmetic) or in quadruple
-// precision (the routines built from convex combinations, whose rounding cannot grow), on the
-// inputs that strain double precision most: 65 points, coordinates at the ends of the 32-bit
-// range, points that all coincide.
+// computed exactly (the interpolating polynomial, in integer arithmetic, or through points on a
+// line as that line) or in quadruple precision (the other routines, which are well conditioned,
+// so that 113 bits give their reference values to far below a pixel), on the inputs that
+// strain double precision most: 65 points, coordinates at the ends of the 32-bit range, points
+// that all coincide.
 #include "curvemath/bezier.h"
 #include "curvemath/bspline.h"
 #include "curvemath/construction.h"
@@ -150,6 +151,24 @@ Vec2 ExactPolynomial(const std::vector<Vec2> &points, double u) {
     return {static_cast<double>(Ratio(x, denominator)), static_cast<double>(Ratio(y, denominator))};
 }
 
+// The module's parameters over the nodes 0..count-1, and more next to both ends, where the
+// polynomial swings most and one rounding unit of u moves it furthest.
+std::vector<double> PolynomialParameters(std::size_t count) {
+    const double last = static_cast<double>(count - 1);
+    std::vector<double> parameters = ModuleParameters(0.0, last);
+    for (const int power : {20, 35, 50, 60, 75}) {
+        parameters.push_back(std::ldexp(1.0, -power));
+    }
+    double belowLast = last;
+    for (int step = 0; step < 4; ++step) {
+        belowLast = std::nextafter(belowLast, 0.0);
+        parameters.push_back(belowLast);
+    }
+    parameters.push_back(0.5);
+    parameters.push_back(last - 0.5);
+    return parameters;
+}
+
 QuadPoint QuadDeCasteljau(std::vector<QuadPoint> row, Quad t) {
     for (std::size_t count = row.size() - 1; count > 0; --count) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -264,6 +283,8 @@ class TestPrecision : public QObject {
     Q_OBJECT
 
 private slots:
+    void polynomialOnALine_data();
+    void polynomialOnALine();
     void polynomialIsExact_data();
     void polynomialIsExact();
     void bezierRoutines_data();
@@ -276,19 +297,46 @@ private slots:
     void bspline();
 };
 
+void TestPrecision::polynomialOnALine_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<Vec2>("origin");
+    QTest::addColumn<Vec2>("step");
+
+    for (int count = 2; count <= 65; ++count) {
+        QTest::addRow("%d equally spaced points on a line", count)
+            << count << Vec2{200, 100} << Vec2{10, 5};
+    }
+    // The steepest line the 32-bit range holds at 65 points, from one corner to the other.
+    QTest::newRow("65 points on a line across the whole 32-bit range")
+        << 65 << Vec2{kIntMin, kIntMax} << Vec2{67108863, -67108863};
+}
+
+void TestPrecision::polynomialOnALine() {
+    QFETCH(int, count);
+    QFETCH(Vec2, origin);
+    QFETCH(Vec2, step);
+
+    // The polynomial through equally spaced points on a line is that line, whose value
+    // origin + step u quadruple precision holds without rounding.
+    const std::vector<Vec2> points = Line(count, origin.x, origin.y, step.x, step.y);
+    curvemath::InterpolatingPolynomial polynomial;
+    polynomial.Fit(points);
+    for (const double u : PolynomialParameters(points.size())) {
+        const Vec2 computed = polynomial.At(u);
+        const Vec2 exact = ToVec2({origin.x + Quad(step.x) * u, origin.y + Quad(step.y) * u});
+        QVERIFY2(PixelError(computed, exact) <= kTolerance,
+                 Where("polynomial", u, computed, exact));
+    }
+}
+
 void TestPrecision::polynomialIsExact_data() {
     QTest::addColumn<std::vector<Vec2>>("points");
 
-    for (int count = 2; count <= 65; ++count) {
-        QTest::addRow("%d equally spaced points on a line", count) << Line(count, 200, 100, 10, 5);
-    }
+    QTest::newRow("65 equally spaced points on a line") << Line(65, 200, 100, 10, 5);
     for (const int count : {20, 40, 58, 62, 64, 65}) {
         QTest::addRow("%d points alternating between the corners of the 32-bit range", count)
             << Corners(count);
     }
-    // The steepest line the 32-bit range holds at 65 points, from one corner to the other.
-    QTest::newRow("65 points on a line across the whole 32-bit range")
-        << Line(65, kIntMin, kIntMax, 67108863, -67108863);
     QTest::newRow("65 points zigzagging 800 pixels") << [] {
         std::vector<Vec2> points;
         for (int i = 0; i < 65; ++i) {
@@ -307,21 +355,7 @@ void TestPrecision::polynomialIsExact() {
 
     curvemath::InterpolatingPolynomial polynomial;
     polynomial.Fit(points);
-    const double last = static_cast<double>(points.size() - 1);
-    // The module's parameters, and next to both ends, where the polynomial swings most and a
-    // step of one rounding unit in u moves it by the most.
-    std::vector<double> parameters = ModuleParameters(0.0, last);
-    for (const int power : {20, 35, 50, 60, 75}) {
-        parameters.push_back(std::ldexp(1.0, -power));
-    }
-    double belowLast = last;
-    for (int step = 0; step < 4; ++step) {
-        belowLast = std::nextafter(belowLast, 0.0);
-        parameters.push_back(belowLast);
-    }
-    parameters.push_back(0.5);
-    parameters.push_back(last - 0.5);
-    for (const double u : parameters) {
+    for (const double u : PolynomialParameters(points.size())) {
         const Vec2 computed = polynomial.At(u);
         const Vec2 exact = ExactPolynomial(points, u);
         QVERIFY2(PixelError(computed, exact) <= kTolerance,
@@ -365,7 +399,14 @@ void TestPrecision::bezierRoutines() {
     }
 }
 
-void TestPrecision::midpointSubdivision_data() { AddBezierRows(); }
+void TestPrecision::midpointSubdivision_data() {
+    QTest::addColumn<std::vector<Vec2>>("control");
+
+    // Halving loses bits in proportion to the coordinates, so only the largest are tried.
+    QTest::newRow("65 points alternating between the corners of the 32-bit range") << Corners(65);
+    QTest::newRow("65 random points anywhere in the 32-bit range")
+        << RandomIntegers(65, 5, kIntMin, kIntMax);
+}
 
 void TestPrecision::midpointSubdivision() {
     QFETCH(std::vector<Vec2>, control);
