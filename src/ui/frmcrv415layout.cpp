@@ -15,6 +15,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace crv415 {
 
 namespace {
@@ -183,9 +185,14 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     editKnot = new QLineEdit(pnlKnots);
     editKnot->setObjectName(QStringLiteral("editKnot"));
     editKnot->setFixedHeight(25);
+    // Pasted text of any length reaches Set Knots whole, not cut at the line
+    // edit's default of 32 767 characters.
+    editKnot->setMaxLength(std::numeric_limits<int>::max());
     btnSetKnots = new QPushButton(QStringLiteral("Set Knots"), pnlKnots);
     btnSetKnots->setObjectName(QStringLiteral("btnSetKnots"));
     btnSetKnots->setFixedSize(74, 25);
+    // Enter on the focused button clicks it, as Space does.
+    btnSetKnots->setAutoDefault(true);
     auto *knotRow = new QHBoxLayout(pnlKnots);
     knotRow->setContentsMargins(9, 6, 8, 6);
     knotRow->setSpacing(5);
