@@ -132,7 +132,7 @@ private:
     // Reused by DrawPolyline so a repaint does not allocate.
     QPolygon polylineBuffer_;
     // Set when Clear ends a drag, so that the button's release neither adds a
-    // point nor touches one that no longer exists.
+    // point nor touches one that no longer exists; any press ends the wait.
     bool dragCancelled_ = false;
 };
 

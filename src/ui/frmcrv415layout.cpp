@@ -33,11 +33,14 @@ constexpr int kStatusPanelHeight = kStatusBarHeight - 5;
 constexpr size_t kCursorPanel = 2;
 
 // A panel keeps presses to itself: an ignored mouse event must not fall
-// through to the drawing area behind it and add a control point there.
+// through to the drawing area behind it and add a control point there. Nor
+// does it take the drawing area's cursor (the hand over a point): its
+// controls show their own.
 QFrame *NewPanel(QWidget *parent, const char *name) {
     auto *panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setAttribute(Qt::WA_NoMousePropagation);
+    panel->setCursor(Qt::ArrowCursor);
     panel->setAutoFillBackground(true);
     return panel;
 }
