@@ -103,6 +103,12 @@ QString TfrmCRV415::StatusText(int index) const {
     return statusPanels.at(static_cast<size_t>(index))->text();
 }
 
+// Qt reads "[*]" in a title as the place of its modified-document mark and
+// shows "[*][*]" as "[*]".
+void TfrmCRV415::SetCaptionText(const QString &text) {
+    setWindowTitle(QString(text).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+}
+
 void TfrmCRV415::actFileExitExecute() {
     close();
 }

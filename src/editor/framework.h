@@ -42,6 +42,8 @@ public:
     QString StatusText(int index) const;
     void actFileExitExecute();
     void actDebugToggleOutputExecute();
+    // Shows text as the window's caption exactly as given.
+    void SetCaptionText(const QString &text);
 
     // Control points and mouse editing.
     void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
