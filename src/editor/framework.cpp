@@ -5,7 +5,6 @@
 #include "editor/drawingsurface.h"
 #include "ui/messagebox.h"
 #include "ui/shortcutpassthrough.h"
-#include "ui/statuspanel.h"
 #include "usercode/hostservices.h"
 
 #include <QAction>

@@ -1,7 +1,5 @@
 #include "ui/frmcrv415layout.h"
 
-#include "ui/statuspanel.h"
-
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
@@ -29,8 +27,6 @@ constexpr int kStatusBarHeight = 25;
 // height is left where it is when its text changes; any other makes every text change (the
 // cursor position on each mouse move) lay out and repaint the whole status bar.
 constexpr int kStatusPanelHeight = kStatusBarHeight - 5;
-// The panel that shows the cursor position, new on every mouse move.
-constexpr size_t kCursorPanel = 2;
 
 // A panel keeps presses to itself: an ignored mouse event must not fall
 // through to the drawing area behind it and add a control point there. Nor
@@ -67,6 +63,7 @@ void NewScale(QWidget *parent, QLabel *&left, const char *leftName, QLabel *&mid
               const QString &mid, const QString &high, int y) {
     constexpr int kWidth = 90;
     left = NewLabel(parent, leftName, low, 8, y, kWidth);
+    left->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     middle = NewLabel(parent, middleName, mid, 98 - kWidth / 2, y, kWidth);
     middle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     right = NewLabel(parent, rightName, high, kSubPanelWidth - 6 - kWidth, y, kWidth);
@@ -221,21 +218,20 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     barStatus->setFixedHeight(kStatusBarHeight);
     const std::array<const char *, 4> initialTexts{" Method: NLI", " Points: 0", " Cursor:  0, 0",
                                                    "Version"};
-    const std::array<int, 4> widths{210, 80, 200, 50};
+    // The last panel has no width of its own: it runs to the right end of the bar and is never
+    // narrower than its text, so its whole text shows even in the narrowest window.
+    const std::array<int, 3> widths{210, 80, 200};
     for (size_t i = 0; i < statusPanels.size(); ++i) {
-        auto *panel = new StatusPanel(QString::fromLatin1(initialTexts[i]), barStatus);
+        auto *panel = new QLabel(QString::fromLatin1(initialTexts[i]), barStatus);
         panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
-        if (i == kCursorPanel) {
-            panel->SetChangesOften();
-        }
-        const bool last = i + 1 == statusPanels.size();
-        // The last panel runs to the right end so its whole text shows.
-        if (last) {
-            panel->setMinimumWidth(widths[i]);
-        } else {
+        // Opaque, so that a new text repaints the panel alone, not the bar behind it.
+        panel->setAutoFillBackground(true);
+        if (i < widths.size()) {
             panel->setFixedSize(widths[i], kStatusPanelHeight);
+            barStatus->addWidget(panel);
+        } else {
+            barStatus->addWidget(panel, 1);
         }
-        barStatus->addWidget(panel, last ? 1 : 0);
         statusPanels[i] = panel;
     }
     window->setStatusBar(barStatus);
