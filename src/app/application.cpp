@@ -28,6 +28,7 @@ int RunProgram() {
     try {
         auto mainWindow = std::make_unique<TfrmCRV415>();
         mainWindow->FormCreate();
+        mainWindow->StartRecovery();
         // The window stores itself in frmDebugMain.
         auto debugWindow = std::make_unique<TfrmDebugMain>();
         mainWindow->show();

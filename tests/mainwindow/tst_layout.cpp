@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <stdexcept>
+#include <utility>
 
 using crv415::test::FixtureModule;
 using crv415::test::MainWindowFixture;
@@ -161,10 +162,13 @@ void TestLayout::menusAndShortcuts() {
     }
     QCOMPARE(titles, (QStringList{"&File", "&Algorithm", "&Debug", "&Help"}));
     const QList<QAction *> file = w->mnuFile->actions();
-    QCOMPARE(file.size(), 3);
-    QCOMPARE(file[0], w->actFileClear);
-    QVERIFY(file[1]->isSeparator());
-    QCOMPARE(file[2], w->actFileExit);
+    QCOMPARE(file.size(), 8);
+    QCOMPARE(file.mid(0, 4), (QList<QAction *>{w->actFileOpen, w->actFileSave, w->actFileSaveAs,
+                                               w->actFileExportPicture}));
+    QVERIFY(file[4]->isSeparator());
+    QCOMPARE(file[5], w->actFileClear);
+    QVERIFY(file[6]->isSeparator());
+    QCOMPARE(file[7], w->actFileExit);
     QVERIFY(w->mnuAlgorithm->actions().isEmpty());
     QCOMPARE(w->mnuDebug->actions(), QList<QAction *>{w->actDebugToggleOutput});
     QCOMPARE(w->mnuHelp->actions(), QList<QAction *>{w->actHelpAbout});
@@ -180,6 +184,17 @@ void TestLayout::menusAndShortcuts() {
     QCOMPARE(w->actFileClear->text(), QStringLiteral("&Clear"));
     QCOMPARE(w->actFileClear->shortcut().toString(QKeySequence::PortableText),
              QStringLiteral("Ctrl+Del"));
+    const std::pair<QAction *, QStringList> sessionCommands[] = {
+        {w->actFileOpen, {"&Open...", "Ctrl+O"}},
+        {w->actFileSave, {"&Save", "Ctrl+S"}},
+        {w->actFileSaveAs, {"Save &As...", "Ctrl+Shift+S"}},
+        {w->actFileExportPicture, {"&Export Picture...", "Ctrl+E"}},
+    };
+    for (const auto &[action, texts] : sessionCommands) {
+        QCOMPARE(action->text(), texts[0]);
+        QCOMPARE(action->shortcut().toString(QKeySequence::PortableText), texts[1]);
+        QVERIFY(action->isEnabled());
+    }
 }
 
 void TestLayout::exitClosesWindow() {
