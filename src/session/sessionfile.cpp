@@ -12,7 +12,9 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace crv415 {
@@ -216,10 +218,28 @@ SessionState ReadSession(const QJsonObject &object) {
     return state;
 }
 
-// Where the parser gave up: at the very end of the text, the file was cut short.
+// Whether the text from offset on is one token that the end of the file cut short: a string
+// that never closes, or the start of a number or word. Damage further inside the file leaves
+// more of the file's structure after it.
+bool EndsInsideLastToken(const QByteArray &data, qsizetype offset) {
+    const QByteArray rest = data.mid(offset).trimmed();
+    if (rest.startsWith('"')) {
+        for (qsizetype i = 1; i < rest.size(); ++i) {
+            if (rest[i] == '\\') {
+                ++i;
+            } else if (rest[i] == '"') {
+                return false;
+            }
+        }
+        return true;
+    }
+    return std::none_of(rest.begin(), rest.end(), [](char c) {
+        return std::strchr(",:[]{}\" \t\r\n", c) != nullptr;
+    });
+}
+
 QString JsonProblem(const QByteArray &data, const QJsonParseError &error) {
-    if (error.offset >= data.trimmed().size() ||
-        (error.error == QJsonParseError::UnterminatedString && error.offset >= data.size() - 1)) {
+    if (EndsInsideLastToken(data, error.offset)) {
         return QStringLiteral("the file ends before its JSON text does; it looks truncated");
     }
     return QStringLiteral("it is not valid JSON (%1 at byte %2)")

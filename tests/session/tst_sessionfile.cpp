@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +54,8 @@ private slots:
     void keysAreReadable();
     void acceptsEveryReachableState_data();
     void acceptsEveryReachableState();
+    void cutFilesAreRejectedAsTruncated();
+    void changedBytesGiveAProblemOrAValidSession();
     void fileRoundTrip();
     void fileFailuresNameTheFile_data();
     void fileFailuresNameTheFile();
@@ -115,6 +118,42 @@ void TestSessionFile::acceptsEveryReachableState() {
         state.degree = level == kLevelsRange.minimum ? kDegreeRange.maximum : kDegreeRange.minimum;
         QCOMPARE(Parsed(SessionToJson(state)), state);
     }
+}
+
+void TestSessionFile::cutFilesAreRejectedAsTruncated() {
+    const QByteArray valid = SessionToJson(Sample());
+    QStringList other;
+    for (qsizetype cut = 1; cut < valid.trimmed().size(); ++cut) {
+        std::variant<SessionState, QString> result = ParseSession(valid.left(cut));
+        QVERIFY2(std::holds_alternative<QString>(result), valid.left(cut).constData());
+        if (!std::get<QString>(result).contains(QStringLiteral("it looks truncated"))) {
+            other << QString::fromUtf8(valid.left(cut).right(12)) + " -> " + std::get<QString>(result);
+        }
+    }
+    QVERIFY2(other.isEmpty(), qPrintable(other.join('\n')));
+}
+
+// Whatever a damaged file holds, what passes is a session the window can be in.
+void TestSessionFile::changedBytesGiveAProblemOrAValidSession() {
+    const QByteArray valid = SessionToJson(Sample());
+    QRandomGenerator random(415);
+    int accepted = 0;
+    for (int round = 0; round < 5000; ++round) {
+        QByteArray damaged = valid;
+        for (int changes = random.bounded(1, 4); changes > 0; --changes) {
+            damaged[random.bounded(damaged.size())] = static_cast<char>(random.bounded(256));
+        }
+        std::variant<SessionState, QString> result = ParseSession(damaged);
+        if (const SessionState *state = std::get_if<SessionState>(&result)) {
+            ++accepted;
+            QVERIFY(state->points.size() <= 65);
+            QVERIFY(state->shell >= 0 && state->shell <= ShellMaximum(state->tValues));
+            QCOMPARE(Parsed(SessionToJson(*state)), *state);
+        } else {
+            QVERIFY(!std::get<QString>(result).isEmpty());
+        }
+    }
+    QVERIFY(accepted > 0);
 }
 
 void TestSessionFile::fileRoundTrip() {
