@@ -121,7 +121,7 @@ answer_dialog() {
     local dialog
     dialog=$(find_window "$1")
     xdotool key ctrl+a
-    xdotool type --delay 20 "$2"
+    xdotool type --delay 100 "$2"
     sleep 0.3
     shot "$dialog" "$3"
     # Sent to the focused window: the dialog is gone before the key is released.
