@@ -86,8 +86,8 @@ void TfrmCRV415::ConnectHandlers() {
 
     auto *passThrough = new crv415::ShortcutPassThrough(
         [this] {
-            QList<QAction *> actions{actFileClear,         actDebugToggleOutput, actFileExit,
-                                     actFileOpen,          actFileSave,          actFileSaveAs,
+            QList<QAction *> actions{actFileClear,        actDebugToggleOutput, actFileExit,
+                                     actFileOpen,         actFileSave,          actFileSaveAs,
                                      actFileExportPicture};
             actions += algorithmItems_;
             return actions;

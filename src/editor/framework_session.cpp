@@ -84,10 +84,10 @@ bool TfrmCRV415::ApplySession(const crv415::SessionState &state, const QString &
         }
     }
     if (!algorithmFound) {
-        crv415::ShowMessage(QStringLiteral("%1 chooses the algorithm %2, which %3 does not "
-                                           "export; the current algorithm stays.")
-                                .arg(source, state.algorithm,
-                                     QStringLiteral(CRV415_MODULE_FILE_NAME)));
+        crv415::ShowMessage(
+            QStringLiteral("%1 chooses the algorithm %2, which %3 does not "
+                           "export; the current algorithm stays.")
+                .arg(source, state.algorithm, QStringLiteral(CRV415_MODULE_FILE_NAME)));
     }
 
     sliderTCount->setValue(state.tValues);
@@ -137,7 +137,7 @@ bool TfrmCRV415::ExportPicture(const QString &path) {
         reason = file.errorString();
     } else if (!picture.save(&file, "PNG")) {
         reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                       : QStringLiteral("the PNG writer failed");
+                                                      : QStringLiteral("the PNG writer failed");
     } else if (!file.commit()) {
         reason = file.errorString();
     }
@@ -167,23 +167,21 @@ void TfrmCRV415::actFileSaveExecute() {
 
 void TfrmCRV415::actFileSaveAsExecute() {
     const QString suffix = QLatin1String(crv415::kSessionFileSuffix);
-    const QString suggested = sessionFileName_.isEmpty()
-                                  ? QStringLiteral("untitled.") + suffix
-                                  : sessionFileName_;
-    const QString path =
-        crv415::AskFileName(crv415::FileDialogKind::SaveSession, this, suggested);
+    const QString suggested =
+        sessionFileName_.isEmpty() ? QStringLiteral("untitled.") + suffix : sessionFileName_;
+    const QString path = crv415::AskFileName(crv415::FileDialogKind::SaveSession, this, suggested);
     if (!path.isEmpty()) {
         SaveSessionFile(crv415::WithSuffix(path, suffix));
     }
 }
 
 void TfrmCRV415::actFileExportPictureExecute() {
-    const QString suggested =
-        sessionFileName_.isEmpty()
-            ? QStringLiteral("picture.") + kPictureSuffix
-            : QFileInfo(sessionFileName_).dir().filePath(
-                  QFileInfo(sessionFileName_).completeBaseName() + QLatin1Char('.') +
-                  kPictureSuffix);
+    const QString suggested = sessionFileName_.isEmpty()
+                                  ? QStringLiteral("picture.") + kPictureSuffix
+                                  : QFileInfo(sessionFileName_)
+                                        .dir()
+                                        .filePath(QFileInfo(sessionFileName_).completeBaseName() +
+                                                  QLatin1Char('.') + kPictureSuffix);
     const QString path =
         crv415::AskFileName(crv415::FileDialogKind::ExportPicture, this, suggested);
     if (!path.isEmpty()) {
@@ -198,8 +196,8 @@ void TfrmCRV415::StartRecovery() {
             std::fprintf(stderr, "crv415: %s\n", qPrintable(line));
             std::fflush(stderr);
         });
-    recoveryWriter_ = std::make_unique<crv415::RecoveryWriter>(
-        *recoveryStore_, [this] { return CaptureSession(); });
+    recoveryWriter_ = std::make_unique<crv415::RecoveryWriter>(*recoveryStore_,
+                                                               [this] { return CaptureSession(); });
     if (!orphan) {
         return;
     }

@@ -20,13 +20,15 @@
 namespace crv415 {
 
 bool operator==(const SessionState &a, const SessionState &b) {
-    const auto samePoint = [](const TPoint &p, const TPoint &q) { return p.X == q.X && p.Y == q.Y; };
+    const auto samePoint = [](const TPoint &p, const TPoint &q) {
+        return p.X == q.X && p.Y == q.Y;
+    };
     return std::equal(a.points.begin(), a.points.end(), b.points.begin(), b.points.end(),
                       samePoint) &&
            a.knotText == b.knotText && a.tValues == b.tValues && a.shell == b.shell &&
            a.levels == b.levels && a.degree == b.degree && a.displayShells == b.displayShells &&
-           a.endpointContinuity == b.endpointContinuity &&
-           a.displayPolyline == b.displayPolyline && a.algorithm == b.algorithm;
+           a.endpointContinuity == b.endpointContinuity && a.displayPolyline == b.displayPolyline &&
+           a.algorithm == b.algorithm;
 }
 
 namespace {
@@ -147,7 +149,8 @@ void CheckFormat(const QJsonObject &object) {
                           .arg(kSessionFormatVersion)};
     }
     if (version < 1) {
-        throw Problem{QStringLiteral("%1 is %2, which no session format has").arg(kVersion).arg(version)};
+        throw Problem{
+            QStringLiteral("%1 is %2, which no session format has").arg(kVersion).arg(version)};
     }
 }
 
@@ -233,9 +236,8 @@ bool EndsInsideLastToken(const QByteArray &data, qsizetype offset) {
         }
         return true;
     }
-    return std::none_of(rest.begin(), rest.end(), [](char c) {
-        return std::strchr(",:[]{}\" \t\r\n", c) != nullptr;
-    });
+    return std::none_of(rest.begin(), rest.end(),
+                        [](char c) { return std::strchr(",:[]{}\" \t\r\n", c) != nullptr; });
 }
 
 QString JsonProblem(const QByteArray &data, const QJsonParseError &error) {

@@ -127,7 +127,8 @@ void TestSessionFile::cutFilesAreRejectedAsTruncated() {
         std::variant<SessionState, QString> result = ParseSession(valid.left(cut));
         QVERIFY2(std::holds_alternative<QString>(result), valid.left(cut).constData());
         if (!std::get<QString>(result).contains(QStringLiteral("it looks truncated"))) {
-            other << QString::fromUtf8(valid.left(cut).right(12)) + " -> " + std::get<QString>(result);
+            other << QString::fromUtf8(valid.left(cut).right(12)) + " -> " +
+                         std::get<QString>(result);
         }
     }
     QVERIFY2(other.isEmpty(), qPrintable(other.join('\n')));
@@ -194,7 +195,8 @@ void TestSessionFile::fileFailuresNameTheFile() {
     std::variant<SessionState, QString> read = ReadSessionFile(path);
     QVERIFY(std::holds_alternative<QString>(read));
     const QString message = std::get<QString>(read);
-    QVERIFY2(message.contains("\"" + path + "\"") && message.contains(problem), qPrintable(message));
+    QVERIFY2(message.contains("\"" + path + "\"") && message.contains(problem),
+             qPrintable(message));
 
     // A file whose folder cannot exist cannot be written either.
     const QString blocked = dir.filePath("plain/x.crv415");
@@ -208,11 +210,16 @@ void TestSessionFile::fileFailuresNameTheFile() {
 void TestSessionFile::suffixAddedOnlyWhenMissing_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("none") << "/tmp/curve" << "/tmp/curve.crv415";
-    QTest::newRow("its own") << "/tmp/curve.crv415" << "/tmp/curve.crv415";
-    QTest::newRow("another") << "/tmp/curve.json" << "/tmp/curve.json";
-    QTest::newRow("a dot in the folder only") << "/tmp/a.b/curve" << "/tmp/a.b/curve.crv415";
-    QTest::newRow("cancelled") << "" << "";
+    QTest::newRow("none") << "/tmp/curve"
+                          << "/tmp/curve.crv415";
+    QTest::newRow("its own") << "/tmp/curve.crv415"
+                             << "/tmp/curve.crv415";
+    QTest::newRow("another") << "/tmp/curve.json"
+                             << "/tmp/curve.json";
+    QTest::newRow("a dot in the folder only") << "/tmp/a.b/curve"
+                                              << "/tmp/a.b/curve.crv415";
+    QTest::newRow("cancelled") << ""
+                               << "";
 }
 
 void TestSessionFile::suffixAddedOnlyWhenMissing() {

@@ -152,8 +152,8 @@ SessionState RecoveredFile() {
     if (files.size() != 1) {
         return StateWithPoints({{-1, -1}});
     }
-    auto read = crv415::ReadSessionFile(
-        QDir(crv415::RecoveryStore::DefaultFolder()).filePath(files[0]));
+    auto read =
+        crv415::ReadSessionFile(QDir(crv415::RecoveryStore::DefaultFolder()).filePath(files[0]));
     return std::holds_alternative<SessionState>(read) ? std::get<SessionState>(read)
                                                       : StateWithPoints({{-2, -2}});
 }
@@ -178,6 +178,7 @@ private slots:
     void recoveryFollowsEveryChange();
     void recoveryOffered_data();
     void recoveryOffered();
+    void damagedRecoveryIsIgnored();
 };
 
 void TestSessionWindow::initTestCase() {
@@ -207,8 +208,7 @@ void TestSessionWindow::sessionComesBackWhole() {
     MainWindowFixture second(kReference);
     // From few T values, so the shell position only fits once T is set.
     second->sliderTCount->setValue(2);
-    QCOMPARE(second->OpenSessionFile(dir.filePath("whole.crv415")),
-             TfrmCRV415::OpenResult::Opened);
+    QCOMPARE(second->OpenSessionFile(dir.filePath("whole.crv415")), TfrmCRV415::OpenResult::Opened);
     QCOMPARE(second->CaptureSession(), saved);
     QVERIFY(second.capture.messages.isEmpty());
     QCOMPARE(second->SessionFileName(), dir.filePath("whole.crv415"));
@@ -233,54 +233,55 @@ void TestSessionWindow::badFileChangesNothing_data() {
     QTest::newRow("empty") << QByteArray("\n") << "the file is empty";
     QTest::newRow("not JSON") << QByteArray("points: 1 2 3") << "it is not valid JSON (";
     QTest::newRow("truncated") << valid.left(valid.size() / 2) << "it looks truncated";
-    QTest::newRow("garbage after the object") << valid + "}" << "it is not valid JSON (";
+    QTest::newRow("garbage after the object") << valid + "}"
+                                              << "it is not valid JSON (";
     QTest::newRow("a list") << QByteArray("[1, 2]") << "not a CRV415 session file";
-    QTest::newRow("another format") << With("format", "crv415-picture")
-                                    << "it is not a CRV415 session file";
+    QTest::newRow("another format")
+        << With("format", "crv415-picture") << "it is not a CRV415 session file";
     QTest::newRow("no format") << Without("format") << "it is not a CRV415 session file";
-    QTest::newRow("newer version") << With("version", 2)
-                                   << "written by a newer version of CRV415 (session format 2";
+    QTest::newRow("newer version")
+        << With("version", 2) << "written by a newer version of CRV415 (session format 2";
     QTest::newRow("version 0") << With("version", 0) << "version is 0, which no session";
-    QTest::newRow("version as text") << With("version", "1")
-                                     << "version should be a whole number, not a text";
+    QTest::newRow("version as text")
+        << With("version", "1") << "version should be a whole number, not a text";
     QTest::newRow("66 points") << WithPoints(66) << "points holds 66 points, more than the 65";
     QTest::newRow("fraction") << WithPoint(3, QJsonObject{{"x", 12.5}, {"y", 1}})
                               << "points[3].x is not a whole number (12.5)";
     QTest::newRow("x beyond 32 bits") << WithPoint(0, QJsonObject{{"x", 2147483648.0}, {"y", 1}})
                                       << "points[0].x is beyond the 32-bit range (2147483648)";
-    QTest::newRow("y beyond 32 bits")
-        << WithPoint(1, QJsonObject{{"x", 1}, {"y", -2147483649.0}})
-        << "points[1].y is beyond the 32-bit range (-2147483649)";
+    QTest::newRow("y beyond 32 bits") << WithPoint(1, QJsonObject{{"x", 1}, {"y", -2147483649.0}})
+                                      << "points[1].y is beyond the 32-bit range (-2147483649)";
     QTest::newRow("y missing") << WithPoint(2, QJsonObject{{"x", 1}}) << "points[2].y is missing";
     QTest::newRow("point as a list") << WithPoint(1, QJsonArray{1, 2})
                                      << "points[1] should be an object with x and y, not a list";
     QTest::newRow("points missing") << Without("points") << "points is missing";
     QTest::newRow("T values 0") << With("tValues", 0) << "tValues is 0, outside 1..100";
     QTest::newRow("T values 101") << With("tValues", 101) << "tValues is 101, outside 1..100";
-    QTest::newRow("T values as text") << With("tValues", "50")
-                                      << "tValues should be a whole number, not a text";
+    QTest::newRow("T values as text")
+        << With("tValues", "50") << "tValues should be a whole number, not a text";
     QJsonObject shellAboveItsMaximum = ValidObject();
     shellAboveItsMaximum["tValues"] = 19;
     shellAboveItsMaximum["displayedShell"] = 19;
     QTest::newRow("shell above the maximum of T 19")
         << Json(shellAboveItsMaximum)
         << "displayedShell is 19, outside 0..18, the range with 19 T values";
-    QTest::newRow("shell -1") << With("displayedShell", -1) << "displayedShell is -1, outside 0..100";
+    QTest::newRow("shell -1") << With("displayedShell", -1)
+                              << "displayedShell is -1, outside 0..100";
     QTest::newRow("levels 11") << With("approximationLevels", 11)
                                << "approximationLevels is 11, outside 1..10";
     QTest::newRow("degree 0") << With("degree", 0) << "degree is 0, outside 1..10";
     QTest::newRow("degree missing") << Without("degree") << "degree is missing";
-    QTest::newRow("box as number") << With("displayShells", 1)
-                                   << "displayShells should be true or false, not a number";
-    QTest::newRow("knot text as number") << With("knotText", 5)
-                                         << "knotText should be a text, not a number";
+    QTest::newRow("box as number")
+        << With("displayShells", 1) << "displayShells should be true or false, not a number";
+    QTest::newRow("knot text as number")
+        << With("knotText", 5) << "knotText should be a text, not a number";
     QTest::newRow("knot text longer than the edit holds")
         << With("knotText", QString(crv415::kMaxKnotTextLength + 1, QLatin1Char('1')))
         << "knotText has 32768 characters, more than the knot edit's 32767";
-    QTest::newRow("unknown algorithm") << With("algorithm", "DrawFoo")
-                                       << "algorithm \"DrawFoo\" is none of DrawNLI, DrawBB";
-    QTest::newRow("algorithm null") << With("algorithm", QJsonValue())
-                                    << "algorithm should be a text, not null";
+    QTest::newRow("unknown algorithm")
+        << With("algorithm", "DrawFoo") << "algorithm \"DrawFoo\" is none of DrawNLI, DrawBB";
+    QTest::newRow("algorithm null")
+        << With("algorithm", QJsonValue()) << "algorithm should be a text, not null";
 }
 
 void TestSessionWindow::badFileChangesNothing() {
@@ -288,7 +289,8 @@ void TestSessionWindow::badFileChangesNothing() {
     QFETCH(QString, problem);
     QTemporaryDir dir;
     MainWindowFixture w(FixtureModule(QStringLiteral("all")), false);
-    const QString good = WriteBytes(dir, "good.crv415", crv415::SessionToJson(StateWithPoints({{300, 300}, {400, 200}})));
+    const QString good = WriteBytes(
+        dir, "good.crv415", crv415::SessionToJson(StateWithPoints({{300, 300}, {400, 200}})));
     QCOMPARE(w->OpenSessionFile(good), TfrmCRV415::OpenResult::Opened);
     w->sliderKCount->setValue(8);
     w->editKnot->setText(QStringLiteral("typed, not set"));
@@ -370,7 +372,7 @@ void TestSessionWindow::saveAsksOnceThenKeepsTheName() {
     QCOMPARE(dialogs.asked.last().first, FileDialogKind::OpenSession);
     QCOMPARE(w->GetPointCount(), 2);
     QCOMPARE(w->SessionFileName(), saved);
-    QVERIFY(w.capture.messages.isEmpty() || w.capture.messages.size() == 0);
+    QVERIFY(w.capture.messages.isEmpty());
 }
 
 void TestSessionWindow::cancelledDialogsDoNothing() {
@@ -380,8 +382,8 @@ void TestSessionWindow::cancelledDialogsDoNothing() {
     w.click({300, 300});
     const SessionState before = w->CaptureSession();
     w.capture.messages.clear();
-    for (QAction *command : {w->actFileOpen, w->actFileSave, w->actFileSaveAs,
-                             w->actFileExportPicture}) {
+    for (QAction *command :
+         {w->actFileOpen, w->actFileSave, w->actFileSaveAs, w->actFileExportPicture}) {
         command->trigger();
     }
     QCOMPARE(dialogs.asked.size(), 4);
@@ -399,8 +401,9 @@ void TestSessionWindow::failuresAreShown() {
     QVERIFY(!w->ExportPicture(dir.filePath("missing/folder/x.png")));
     QCOMPARE(w->OpenSessionFile(noFolder), TfrmCRV415::OpenResult::Failed);
     QCOMPARE(w.capture.messages.size(), 3);
-    QVERIFY2(w.capture.messages[0].startsWith("Cannot save the session file \"" + noFolder + "\": "),
-             qPrintable(w.capture.messages[0]));
+    QVERIFY2(
+        w.capture.messages[0].startsWith("Cannot save the session file \"" + noFolder + "\": "),
+        qPrintable(w.capture.messages[0]));
     QVERIFY2(w.capture.messages[1].startsWith("Cannot export the picture to \"" +
                                               dir.filePath("missing/folder/x.png") + "\": "),
              qPrintable(w.capture.messages[1]));
@@ -411,7 +414,8 @@ void TestSessionWindow::failuresAreShown() {
 void TestSessionWindow::exportedPictureIsTheDrawingArea() {
     QTemporaryDir dir;
     MainWindowFixture w(kReference);
-    for (const QPoint p : {QPoint(300, 400), QPoint(400, 150), QPoint(600, 150), QPoint(700, 420)}) {
+    for (const QPoint p :
+         {QPoint(300, 400), QPoint(400, 150), QPoint(600, 150), QPoint(700, 420)}) {
         w.click(p);
     }
     QVERIFY(w->SaveSessionFile(dir.filePath("curve.crv415")));
@@ -451,7 +455,9 @@ void TestSessionWindow::recoveryFollowsEveryChange() {
         QVERIFY(RecoveryFiles().isEmpty());
 
         const std::vector<std::function<void()>> changes = {
-            [&] { w.click({300, 300}); },
+            [&] {
+                w.click({300, 300});
+            },
             [&] { w->sliderTCount->setValue(10); },
             [&] { w->sliderTShell->setValue(4); },
             [&] { w->sliderKCount->setValue(9); },
@@ -464,8 +470,12 @@ void TestSessionWindow::recoveryFollowsEveryChange() {
                 w->editKnot->setText("1 2 3");
                 w->btnSetKnotsClick();
             },
-            [&] { w.click({300, 300}, Qt::ControlModifier); },
-            [&] { w.click({500, 200}); },
+            [&] {
+                w.click({300, 300}, Qt::ControlModifier);
+            },
+            [&] {
+                w.click({500, 200});
+            },
             [&] { w->actFileClear->trigger(); },
         };
         for (size_t i = 0; i < changes.size(); ++i) {
@@ -510,10 +520,10 @@ void TestSessionWindow::recoveryOffered() {
         orphan = w->CaptureSession();
     }
     QVERIFY(QDir().mkpath(crv415::RecoveryStore::DefaultFolder()));
-    QVERIFY(crv415::WriteSessionFile(
-                QDir(crv415::RecoveryStore::DefaultFolder()).filePath("session-lost.crv415"),
-                orphan)
-                .isEmpty());
+    QVERIFY(
+        crv415::WriteSessionFile(
+            QDir(crv415::RecoveryStore::DefaultFolder()).filePath("session-lost.crv415"), orphan)
+            .isEmpty());
 
     QuestionAnswers questions(answer);
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
@@ -533,6 +543,23 @@ void TestSessionWindow::recoveryOffered() {
         QCOMPARE(w->CaptureSession(), start);
         QVERIFY(RecoveryFiles().isEmpty());
     }
+    QVERIFY(w.capture.messages.isEmpty());
+}
+
+void TestSessionWindow::damagedRecoveryIsIgnored() {
+    QVERIFY(QDir().mkpath(crv415::RecoveryStore::DefaultFolder()));
+    QFile damaged(QDir(crv415::RecoveryStore::DefaultFolder()).filePath("session-cut.crv415"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(crv415::SessionToJson(StateWithPoints({{300, 300}})).left(50));
+    damaged.close();
+
+    QuestionAnswers questions(true);
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    const SessionState start = w->CaptureSession();
+    w->StartRecovery();
+    QVERIFY(questions.asked.isEmpty());
+    QCOMPARE(w->CaptureSession(), start);
+    QVERIFY(RecoveryFiles().isEmpty());
     QVERIFY(w.capture.messages.isEmpty());
 }
 
