@@ -63,11 +63,7 @@ crv415::SessionState TfrmCRV415::CaptureSession() const {
     state.displayShells = chkDisplayShells->isChecked();
     state.endpointContinuity = chkEPContinuity->isChecked();
     state.displayPolyline = chkDisplyPolyline->isChecked();
-    for (qsizetype i = 0; i < algorithmItems_.size(); ++i) {
-        if (algorithmItems_[i]->isChecked() && static_cast<size_t>(i) < algorithms.size()) {
-            state.algorithm = QString::fromLatin1(algorithms[static_cast<size_t>(i)].name);
-        }
-    }
+    state.algorithm = CurrentAlgorithmName();
     return state;
 }
 
@@ -76,10 +72,10 @@ crv415::SessionState TfrmCRV415::CaptureSession() const {
 // points last, as Clear and one click each would leave them.
 bool TfrmCRV415::ApplySession(const crv415::SessionState &state, const QString &source) {
     bool algorithmFound = state.algorithm.isEmpty();
-    for (size_t i = 0; i < algorithms.size() && !algorithmFound; ++i) {
-        if (state.algorithm == QLatin1String(algorithms[i].name) && i < userAlgorithms.size() &&
-            userAlgorithms[i].routine && static_cast<qsizetype>(i) < algorithmItems_.size()) {
-            algorithmItems_[static_cast<qsizetype>(i)]->trigger();
+    for (QAction *item : std::as_const(algorithmItems_)) {
+        const UserAlgorithmInfo &entry = userAlgorithms[static_cast<size_t>(item->data().toInt())];
+        if (!algorithmFound && entry.routine && state.algorithm == QLatin1String(entry.name)) {
+            item->trigger();
             algorithmFound = true;
         }
     }

@@ -254,6 +254,8 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     actFileExportPicture = NewAction(window, "actFileExportPicture",
                                      QStringLiteral("&Export Picture..."),
                                      QKeySequence(Qt::CTRL | Qt::Key_E));
+    actFileReloadModule = NewAction(window, "actFileReloadModule", QStringLiteral("&Reload Module"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_R));
 
     mnuMain = new QMenuBar(window);
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
@@ -265,6 +267,7 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     mnuFile->addAction(actFileExportPicture);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N2"));
     mnuFile->addAction(actFileClear);
+    mnuFile->addAction(actFileReloadModule);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N1"));
     mnuFile->addAction(actFileExit);
     mnuAlgorithm = mnuMain->addMenu(QStringLiteral("&Algorithm"));

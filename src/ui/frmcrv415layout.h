@@ -82,6 +82,7 @@ struct FrmCRV415Layout {
     QAction *actDebugToggleOutput = nullptr;
     QAction *actHelpAbout = nullptr;
     QAction *actFileClear = nullptr;
+    QAction *actFileReloadModule = nullptr;
     // Session files and the picture; the File menu lists them first.
     QAction *actFileOpen = nullptr;
     QAction *actFileSave = nullptr;

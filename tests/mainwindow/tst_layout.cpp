@@ -162,13 +162,14 @@ void TestLayout::menusAndShortcuts() {
     }
     QCOMPARE(titles, (QStringList{"&File", "&Algorithm", "&Debug", "&Help"}));
     const QList<QAction *> file = w->mnuFile->actions();
-    QCOMPARE(file.size(), 8);
+    QCOMPARE(file.size(), 9);
     QCOMPARE(file.mid(0, 4), (QList<QAction *>{w->actFileOpen, w->actFileSave, w->actFileSaveAs,
                                                w->actFileExportPicture}));
     QVERIFY(file[4]->isSeparator());
     QCOMPARE(file[5], w->actFileClear);
-    QVERIFY(file[6]->isSeparator());
-    QCOMPARE(file[7], w->actFileExit);
+    QCOMPARE(file[6], w->actFileReloadModule);
+    QVERIFY(file[7]->isSeparator());
+    QCOMPARE(file[8], w->actFileExit);
     QVERIFY(w->mnuAlgorithm->actions().isEmpty());
     QCOMPARE(w->mnuDebug->actions(), QList<QAction *>{w->actDebugToggleOutput});
     QCOMPARE(w->mnuHelp->actions(), QList<QAction *>{w->actHelpAbout});
@@ -184,6 +185,9 @@ void TestLayout::menusAndShortcuts() {
     QCOMPARE(w->actFileClear->text(), QStringLiteral("&Clear"));
     QCOMPARE(w->actFileClear->shortcut().toString(QKeySequence::PortableText),
              QStringLiteral("Ctrl+Del"));
+    QCOMPARE(w->actFileReloadModule->text(), QStringLiteral("&Reload Module"));
+    QCOMPARE(w->actFileReloadModule->shortcut().toString(QKeySequence::PortableText),
+             QStringLiteral("Ctrl+R"));
     const std::pair<QAction *, QStringList> sessionCommands[] = {
         {w->actFileOpen, {"&Open...", "Ctrl+O"}},
         {w->actFileSave, {"&Save", "Ctrl+S"}},
