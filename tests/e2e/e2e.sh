@@ -34,6 +34,8 @@ done
 [[ -s "$work/displayfd" ]] || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/displayfd")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# The program's recovery files go to a folder of the test's own, never the user's.
+export XDG_DATA_HOME="$work/data"
 
 # Starts a copy of the program in its own folder, beside the module given (or
 # none), so the module search finds exactly that one. Further arguments go to
