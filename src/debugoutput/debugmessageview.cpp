@@ -1,0 +1,325 @@
+#include "debugoutput/debugmessageview.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTextMargin = 3;
+constexpr int kRowPadding = 2;
+
+} // namespace
+
+DebugMessageView::DebugMessageView(const crv415::DebugLineStore &lines, QWidget *parent)
+    : QAbstractScrollArea(parent), lines_(lines) {
+    setFocusPolicy(Qt::StrongFocus);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { ScrollBarMoved(value); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(),
+            [this] { viewport()->update(); });
+}
+
+void DebugMessageView::LineAdded(const crv415::DebugLineStore::Added &added,
+                                 crv415::LinePlace place) {
+    const bool atTop = place == crv415::LinePlace::Top;
+    // Rows below the dropped one move up by one; a selection end on it now marks its
+    // neighbour.
+    if (added.droppedRow >= 0) {
+        for (qsizetype *row : {&firstRow_, &anchorRow_, &cursorRow_}) {
+            if (*row > added.droppedRow) {
+                --*row;
+            }
+        }
+    }
+    if (atTop) {
+        for (qsizetype *row : {&firstRow_, &anchorRow_, &cursorRow_}) {
+            if (*row >= 0) {
+                ++*row;
+            }
+        }
+    }
+    const qsizetype last = lines_.Size() - 1;
+    anchorRow_ = std::min(anchorRow_, last);
+    cursorRow_ = std::min(cursorRow_, last);
+    newestAtTop_ = atTop;
+    if (follow_) {
+        firstRow_ = atTop ? 0 : LastFirstRow();
+    }
+    const QString &line = lines_.At(added.row);
+    if (line.size() > longestLine_.size()) {
+        longestLine_ = line;
+    }
+    ScheduleSync();
+}
+
+void DebugMessageView::Reset() {
+    firstRow_ = 0;
+    anchorRow_ = -1;
+    cursorRow_ = -1;
+    follow_ = true;
+    widestLine_ = 0;
+    longestLine_.clear();
+    if (lines_.Size() > 0 && !newestAtTop_) {
+        firstRow_ = LastFirstRow();
+    }
+    ScheduleSync();
+}
+
+QString DebugMessageView::toPlainText() const {
+    QStringList shown;
+    shown.reserve(lines_.Size());
+    for (qsizetype row = 0; row < lines_.Size(); ++row) {
+        shown.append(lines_.At(row));
+    }
+    return shown.join(QLatin1Char('\n'));
+}
+
+QString DebugMessageView::SelectedText() const {
+    const auto [first, last] = SelectedRows();
+    QStringList selected;
+    for (qsizetype row = first; row >= 0 && row <= last; ++row) {
+        selected.append(lines_.At(row));
+    }
+    return selected.join(QLatin1Char('\n'));
+}
+
+void DebugMessageView::SelectAll() {
+    if (lines_.Size() == 0) {
+        return;
+    }
+    anchorRow_ = 0;
+    cursorRow_ = lines_.Size() - 1;
+    viewport()->update();
+}
+
+void DebugMessageView::Copy() {
+    if (cursorRow_ >= 0) {
+        QGuiApplication::clipboard()->setText(SelectedText());
+    }
+}
+
+qsizetype DebugMessageView::FirstRowInView() const {
+    return firstRow_;
+}
+
+std::pair<qsizetype, qsizetype> DebugMessageView::SelectedRows() const {
+    if (cursorRow_ < 0 || anchorRow_ < 0) {
+        return {-1, -1};
+    }
+    return {std::min(anchorRow_, cursorRow_), std::max(anchorRow_, cursorRow_)};
+}
+
+bool DebugMessageView::event(QEvent *event) {
+    // Copy and Select All belong to the view while it has the focus, as in a text area.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void DebugMessageView::paintEvent(QPaintEvent *) {
+    QPainter painter(viewport());
+    const int height = RowHeight();
+    const int baseline = kRowPadding / 2 + fontMetrics().ascent();
+    const int left = kTextMargin - horizontalScrollBar()->value();
+    const int width = viewport()->width();
+    const auto [selectedFirst, selectedLast] = SelectedRows();
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    const qsizetype end = std::min(lines_.Size(), firstRow_ + RowsInView() + 1);
+    int widest = widestLine_;
+    for (qsizetype row = firstRow_; row < end; ++row) {
+        const int top = static_cast<int>(row - firstRow_) * height;
+        const QString &line = lines_.At(row);
+        const bool selected = row >= selectedFirst && row <= selectedLast;
+        if (selected) {
+            painter.fillRect(0, top, width, height, palette().brush(group, QPalette::Highlight));
+        }
+        painter.setPen(palette().color(group, selected ? QPalette::HighlightedText
+                                                       : QPalette::Text));
+        painter.drawText(left, top + baseline, line);
+        widest = std::max(widest, fontMetrics().horizontalAdvance(line));
+    }
+    if (widest > widestLine_) {
+        widestLine_ = widest;
+        ScheduleSync();
+    }
+}
+
+void DebugMessageView::resizeEvent(QResizeEvent *event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (follow_) {
+        firstRow_ = newestAtTop_ ? 0 : LastFirstRow();
+    }
+    Sync();
+}
+
+void DebugMessageView::showEvent(QShowEvent *event) {
+    QAbstractScrollArea::showEvent(event);
+    Sync();
+}
+
+void DebugMessageView::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && lines_.Size() > 0) {
+        MoveCursorTo(RowAt(event->position().toPoint().y()),
+                     event->modifiers() & Qt::ShiftModifier);
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void DebugMessageView::mouseMoveEvent(QMouseEvent *event) {
+    if ((event->buttons() & Qt::LeftButton) && cursorRow_ >= 0) {
+        MoveCursorTo(RowAt(event->position().toPoint().y()), true);
+        EnsureCursorInView();
+    }
+}
+
+void DebugMessageView::keyPressEvent(QKeyEvent *event) {
+    if (event->matches(QKeySequence::Copy)) {
+        Copy();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        return;
+    }
+    const qsizetype count = lines_.Size();
+    if (count == 0) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const qsizetype page = std::max<qsizetype>(1, RowsInView() - 1);
+    const qsizetype from = cursorRow_ >= 0 ? cursorRow_ : firstRow_;
+    qsizetype to = -1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        to = from - 1;
+        break;
+    case Qt::Key_Down:
+        to = from + 1;
+        break;
+    case Qt::Key_PageUp:
+        to = from - page;
+        break;
+    case Qt::Key_PageDown:
+        to = from + page;
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = count - 1;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    MoveCursorTo(std::clamp<qsizetype>(to, 0, count - 1),
+                 event->modifiers() & Qt::ShiftModifier);
+    EnsureCursorInView();
+}
+
+void DebugMessageView::contextMenuEvent(QContextMenuEvent *event) {
+    QMenu menu(this);
+    QAction *copy = menu.addAction(QStringLiteral("&Copy"), this, [this] { Copy(); });
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(cursorRow_ >= 0);
+    QAction *all = menu.addAction(QStringLiteral("Select &All"), this, [this] { SelectAll(); });
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(lines_.Size() > 0);
+    menu.exec(event->globalPos());
+}
+
+int DebugMessageView::RowHeight() const {
+    return fontMetrics().height() + kRowPadding;
+}
+
+qsizetype DebugMessageView::RowsInView() const {
+    return std::max(1, viewport()->height() / RowHeight());
+}
+
+qsizetype DebugMessageView::LastFirstRow() const {
+    return std::max<qsizetype>(0, lines_.Size() - RowsInView());
+}
+
+qsizetype DebugMessageView::RowAt(int y) const {
+    const qsizetype row = firstRow_ + (y < 0 ? -1 : y / RowHeight());
+    return std::clamp<qsizetype>(row, 0, lines_.Size() - 1);
+}
+
+bool DebugMessageView::ShowsNewestEnd() const {
+    return newestAtTop_ ? firstRow_ == 0 : firstRow_ >= LastFirstRow();
+}
+
+void DebugMessageView::ScheduleSync() {
+    if (syncPending_) {
+        return;
+    }
+    syncPending_ = true;
+    QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
+}
+
+void DebugMessageView::Sync() {
+    syncPending_ = false;
+    syncing_ = true;
+    if (!longestLine_.isEmpty()) {
+        widestLine_ = std::max(widestLine_, fontMetrics().horizontalAdvance(longestLine_));
+    }
+    horizontalScrollBar()->setRange(0, std::max(0, widestLine_ + 2 * kTextMargin -
+                                                       viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    const qsizetype lastFirst = LastFirstRow();
+    firstRow_ = std::clamp<qsizetype>(firstRow_, 0, lastFirst);
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, static_cast<int>(lastFirst));
+    bar->setPageStep(static_cast<int>(RowsInView()));
+    bar->setValue(static_cast<int>(firstRow_));
+    syncing_ = false;
+    viewport()->update();
+}
+
+void DebugMessageView::ScrollToRow(qsizetype firstRow) {
+    firstRow_ = std::clamp<qsizetype>(firstRow, 0, LastFirstRow());
+    follow_ = ShowsNewestEnd();
+    ScheduleSync();
+}
+
+void DebugMessageView::MoveCursorTo(qsizetype row, bool extend) {
+    cursorRow_ = row;
+    if (!extend || anchorRow_ < 0) {
+        anchorRow_ = row;
+    }
+    viewport()->update();
+}
+
+void DebugMessageView::EnsureCursorInView() {
+    if (cursorRow_ < firstRow_) {
+        ScrollToRow(cursorRow_);
+    } else if (cursorRow_ >= firstRow_ + RowsInView()) {
+        ScrollToRow(cursorRow_ - RowsInView() + 1);
+    }
+}
+
+void DebugMessageView::ScrollBarMoved(int value) {
+    if (syncing_) {
+        return;
+    }
+    firstRow_ = value;
+    follow_ = ShowsNewestEnd();
+    viewport()->update();
+}
