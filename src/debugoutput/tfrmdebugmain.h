@@ -1,6 +1,7 @@
 #pragma once
 
 #include "debugoutput/debuglinestore.h"
+#include "debugoutput/debugmessageview.h"
 
 #include <QString>
 #include <QTime>
@@ -20,7 +21,6 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class QVBoxLayout;
-class DebugMessageView;
 
 namespace crv415 {
 
