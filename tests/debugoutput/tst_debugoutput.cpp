@@ -4,6 +4,7 @@
 
 #include "debugoutput/debugecho.h"
 #include "debugoutput/debugmessageview.h"
+#include "debugoutput/keptmessages.h"
 #include "debugoutput/tfrmdebugmain.h"
 #include "ui/messagebox.h"
 
@@ -116,6 +117,8 @@ private slots:
     void rightAnchoredControls();
     void keptMessagesBeforeCreation();
     void droppedLinesAreCounted();
+    void keptMessagesPastTheCapacity();
+    void longLinesScrollSideways();
     void scrolledAwayViewKeepsItsLines_data();
     void scrolledAwayViewKeepsItsLines();
     void selectAndCopy();
@@ -506,6 +509,40 @@ void TestDebugOutput::droppedLinesAreCounted() {
     RunSteps(*window, {"clear", "add 1 f"});
     QVERIFY(!window->lblDropped->isVisible());
     QCOMPARE(Lines(*window), QStringList{"1: f"});
+}
+
+// Kept messages are bounded like the window's lines, and numbered as if none had been dropped.
+void TestDebugOutput::keptMessagesPastTheCapacity() {
+    const QTime time(10, 0);
+    QCOMPARE(crv415::KeepDebugMessage(QStringLiteral("a"), time, 2), 1);
+    QCOMPARE(crv415::KeepDebugMessage(QStringLiteral("b"), time, 2), 2);
+    QCOMPARE(crv415::KeepDebugMessage(QStringLiteral("c"), time, 2), 3);
+
+    auto window = std::make_unique<TfrmDebugMain>();
+    window->SetShowTimestamps(false);
+    PostDebugMessage(QStringLiteral("d"));
+    QCOMPARE(Lines(*window),
+             (QStringList{"4: d", "[10:00:00.000] 3: c", "[10:00:00.000] 2: b"}));
+    QTRY_COMPARE(window->lblDropped->text(),
+                 QStringLiteral("1 oldest line dropped; the window keeps 100,000"));
+}
+
+void TestDebugOutput::longLinesScrollSideways() {
+    auto window = PlainWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QScrollBar *bar = window->mmoMessages->horizontalScrollBar();
+    window->AddMessage(QStringLiteral("short"), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->maximum(), 0);
+
+    const QString longText(1023, QLatin1Char('w'));
+    window->AddMessage(longText, 1);
+    QTRY_VERIFY(bar->maximum() > 0);
+    const int width = window->mmoMessages->fontMetrics().horizontalAdvance(
+        QStringLiteral("2: ") + longText);
+    QVERIFY2(bar->maximum() + window->mmoMessages->viewport()->width() >= width,
+             qPrintable(QString::number(bar->maximum())));
 }
 
 void TestDebugOutput::scrolledAwayViewKeepsItsLines_data() {
