@@ -35,12 +35,20 @@ void DebugLineStore::SetCapacity(qsizetype capacity) {
     }
 }
 
-const QString &DebugLineStore::At(qsizetype row) const {
+const DebugLineStore::Line &DebugLineStore::LineAt(qsizetype row) const {
     const auto topSize = static_cast<qsizetype>(top_.size());
     if (row < topSize) {
-        return top_[static_cast<size_t>(topSize - 1 - row)].text;
+        return top_[static_cast<size_t>(topSize - 1 - row)];
     }
-    return bottom_[static_cast<size_t>(row - topSize)].text;
+    return bottom_[static_cast<size_t>(row - topSize)];
+}
+
+const QString &DebugLineStore::At(qsizetype row) const {
+    return LineAt(row).text;
+}
+
+uint64_t DebugLineStore::IdAt(qsizetype row) const {
+    return LineAt(row).sequence;
 }
 
 qsizetype DebugLineStore::Size() const {

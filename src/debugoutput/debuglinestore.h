@@ -37,6 +37,8 @@ public:
 
     // The line on the given row as shown, 0 at the top.
     const QString &At(qsizetype row) const;
+    // What tells the line on the row from every other line the store ever held, Clear or not.
+    uint64_t IdAt(qsizetype row) const;
     qsizetype Size() const;
     qsizetype Capacity() const;
     // How many lines were dropped to stay within the capacity since the last Clear.
@@ -55,6 +57,7 @@ private:
     // True when the oldest line of all is the top group's.
     bool OldestIsAtTop() const;
     void DropOldest(Added &added);
+    const Line &LineAt(qsizetype row) const;
 
     qsizetype capacity_;
     uint64_t nextSequence_ = 0;

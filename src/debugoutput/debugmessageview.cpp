@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -14,11 +15,13 @@ namespace {
 
 constexpr int kTextMargin = 3;
 constexpr int kRowPadding = 2;
+// Lines kept shaped: a few screens of rows, so that scrolling back and forth reshapes little.
+constexpr qsizetype kShapedLines = 1000;
 
 } // namespace
 
 DebugMessageView::DebugMessageView(const crv415::DebugLineStore &lines, QWidget *parent)
-    : QAbstractScrollArea(parent), lines_(lines) {
+    : QAbstractScrollArea(parent), lines_(lines), shaped_(kShapedLines) {
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -60,6 +63,7 @@ void DebugMessageView::LineAdded(const crv415::DebugLineStore::Added &added,
     const QString &line = lines_.At(added.row);
     if (line.size() > longestLine_.size()) {
         longestLine_ = line;
+        longestMeasured_ = false;
     }
     ScheduleSync();
 }
@@ -71,6 +75,8 @@ void DebugMessageView::Reset() {
     follow_ = true;
     widestLine_ = 0;
     longestLine_.clear();
+    longestMeasured_ = true;
+    shaped_.clear();
     if (lines_.Size() > 0 && !newestAtTop_) {
         firstRow_ = LastFirstRow();
     }
@@ -122,6 +128,12 @@ std::pair<qsizetype, qsizetype> DebugMessageView::SelectedRows() const {
 }
 
 bool DebugMessageView::event(QEvent *event) {
+    if (event->type() == QEvent::FontChange) {
+        shaped_.clear();
+        widestLine_ = 0;
+        longestMeasured_ = longestLine_.isEmpty();
+        ScheduleSync();
+    }
     // Copy and Select All belong to the view while it has the focus, as in a text area.
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -136,7 +148,6 @@ bool DebugMessageView::event(QEvent *event) {
 void DebugMessageView::paintEvent(QPaintEvent *) {
     QPainter painter(viewport());
     const int height = RowHeight();
-    const int baseline = kRowPadding / 2 + fontMetrics().ascent();
     const int left = kTextMargin - horizontalScrollBar()->value();
     const int width = viewport()->width();
     const auto [selectedFirst, selectedLast] = SelectedRows();
@@ -145,15 +156,15 @@ void DebugMessageView::paintEvent(QPaintEvent *) {
     int widest = widestLine_;
     for (qsizetype row = firstRow_; row < end; ++row) {
         const int top = static_cast<int>(row - firstRow_) * height;
-        const QString &line = lines_.At(row);
+        const QStaticText &line = Shaped(row);
         const bool selected = row >= selectedFirst && row <= selectedLast;
         if (selected) {
             painter.fillRect(0, top, width, height, palette().brush(group, QPalette::Highlight));
         }
         painter.setPen(palette().color(group, selected ? QPalette::HighlightedText
                                                        : QPalette::Text));
-        painter.drawText(left, top + baseline, line);
-        widest = std::max(widest, fontMetrics().horizontalAdvance(line));
+        painter.drawStaticText(left, top + kRowPadding / 2, line);
+        widest = std::max(widest, qCeil(line.size().width()));
     }
     if (widest > widestLine_) {
         widestLine_ = widest;
@@ -277,8 +288,9 @@ void DebugMessageView::ScheduleSync() {
 void DebugMessageView::Sync() {
     syncPending_ = false;
     syncing_ = true;
-    if (!longestLine_.isEmpty()) {
+    if (!longestMeasured_) {
         widestLine_ = std::max(widestLine_, fontMetrics().horizontalAdvance(longestLine_));
+        longestMeasured_ = true;
     }
     horizontalScrollBar()->setRange(0, std::max(0, widestLine_ + 2 * kTextMargin -
                                                        viewport()->width()));
@@ -313,6 +325,19 @@ void DebugMessageView::EnsureCursorInView() {
     } else if (cursorRow_ >= firstRow_ + RowsInView()) {
         ScrollToRow(cursorRow_ - RowsInView() + 1);
     }
+}
+
+const QStaticText &DebugMessageView::Shaped(qsizetype row) {
+    const uint64_t id = lines_.IdAt(row);
+    if (const QStaticText *shaped = shaped_.object(id)) {
+        return *shaped;
+    }
+    auto *shaped = new QStaticText(lines_.At(row));
+    // Messages are shown as typed: markup in them is text, never interpreted.
+    shaped->setTextFormat(Qt::PlainText);
+    shaped->prepare(QTransform(), font());
+    shaped_.insert(id, shaped);
+    return *shaped;
 }
 
 void DebugMessageView::ScrollBarMoved(int value) {

@@ -3,6 +3,8 @@
 #include "debugoutput/debuglinestore.h"
 
 #include <QAbstractScrollArea>
+#include <QCache>
+#include <QStaticText>
 
 // The message area of the Debug Output window: one row of equal height per line of the store,
 // of which only the rows in view are ever measured or painted, so that a line costs the same
@@ -56,6 +58,8 @@ private:
     void MoveCursorTo(qsizetype row, bool extend);
     void EnsureCursorInView();
     void ScrollBarMoved(int value);
+    // The line on the row, shaped once: a repaint after one new line shapes only that line.
+    const QStaticText &Shaped(qsizetype row);
 
     const crv415::DebugLineStore &lines_;
     qsizetype firstRow_ = 0;
@@ -65,8 +69,10 @@ private:
     bool newestAtTop_ = false;
     bool syncPending_ = false;
     bool syncing_ = false;
-    // The widest line measured so far, for the horizontal scroll bar; the longest line by
-    // characters is measured at each sync, the others as they are painted.
+    // The widest line measured so far, for the horizontal scroll bar: every line painted, and
+    // the longest by characters, which the next sync measures.
     int widestLine_ = 0;
     QString longestLine_;
+    bool longestMeasured_ = true;
+    QCache<uint64_t, QStaticText> shaped_;
 };
