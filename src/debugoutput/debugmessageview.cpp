@@ -10,6 +10,8 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -30,13 +32,22 @@ DebugMessageView::DebugMessageView(const crv415::DebugLineStore &lines, QWidget 
     viewport()->setAutoFillBackground(true);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { ScrollBarMoved(value); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(),
-            [this] { viewport()->update(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { RepaintAll(); });
 }
 
 void DebugMessageView::LineAdded(const crv415::DebugLineStore::Added &added,
                                  crv415::LinePlace place) {
     const bool atTop = place == crv415::LinePlace::Top;
+    const qsizetype oldFirst = firstRow_;
+    const qsizetype inView = RowsInView();
+    // Where the line at the top of the view went.
+    qsizetype oldTopNow = oldFirst;
+    if (added.droppedRow >= 0 && added.droppedRow <= oldFirst + inView) {
+        // Lines in view closed up: the picture cannot simply move.
+        repaintAll_ = repaintAll_ || added.droppedRow >= oldFirst;
+        oldTopNow -= added.droppedRow < oldFirst ? 1 : 0;
+    }
+    oldTopNow += atTop ? 1 : 0;
     // Rows below the dropped one move up by one; a selection end on it now marks its
     // neighbour.
     if (added.droppedRow >= 0) {
@@ -60,6 +71,19 @@ void DebugMessageView::LineAdded(const crv415::DebugLineStore::Added &added,
     if (follow_) {
         firstRow_ = atTop ? 0 : LastFirstRow();
     }
+    // The picture moves with the lines in view, and only the new line is painted besides
+    // what the move uncovers, which the toolkit repaints by itself.
+    const qsizetype shift = oldTopNow - firstRow_;
+    shiftRows_ += shift;
+    if (dirtyFirst_ <= dirtyLast_) {
+        dirtyFirst_ += shift;
+        dirtyLast_ += shift;
+    }
+    const qsizetype newInView = added.row - firstRow_;
+    if (newInView >= 0 && newInView < inView) {
+        dirtyFirst_ = std::min(dirtyFirst_, newInView);
+        dirtyLast_ = std::max(dirtyLast_, newInView);
+    }
     const QString &line = lines_.At(added.row);
     if (line.size() > longestLine_.size()) {
         longestLine_ = line;
@@ -80,6 +104,7 @@ void DebugMessageView::Reset() {
     if (lines_.Size() > 0 && !newestAtTop_) {
         firstRow_ = LastFirstRow();
     }
+    repaintAll_ = true;
     ScheduleSync();
 }
 
@@ -107,7 +132,7 @@ void DebugMessageView::SelectAll() {
     }
     anchorRow_ = 0;
     cursorRow_ = lines_.Size() - 1;
-    viewport()->update();
+    RepaintAll();
 }
 
 void DebugMessageView::Copy() {
@@ -132,6 +157,7 @@ bool DebugMessageView::event(QEvent *event) {
         shaped_.clear();
         widestLine_ = 0;
         longestMeasured_ = longestLine_.isEmpty();
+        repaintAll_ = true;
         ScheduleSync();
     }
     // Copy and Select All belong to the view while it has the focus, as in a text area.
@@ -145,16 +171,19 @@ bool DebugMessageView::event(QEvent *event) {
     return QAbstractScrollArea::event(event);
 }
 
-void DebugMessageView::paintEvent(QPaintEvent *) {
+void DebugMessageView::paintEvent(QPaintEvent *event) {
+    paintPending_ = false;
     QPainter painter(viewport());
     const int height = RowHeight();
     const int left = kTextMargin - horizontalScrollBar()->value();
     const int width = viewport()->width();
     const auto [selectedFirst, selectedLast] = SelectedRows();
     const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
-    const qsizetype end = std::min(lines_.Size(), firstRow_ + RowsInView() + 1);
+    const QRect area = event->rect();
+    const qsizetype begin = firstRow_ + std::max(0, area.top()) / height;
+    const qsizetype end = std::min(lines_.Size(), firstRow_ + area.bottom() / height + 1);
     int widest = widestLine_;
-    for (qsizetype row = firstRow_; row < end; ++row) {
+    for (qsizetype row = begin; row < end; ++row) {
         const int top = static_cast<int>(row - firstRow_) * height;
         const QStaticText &line = Shaped(row);
         const bool selected = row >= selectedFirst && row <= selectedLast;
@@ -177,11 +206,13 @@ void DebugMessageView::resizeEvent(QResizeEvent *event) {
     if (follow_) {
         firstRow_ = newestAtTop_ ? 0 : LastFirstRow();
     }
+    repaintAll_ = true;
     Sync();
 }
 
 void DebugMessageView::showEvent(QShowEvent *event) {
     QAbstractScrollArea::showEvent(event);
+    repaintAll_ = true;
     Sync();
 }
 
@@ -296,18 +327,50 @@ void DebugMessageView::Sync() {
                                                        viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     const qsizetype lastFirst = LastFirstRow();
-    firstRow_ = std::clamp<qsizetype>(firstRow_, 0, lastFirst);
+    const qsizetype clamped = std::clamp<qsizetype>(firstRow_, 0, lastFirst);
+    repaintAll_ = repaintAll_ || clamped != firstRow_;
+    firstRow_ = clamped;
     QScrollBar *bar = verticalScrollBar();
     bar->setRange(0, static_cast<int>(lastFirst));
     bar->setPageStep(static_cast<int>(RowsInView()));
     bar->setValue(static_cast<int>(firstRow_));
     syncing_ = false;
-    viewport()->update();
+    UpdatePicture();
+}
+
+void DebugMessageView::UpdatePicture() {
+    const int height = RowHeight();
+    const qsizetype inView = RowsInView();
+    // A move on top of a move not yet painted would move a picture that is not there.
+    const bool moved = shiftRows_ != 0;
+    if (repaintAll_ || !isVisible() || (moved && paintPending_) ||
+        std::abs(shiftRows_) >= inView) {
+        RepaintAll();
+    } else {
+        if (moved) {
+            viewport()->scroll(0, static_cast<int>(shiftRows_) * height);
+            paintPending_ = true;
+        }
+        if (dirtyFirst_ <= dirtyLast_) {
+            const qsizetype first = std::max<qsizetype>(dirtyFirst_, 0);
+            const qsizetype last = std::min(dirtyLast_, inView);
+            if (first <= last) {
+                viewport()->update(0, static_cast<int>(first) * height, viewport()->width(),
+                                   static_cast<int>(last - first + 1) * height);
+                paintPending_ = true;
+            }
+        }
+    }
+    repaintAll_ = false;
+    shiftRows_ = 0;
+    dirtyFirst_ = std::numeric_limits<qsizetype>::max();
+    dirtyLast_ = -1;
 }
 
 void DebugMessageView::ScrollToRow(qsizetype firstRow) {
     firstRow_ = std::clamp<qsizetype>(firstRow, 0, LastFirstRow());
     follow_ = ShowsNewestEnd();
+    repaintAll_ = true;
     ScheduleSync();
 }
 
@@ -316,7 +379,7 @@ void DebugMessageView::MoveCursorTo(qsizetype row, bool extend) {
     if (!extend || anchorRow_ < 0) {
         anchorRow_ = row;
     }
-    viewport()->update();
+    RepaintAll();
 }
 
 void DebugMessageView::EnsureCursorInView() {
@@ -346,5 +409,10 @@ void DebugMessageView::ScrollBarMoved(int value) {
     }
     firstRow_ = value;
     follow_ = ShowsNewestEnd();
+    RepaintAll();
+}
+
+void DebugMessageView::RepaintAll() {
     viewport()->update();
+    paintPending_ = true;
 }

@@ -6,6 +6,8 @@
 #include <QCache>
 #include <QStaticText>
 
+#include <limits>
+
 // The message area of the Debug Output window: one row of equal height per line of the store,
 // of which only the rows in view are ever measured or painted, so that a line costs the same
 // whether the store holds ten lines or its full capacity. Lines can be selected with the mouse
@@ -54,6 +56,10 @@ private:
     // up once the event loop runs, however many lines came in between.
     void ScheduleSync();
     void Sync();
+    // Moves the picture by the rows the lines in view moved and repaints the rows that
+    // changed, or repaints it all when that is simpler.
+    void UpdatePicture();
+    void RepaintAll();
     void ScrollToRow(qsizetype firstRow);
     void MoveCursorTo(qsizetype row, bool extend);
     void EnsureCursorInView();
@@ -69,6 +75,13 @@ private:
     bool newestAtTop_ = false;
     bool syncPending_ = false;
     bool syncing_ = false;
+    // What the next sync does to the picture: repaint it all, or move it by shiftRows_ rows
+    // and repaint the rows dirtyFirst_ to dirtyLast_ of the view (none when first > last).
+    bool repaintAll_ = true;
+    bool paintPending_ = false;
+    qsizetype shiftRows_ = 0;
+    qsizetype dirtyFirst_ = std::numeric_limits<qsizetype>::max();
+    qsizetype dirtyLast_ = -1;
     // The widest line measured so far, for the horizontal scroll bar: every line painted, and
     // the longest by characters, which the next sync measures.
     int widestLine_ = 0;

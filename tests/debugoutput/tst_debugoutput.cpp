@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -127,6 +128,8 @@ private slots:
     void echoCopiesTheShownLines();
     void floodWhileShown_data();
     void floodWhileShown();
+    void screenMatchesAFullRepaint_data();
+    void screenMatchesAFullRepaint();
 };
 
 void TestDebugOutput::initTestCase() {
@@ -754,6 +757,56 @@ void TestDebugOutput::floodWhileShown() {
         }
     }
     QVERIFY2(inked > 20, qPrintable(QString::number(inked)));
+}
+
+void TestDebugOutput::screenMatchesAFullRepaint_data() {
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<int>("capacity");
+
+    QTest::newRow("newest at top") << QStringList{"top"} << 1000;
+    QTest::newRow("newest at the bottom") << QStringList{"bottom"} << 1000;
+    QTest::newRow("at the capacity, newest at top") << QStringList{"top"} << 30;
+    QTest::newRow("at the capacity, newest at the bottom") << QStringList{"bottom"} << 30;
+    QTest::newRow("switching, with lines dropped in view")
+        << QStringList{"top", "bottom", "top", "bottom"} << 12;
+}
+
+// What reaches the screen, where the view moves the earlier picture and paints only the new
+// line, is what painting the whole view gives.
+void TestDebugOutput::screenMatchesAFullRepaint() {
+    QFETCH(QStringList, switches);
+    QFETCH(int, capacity);
+
+    auto window = PlainWindow();
+    window->SetLineCapacity(capacity);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QWidget *area = window->mmoMessages->viewport();
+    int number = 0;
+    for (const QString &place : switches) {
+        window->SetNewestAtTop(place == QLatin1String("top"));
+        for (int i = 0; i < 40; ++i) {
+            window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
+            QCoreApplication::processEvents();
+            // A few lines in one turn of the event loop as well.
+            if (i % 10 == 0) {
+                window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
+                window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
+                QCoreApplication::processEvents();
+            }
+        }
+        // The repaint the last move asked for runs in the next turn of the event loop.
+        QCoreApplication::processEvents();
+        const QRect inWindow(area->mapTo(window.get(), QPoint(0, 0)), area->size());
+        const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(window->winId())
+                                  .toImage()
+                                  .copy(inWindow)
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage painted = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(screen.size(), painted.size());
+        QVERIFY2(screen == painted, qPrintable(QStringLiteral("after %1 lines").arg(number)));
+    }
 }
 
 QTEST_MAIN(TestDebugOutput)
