@@ -172,7 +172,6 @@ bool DebugMessageView::event(QEvent *event) {
 }
 
 void DebugMessageView::paintEvent(QPaintEvent *event) {
-    paintPending_ = false;
     QPainter painter(viewport());
     const int height = RowHeight();
     const int left = kTextMargin - horizontalScrollBar()->value();
@@ -341,15 +340,12 @@ void DebugMessageView::Sync() {
 void DebugMessageView::UpdatePicture() {
     const int height = RowHeight();
     const qsizetype inView = RowsInView();
-    // A move on top of a move not yet painted would move a picture that is not there.
-    const bool moved = shiftRows_ != 0;
-    if (repaintAll_ || !isVisible() || (moved && paintPending_) ||
-        std::abs(shiftRows_) >= inView) {
-        RepaintAll();
+    if (repaintAll_ || !isVisible() || std::abs(shiftRows_) >= inView) {
+        viewport()->update();
     } else {
-        if (moved) {
+        // The toolkit moves what it has yet to repaint along with the picture.
+        if (shiftRows_ != 0) {
             viewport()->scroll(0, static_cast<int>(shiftRows_) * height);
-            paintPending_ = true;
         }
         if (dirtyFirst_ <= dirtyLast_) {
             const qsizetype first = std::max<qsizetype>(dirtyFirst_, 0);
@@ -357,7 +353,6 @@ void DebugMessageView::UpdatePicture() {
             if (first <= last) {
                 viewport()->update(0, static_cast<int>(first) * height, viewport()->width(),
                                    static_cast<int>(last - first + 1) * height);
-                paintPending_ = true;
             }
         }
     }
@@ -413,6 +408,6 @@ void DebugMessageView::ScrollBarMoved(int value) {
 }
 
 void DebugMessageView::RepaintAll() {
-    viewport()->update();
-    paintPending_ = true;
+    repaintAll_ = true;
+    ScheduleSync();
 }

@@ -78,7 +78,6 @@ private:
     // What the next sync does to the picture: repaint it all, or move it by shiftRows_ rows
     // and repaint the rows dirtyFirst_ to dirtyLast_ of the view (none when first > last).
     bool repaintAll_ = true;
-    bool paintPending_ = false;
     qsizetype shiftRows_ = 0;
     qsizetype dirtyFirst_ = std::numeric_limits<qsizetype>::max();
     qsizetype dirtyLast_ = -1;

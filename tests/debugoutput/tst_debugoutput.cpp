@@ -782,19 +782,7 @@ void TestDebugOutput::screenMatchesAFullRepaint() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QWidget *area = window->mmoMessages->viewport();
-    int number = 0;
-    for (const QString &place : switches) {
-        window->SetNewestAtTop(place == QLatin1String("top"));
-        for (int i = 0; i < 40; ++i) {
-            window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
-            QCoreApplication::processEvents();
-            // A few lines in one turn of the event loop as well.
-            if (i % 10 == 0) {
-                window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
-                window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
-                QCoreApplication::processEvents();
-            }
-        }
+    auto screenMatches = [&] {
         // The repaint the last move asked for runs in the next turn of the event loop.
         QCoreApplication::processEvents();
         const QRect inWindow(area->mapTo(window.get(), QPoint(0, 0)), area->size());
@@ -804,8 +792,25 @@ void TestDebugOutput::screenMatchesAFullRepaint() {
                                   .copy(inWindow)
                                   .convertToFormat(QImage::Format_RGB32);
         const QImage painted = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(screen.size(), painted.size());
-        QVERIFY2(screen == painted, qPrintable(QStringLiteral("after %1 lines").arg(number)));
+        return screen == painted;
+    };
+    int number = 0;
+    for (const QString &place : switches) {
+        window->SetNewestAtTop(place == QLatin1String("top"));
+        for (int i = 1; i <= 40; ++i) {
+            window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
+            QCoreApplication::processEvents();
+            // A few lines in one turn of the event loop as well.
+            if (i % 10 == 0) {
+                window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
+                window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
+                QCoreApplication::processEvents();
+            }
+            // Before the view is full, when it fills, and well after.
+            if (i == 3 || i == 21 || i == 40) {
+                QVERIFY2(screenMatches(), qPrintable(QStringLiteral("after %1 lines").arg(number)));
+            }
+        }
     }
 }
 
