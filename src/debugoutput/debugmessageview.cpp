@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QtMath>
 
 #include <algorithm>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kTextMargin = 3;
 constexpr int kRowPadding = 2;
+constexpr int kBarIntervalMs = 100;
 // Lines kept shaped: a few screens of rows, so that scrolling back and forth reshapes little.
 constexpr qsizetype kShapedLines = 1000;
 
@@ -33,6 +35,9 @@ DebugMessageView::DebugMessageView(const crv415::DebugLineStore &lines, QWidget 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { ScrollBarMoved(value); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { RepaintAll(); });
+    barTimer_ = new QTimer(this);
+    barTimer_->setSingleShot(true);
+    connect(barTimer_, &QTimer::timeout, this, [this] { ScheduleSync(); });
 }
 
 void DebugMessageView::LineAdded(const crv415::DebugLineStore::Added &added,
@@ -329,13 +334,34 @@ void DebugMessageView::Sync() {
     const qsizetype clamped = std::clamp<qsizetype>(firstRow_, 0, lastFirst);
     repaintAll_ = repaintAll_ || clamped != firstRow_;
     firstRow_ = clamped;
-    QScrollBar *bar = verticalScrollBar();
-    bar->setRange(0, static_cast<int>(lastFirst));
-    bar->setPageStep(static_cast<int>(RowsInView()));
-    bar->setValue(static_cast<int>(firstRow_));
+    UpdateVerticalBar(lastFirst);
     syncing_ = false;
     UpdatePicture();
 }
+
+void DebugMessageView::UpdateVerticalBar(qsizetype lastFirstRow) {
+    QScrollBar *bar = verticalScrollBar();
+    const int maximum = static_cast<int>(lastFirstRow);
+    const int page = static_cast<int>(RowsInView());
+    const int value = static_cast<int>(firstRow_);
+    if (bar->maximum() == maximum && bar->pageStep() == page && bar->value() == value) {
+        return;
+    }
+    // What the user did shows at once; what lines did waits for the interval.
+    if (!repaintAll_ && barShown_.isValid() && !barShown_.hasExpired(kBarIntervalMs)) {
+        if (!barTimer_->isActive()) {
+            barTimer_->start(static_cast<int>(kBarIntervalMs - barShown_.elapsed()));
+        }
+        return;
+    }
+    barTimer_->stop();
+    barShown_.start();
+    bar->setRange(0, maximum);
+    bar->setPageStep(page);
+    bar->setValue(value);
+}
+
+void DebugMessageView::scrollContentsBy(int, int) {}
 
 void DebugMessageView::UpdatePicture() {
     const int height = RowHeight();

@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCache>
+#include <QElapsedTimer>
 #include <QStaticText>
 
 #include <limits>
@@ -15,6 +16,8 @@
 //
 // While the view shows the end where the newest line went, it follows the new lines; once the
 // user scrolls away, the lines in view stay in view as lines come and go elsewhere.
+class QTimer;
+
 class DebugMessageView : public QAbstractScrollArea {
 public:
     DebugMessageView(const crv415::DebugLineStore &lines, QWidget *parent);
@@ -45,6 +48,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // The view moves its own picture (Sync): a moved scroll bar alone repaints nothing.
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     int RowHeight() const;
@@ -60,6 +65,7 @@ private:
     // changed, or repaints it all when that is simpler.
     void UpdatePicture();
     void RepaintAll();
+    void UpdateVerticalBar(qsizetype lastFirstRow);
     void ScrollToRow(qsizetype firstRow);
     void MoveCursorTo(qsizetype row, bool extend);
     void EnsureCursorInView();
@@ -78,6 +84,11 @@ private:
     // What the next sync does to the picture: repaint it all, or move it by shiftRows_ rows
     // and repaint the rows dirtyFirst_ to dirtyLast_ of the view (none when first > last).
     bool repaintAll_ = true;
+    // Under a flood the thumb moves by a fraction of a pixel per line, and repainting the
+    // scroll bar would cost more than the line: the bar follows lines at most ten times a
+    // second, the last change always shown; what the user does shows at once.
+    QElapsedTimer barShown_;
+    QTimer *barTimer_ = nullptr;
     qsizetype shiftRows_ = 0;
     qsizetype dirtyFirst_ = std::numeric_limits<qsizetype>::max();
     qsizetype dirtyLast_ = -1;

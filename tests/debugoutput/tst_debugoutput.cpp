@@ -387,7 +387,7 @@ void TestDebugOutput::hiddenMessagesShownInView() {
 
     // Later lines keep following while the window is shown.
     window->AddMessage(QStringLiteral("one more"), 1);
-    QTRY_COMPARE(bar->maximum(), kMessages + 1 - window->mmoMessages->verticalScrollBar()->pageStep());
+    QTRY_COMPARE(bar->maximum(), kMessages + 1 - bar->pageStep());
     QCOMPARE(bar->value(), newestAtTop ? bar->minimum() : bar->maximum());
 }
 
@@ -567,8 +567,8 @@ void TestDebugOutput::scrolledAwayViewKeepsItsLines() {
     for (int i = 1; i <= 300; ++i) {
         window->AddMessage(QStringLiteral("line %1").arg(i), 1);
     }
-    QCoreApplication::processEvents();
     DebugMessageView *view = window->mmoMessages;
+    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 100);
     view->verticalScrollBar()->setValue(100);
     const QString firstInView = window->Lines().At(view->FirstRowInView());
 
@@ -577,14 +577,13 @@ void TestDebugOutput::scrolledAwayViewKeepsItsLines() {
     }
     QCoreApplication::processEvents();
     QCOMPARE(window->Lines().At(view->FirstRowInView()), firstInView);
-    QCOMPARE(view->verticalScrollBar()->value(), view->FirstRowInView());
+    QTRY_COMPARE(view->verticalScrollBar()->value(), view->FirstRowInView());
 
     // Back at the newest end, the view follows again.
     view->verticalScrollBar()->setValue(newestAtTop ? 0 : view->verticalScrollBar()->maximum());
     window->AddMessage(QStringLiteral("newest"), 1);
-    QCoreApplication::processEvents();
     const QScrollBar *bar = view->verticalScrollBar();
-    QCOMPARE(bar->value(), newestAtTop ? bar->minimum() : bar->maximum());
+    QTRY_COMPARE(bar->value(), newestAtTop ? bar->minimum() : bar->maximum());
     QCOMPARE(window->Lines().At(newestAtTop ? 0 : window->Lines().Size() - 1),
              QStringLiteral("351: newest"));
 }
@@ -745,6 +744,7 @@ void TestDebugOutput::floodWhileShown() {
 
     // The newest line is in view, and painted: its row has text-coloured pixels.
     const QScrollBar *bar = window->mmoMessages->verticalScrollBar();
+    QTRY_COMPARE(bar->maximum(), kCapacity - bar->pageStep());
     QCOMPARE(bar->value(), newestAtTop ? bar->minimum() : bar->maximum());
     const QImage image = window->mmoMessages->viewport()->grab().toImage();
     const int rowHeight = window->mmoMessages->fontMetrics().height() + 2;
