@@ -37,7 +37,11 @@ DebugMessageView::DebugMessageView(const crv415::DebugLineStore &lines, QWidget 
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { RepaintAll(); });
     barTimer_ = new QTimer(this);
     barTimer_->setSingleShot(true);
-    connect(barTimer_, &QTimer::timeout, this, [this] { ScheduleSync(); });
+    barTimer_->setInterval(kBarIntervalMs);
+    connect(barTimer_, &QTimer::timeout, this, [this] {
+        barDue_ = true;
+        ScheduleSync();
+    });
 }
 
 void DebugMessageView::LineAdded(const crv415::DebugLineStore::Added &added,
@@ -347,15 +351,15 @@ void DebugMessageView::UpdateVerticalBar(qsizetype lastFirstRow) {
     if (bar->maximum() == maximum && bar->pageStep() == page && bar->value() == value) {
         return;
     }
-    // What the user did shows at once; what lines did waits for the interval.
-    if (!repaintAll_ && barShown_.isValid() && !barShown_.hasExpired(kBarIntervalMs)) {
+    // What the user did shows at once; what lines did waits for the timer.
+    if (!repaintAll_ && !barDue_) {
         if (!barTimer_->isActive()) {
-            barTimer_->start(static_cast<int>(kBarIntervalMs - barShown_.elapsed()));
+            barTimer_->start();
         }
         return;
     }
     barTimer_->stop();
-    barShown_.start();
+    barDue_ = false;
     bar->setRange(0, maximum);
     bar->setPageStep(page);
     bar->setValue(value);

@@ -4,7 +4,6 @@
 
 #include <QAbstractScrollArea>
 #include <QCache>
-#include <QElapsedTimer>
 #include <QStaticText>
 
 #include <limits>
@@ -85,10 +84,10 @@ private:
     // and repaint the rows dirtyFirst_ to dirtyLast_ of the view (none when first > last).
     bool repaintAll_ = true;
     // Under a flood the thumb moves by a fraction of a pixel per line, and repainting the
-    // scroll bar would cost more than the line: the bar follows lines at most ten times a
-    // second, the last change always shown; what the user does shows at once.
-    QElapsedTimer barShown_;
+    // scroll bar would cost more than the line: the bar follows the lines a tenth of a second
+    // later, at most ten times a second; what the user does shows at once.
     QTimer *barTimer_ = nullptr;
+    bool barDue_ = false;
     qsizetype shiftRows_ = 0;
     qsizetype dirtyFirst_ = std::numeric_limits<qsizetype>::max();
     qsizetype dirtyLast_ = -1;
