@@ -1,5 +1,6 @@
 #include "benchmarks.h"
 
+#include "debugoutput.h"
 #include "results.h"
 #include "scene.h"
 #include "statistics.h"
@@ -144,6 +145,7 @@ void RegisterBenchmarks(Scene &scene) {
     RegisterDrag(scene);
     RegisterServices(scene);
     RegisterScaling(scene);
+    RegisterDebugOutputBenchmarks();
 }
 
 } // namespace crv415::bench

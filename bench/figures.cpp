@@ -1,6 +1,7 @@
 #include "figures.h"
 
 #include "benchmarks.h"
+#include "debugoutput.h"
 #include "results.h"
 
 #include <string>
@@ -107,6 +108,17 @@ void PrintScaling(const ResultsReporter &results, std::FILE *out) {
     }
 }
 
+// Wall time for reference: the timing loop keeps posting, so the baseline window does not stay
+// empty; the goals are judged on instruction counts (scripts/bench).
+void PrintDebugOutput(const ResultsReporter &results, std::FILE *out) {
+    PrintHeader(out, "Debug Output: one line posted and painted, or a flood of 20 000 lines",
+                "N lines held / shown", "no lines held / hidden");
+    for (const DebugOutputFigure &figure : DebugOutputFigures()) {
+        PrintRatio(results, out, figure.name.c_str(), figure.name + "/subject",
+                   figure.name + "/baseline", figure.goal, kMicroseconds);
+    }
+}
+
 } // namespace
 
 void PrintFigures(const ResultsReporter &results, std::FILE *out) {
@@ -116,6 +128,7 @@ void PrintFigures(const ResultsReporter &results, std::FILE *out) {
     met &= PrintDrag(results, out);
     met &= PrintServices(results, out);
     PrintScaling(results, out);
+    PrintDebugOutput(results, out);
     std::fprintf(out, "\nIn wall time, the in-process goals are %s.\n",
                  met ? "all met" : "NOT all met");
 }

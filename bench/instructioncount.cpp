@@ -1,6 +1,7 @@
 #include "instructioncount.h"
 
 #include "benchmarks.h"
+#include "debugoutput.h"
 #include "scene.h"
 #include "workloads.h"
 
@@ -8,6 +9,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -124,6 +126,14 @@ void CountScaling(Scene &scene, int points, int tValues, int iterations) {
           iterations);
 }
 
+void CountDebugOutput(const DebugOutputFigure &figure, int iterations) {
+    const int steps = std::max(1, iterations / figure.stepDivisor);
+    figure.prepareSubject();
+    Count(figure.name, Role::Subject, figure.step, steps);
+    figure.prepareBaseline();
+    Count(figure.name, Role::Baseline, figure.step, steps);
+}
+
 } // namespace
 
 std::vector<std::string> CountedFigures() {
@@ -139,6 +149,9 @@ std::vector<std::string> CountedFigures() {
         for (const int tValues : kScalingTValues) {
             figures.push_back(ScalingName(points, tValues));
         }
+    }
+    for (const DebugOutputFigure &debug : DebugOutputFigures()) {
+        figures.push_back(debug.name);
     }
     return figures;
 }
@@ -169,6 +182,12 @@ bool CountInstructions(Scene &scene, const std::string &figure, int iterations) 
                 CountScaling(scene, points, tValues, iterations);
                 found = true;
             }
+        }
+    }
+    for (const DebugOutputFigure &debug : DebugOutputFigures()) {
+        if (all || figure == debug.name) {
+            CountDebugOutput(debug, iterations);
+            found = true;
         }
     }
     return found;

@@ -8,6 +8,7 @@
 //                                         instructioncount.h)
 #include "benchmarks.h"
 #include "checks.h"
+#include "debugoutput.h"
 #include "figures.h"
 #include "instructioncount.h"
 #include "results.h"
@@ -100,6 +101,7 @@ int main(int argc, char **argv) {
         !crv415::bench::CheckRepaintsComplete(scene)) {
         return EXIT_FAILURE;
     }
+    const crv415::bench::DebugOutputWindow debugOutput;
 
     if (counting) {
         if (!crv415::bench::CountInstructions(scene, options.countedFigure, options.iterations)) {

@@ -11,6 +11,18 @@ QString TwoDigits(int value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
+// A message that ends with "\n", as printf habits make it, then ends with a blank, which
+// nobody sees; dropping it instead would make one text two ways.
+QString OnOneLine(const QString &text) {
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const QChar lineBreak : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator),
+                                  QChar(QChar::ParagraphSeparator)}) {
+        line.replace(lineBreak, QLatin1Char(' '));
+    }
+    return line;
+}
+
 bool IsHourLetter(QChar c) {
     return c == u'h' || c == u'H';
 }
@@ -26,7 +38,7 @@ QString FormatDebugLine(int32_t number, const QString &text, bool withTimestamp,
                + QLatin1Char('.') + QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'))
                + QStringLiteral("] ");
     }
-    return line + QString::number(number) + QStringLiteral(": ") + text;
+    return line + QString::number(number) + QStringLiteral(": ") + OnOneLine(text);
 }
 
 QChar LocaleTimeSeparator(const QLocale &locale) {

@@ -1,24 +1,39 @@
 #include "debugoutput/keptmessages.h"
 
+#include <deque>
 #include <utility>
 
 namespace crv415 {
 
 namespace {
 
-std::vector<KeptDebugMessage> &KeptMessages() {
-    static std::vector<KeptDebugMessage> kept;
+struct Kept {
+    std::deque<KeptDebugMessage> messages;
+    uint64_t dropped = 0;
+};
+
+Kept &KeptMessages() {
+    static Kept kept;
     return kept;
 }
 
 } // namespace
 
-void KeepDebugMessage(const QString &text, const QTime &time) {
-    KeptMessages().push_back({text, time});
+int32_t KeepDebugMessage(const QString &text, const QTime &time, size_t capacity) {
+    Kept &kept = KeptMessages();
+    while (!kept.messages.empty() && kept.messages.size() >= capacity) {
+        kept.messages.pop_front();
+        ++kept.dropped;
+    }
+    kept.messages.push_back({text, time});
+    return static_cast<int32_t>(kept.dropped + kept.messages.size());
 }
 
-std::vector<KeptDebugMessage> TakeKeptDebugMessages() {
-    return std::exchange(KeptMessages(), {});
+KeptDebugMessages TakeKeptDebugMessages() {
+    Kept taken = std::exchange(KeptMessages(), {});
+    return {{std::make_move_iterator(taken.messages.begin()),
+             std::make_move_iterator(taken.messages.end())},
+            taken.dropped};
 }
 
 } // namespace crv415

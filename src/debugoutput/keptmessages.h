@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTime>
 
+#include <cstdint>
 #include <vector>
 
 namespace crv415 {
@@ -14,11 +15,20 @@ struct KeptDebugMessage {
     QTime time;
 };
 
-// The module's UserInit may print while the main window is still being created, before the
-// Debug Output window exists; such messages wait here, in order.
-void KeepDebugMessage(const QString &text, const QTime &time);
+// What the window takes over: the kept messages, oldest first, and how many older ones were
+// dropped to stay within the capacity. The window numbers the messages after the dropped.
+struct KeptDebugMessages {
+    std::vector<KeptDebugMessage> messages;
+    uint64_t dropped = 0;
+};
 
-// Hands over every kept message, oldest first, and leaves none behind.
-std::vector<KeptDebugMessage> TakeKeptDebugMessages();
+// The module's UserInit may print while the main window is still being created, before the
+// Debug Output window exists; such messages wait here, in order, at most capacity of them,
+// the oldest dropped first. Returns the number the window will give the message: the window
+// starts at 1 with the kept messages, the dropped ones counted.
+int32_t KeepDebugMessage(const QString &text, const QTime &time, size_t capacity);
+
+// Hands over every kept message and leaves none behind; numbering starts again at 1.
+KeptDebugMessages TakeKeptDebugMessages();
 
 } // namespace crv415

@@ -1,22 +1,25 @@
 #include "debugoutput/tfrmdebugmain.h"
 
+#include "debugoutput/debugecho.h"
 #include "debugoutput/debugline.h"
+#include "debugoutput/debugmessageview.h"
 #include "debugoutput/keptmessages.h"
+#include "debugoutput/savedebuglines.h"
+#include "ui/messagebox.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,6 +39,7 @@ constexpr int kMaxLevel = 5;
 // Left edges as laid out in a panel of the window's full client width; the right-anchored
 // controls keep their distance from the panel's right edge.
 constexpr int kClearLeft = 286;
+constexpr int kSaveLeft = 205;
 constexpr int kLevelLabelLeft = 257;
 constexpr int kLevelSpinnerLeft = 329;
 
@@ -55,9 +59,25 @@ QCheckBox *NewCheckBox(QWidget *parent, const char *name, const QString &caption
     return box;
 }
 
+QString AskSaveFileName(QWidget *parent) {
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save Messages"),
+                                        QDir::home().filePath(QStringLiteral("debug-output.txt")),
+                                        QStringLiteral("Text files (*.txt);;All files (*)"));
+}
+
+QString DroppedText(uint64_t dropped, qsizetype capacity) {
+    const QLocale locale;
+    return QStringLiteral("%1 oldest %2 dropped; the window keeps %3")
+        .arg(locale.toString(static_cast<qulonglong>(dropped)),
+             dropped == 1 ? QStringLiteral("line") : QStringLiteral("lines"),
+             locale.toString(static_cast<qlonglong>(capacity)));
+}
+
 } // namespace
 
-TfrmDebugMain::TfrmDebugMain() {
+TfrmDebugMain::TfrmDebugMain()
+    : chooseSaveFileName(AskSaveFileName),
+      timeSeparator_(crv415::LocaleTimeSeparator(QLocale())) {
     CreateControls();
     ConnectHandlers();
     messageCount = 0;
@@ -103,6 +123,10 @@ void TfrmDebugMain::CreateControls() {
     btnClear->setObjectName(QStringLiteral("btnClear"));
     btnClear->setGeometry(kClearLeft, 8, 75, 25);
 
+    btnSave = new QPushButton(QStringLiteral("Save\u2026"), pnlBottom);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setGeometry(kSaveLeft, 8, 75, 25);
+
     lblDebugLevel = new QLabel(QStringLiteral("Debug level"), pnlBottom);
     lblDebugLevel->setObjectName(QStringLiteral("lblDebugLevel"));
     lblDebugLevel->move(kLevelLabelLeft, 48);
@@ -129,14 +153,18 @@ void TfrmDebugMain::CreateControls() {
     shtMessages->setObjectName(QStringLiteral("shtMessages"));
     pgeMain->addTab(shtMessages, QStringLiteral("Messages"));
 
-    mmoMessages = new QTextEdit(shtMessages);
+    mmoMessages = new DebugMessageView(lines_, shtMessages);
     mmoMessages->setObjectName(QStringLiteral("mmoMessages"));
-    mmoMessages->setAcceptRichText(false);
-    mmoMessages->setLineWrapMode(QTextEdit::WidgetWidth);
-    mmoMessages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Messages are a record, not an edit: undo must not take them back, and an undo history
-    // would double the memory of a long session.
-    mmoMessages->setUndoRedoEnabled(false);
+
+    lblDropped = new QLabel(barStatus);
+    lblDropped->setObjectName(QStringLiteral("lblDropped"));
+    barStatus->addWidget(lblDropped, 1);
+    lblDropped->hide();
+    // A flood drops a line with every line it adds: the text follows once per turn of the
+    // event loop, not once per line.
+    droppedTimer_ = new QTimer(this);
+    droppedTimer_->setSingleShot(true);
+    droppedTimer_->setInterval(0);
 
     formLayout_ = new QVBoxLayout(this);
     formLayout_->setContentsMargins(0, 0, 0, 0);
@@ -152,6 +180,8 @@ void TfrmDebugMain::ConnectHandlers() {
     connect(spnDebugLevel, &QSpinBox::valueChanged, this,
             [this](int value) { spnDebugLevelChanging(value); });
     connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(droppedTimer_, &QTimer::timeout, this, [this] { ShowDropped(); });
 }
 
 void TfrmDebugMain::FormCreate() {
@@ -174,39 +204,47 @@ void TfrmDebugMain::FormCreate() {
 
     move(0, 0);
 
-    for (const crv415::KeptDebugMessage &kept : crv415::TakeKeptDebugMessages()) {
-        AddMessageAt(kept.text, kMinLevel, kept.time);
+    AddKeptMessages();
+}
+
+// Kept messages were echoed when they were posted, with the numbers they get here.
+void TfrmDebugMain::AddKeptMessages() {
+    crv415::KeptDebugMessages kept = crv415::TakeKeptDebugMessages();
+    droppedBeforeWindow_ = kept.dropped;
+    messageCount += static_cast<int32_t>(kept.dropped);
+    for (const crv415::KeptDebugMessage &message : kept.messages) {
+        AddMessageAt(message.text, kMinLevel, message.time);
+    }
+    if (kept.dropped > 0) {
+        droppedTimer_->start();
     }
 }
 
+// A message the window drops is not echoed either: the echo is a copy of the window's lines,
+// numbered as they are, so that a crash takes nothing the window showed, and a user who
+// switched messages off or raised the level hears nothing of them anywhere.
 void TfrmDebugMain::AddMessage(const QString &text, int32_t level) {
-    AddMessageAt(text, level, QTime::currentTime());
+    if (const std::optional<QString> line = AddMessageAt(text, level, QTime::currentTime())) {
+        crv415::EchoDebugLine(*line);
+    }
 }
 
-void TfrmDebugMain::AddMessageAt(const QString &text, int32_t level, const QTime &time) {
+std::optional<QString> TfrmDebugMain::AddMessageAt(const QString &text, int32_t level,
+                                                   const QTime &time) {
     if (level > debugLevel || !messagesEnabled) {
-        return;
+        return std::nullopt;
     }
     ++messageCount;
-    const QString line = crv415::FormatDebugLine(messageCount, text, showTimestamps, time,
-                                                 crv415::LocaleTimeSeparator(QLocale()));
-
-    // A cursor of its own leaves the user's caret and selection alone; the empty format keeps
-    // whatever was typed into the area from styling the line.
-    QTextCursor cursor(mmoMessages->document());
-    if (mmoMessages->document()->isEmpty()) {
-        cursor.insertText(line, QTextCharFormat());
-    } else if (newestAtTop) {
-        cursor.movePosition(QTextCursor::Start);
-        cursor.insertText(line, QTextCharFormat());
-        cursor.insertBlock();
-    } else {
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertBlock();
-        cursor.insertText(line, QTextCharFormat());
+    QString line =
+        crv415::FormatDebugLine(messageCount, text, showTimestamps, time, timeSeparator_);
+    const crv415::LinePlace place =
+        newestAtTop ? crv415::LinePlace::Top : crv415::LinePlace::Bottom;
+    const crv415::DebugLineStore::Added added = lines_.Add(line, place);
+    mmoMessages->LineAdded(added, place);
+    if (added.droppedRow >= 0 && !droppedTimer_->isActive()) {
+        droppedTimer_->start();
     }
-    newestLineAtTop_ = newestAtTop;
-    ScrollToNewest();
+    return line;
 }
 
 void TfrmDebugMain::SetDebugLevel(int32_t level) {
@@ -249,8 +287,33 @@ void TfrmDebugMain::spnDebugLevelChanging(int32_t value) {
 }
 
 void TfrmDebugMain::btnClearClick() {
-    mmoMessages->clear();
+    lines_.Clear();
+    droppedBeforeWindow_ = 0;
+    mmoMessages->Reset();
+    ShowDropped();
     messageCount = 0;
+}
+
+void TfrmDebugMain::btnSaveClick() {
+    const QString fileName = chooseSaveFileName(this);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    const QString error = crv415::SaveDebugLines(fileName, lines_);
+    if (!error.isEmpty()) {
+        crv415::ShowMessage(QStringLiteral("The messages could not be saved to %1: %2")
+                                .arg(QDir::toNativeSeparators(fileName), error));
+    }
+}
+
+void TfrmDebugMain::SetLineCapacity(qsizetype lines) {
+    lines_.SetCapacity(lines);
+    mmoMessages->Reset();
+    ShowDropped();
+}
+
+const crv415::DebugLineStore &TfrmDebugMain::Lines() const {
+    return lines_;
 }
 
 bool TfrmDebugMain::eventFilter(QObject *watched, QEvent *event) {
@@ -260,28 +323,32 @@ bool TfrmDebugMain::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TfrmDebugMain::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    // Lines that came while the window was hidden were placed before the area had its size.
-    ScrollToNewest();
-}
-
 void TfrmDebugMain::AnchorRightControls() {
     const int width = pnlBottom->width();
     btnClear->move(FromRight(kClearLeft, width), btnClear->y());
+    btnSave->move(FromRight(kSaveLeft, width), btnSave->y());
     lblDebugLevel->move(FromRight(kLevelLabelLeft, width), lblDebugLevel->y());
     spnDebugLevel->move(FromRight(kLevelSpinnerLeft, width), spnDebugLevel->y());
 }
 
-void TfrmDebugMain::ScrollToNewest() {
-    QScrollBar *bar = mmoMessages->verticalScrollBar();
-    bar->setValue(newestLineAtTop_ ? bar->minimum() : bar->maximum());
+void TfrmDebugMain::ShowDropped() {
+    const uint64_t dropped = lines_.Dropped() + droppedBeforeWindow_;
+    lblDropped->setVisible(dropped > 0);
+    if (dropped > 0) {
+        lblDropped->setText(DroppedText(dropped, lines_.Capacity()));
+    }
 }
 
 void PostDebugMessage(const QString &text) {
+    crv415::CountPostedDebugMessage();
     if (frmDebugMain) {
         frmDebugMain->AddMessage(text, kMinLevel);
-    } else {
-        crv415::KeepDebugMessage(text, QTime::currentTime());
+        return;
     }
+    // The window starts with time stamps on and takes every kept message.
+    const QTime time = QTime::currentTime();
+    const int32_t number =
+        crv415::KeepDebugMessage(text, time, static_cast<size_t>(crv415::kDebugLineCapacity));
+    crv415::EchoDebugLine(crv415::FormatDebugLine(number, text, true, time,
+                                                  crv415::LocaleTimeSeparator(QLocale())));
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "debugoutput/debuglinestore.h"
+#include "debugoutput/debugmessageview.h"
+
 #include <QString>
 #include <QTime>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QFrame;
@@ -14,12 +19,22 @@ class QPushButton;
 class QSpinBox;
 class QStatusBar;
 class QTabWidget;
-class QTextEdit;
+class QTimer;
 class QVBoxLayout;
+
+namespace crv415 {
+
+// The most lines the Debug Output window holds; past it the oldest go. A hundred thousand
+// lines of a chatty module are some 20 MB and take a user long enough to scroll through.
+inline constexpr qsizetype kDebugLineCapacity = 100000;
+
+} // namespace crv415
 
 // The Debug Output window: numbered, optionally time-stamped lines of the messages the
 // module prints, filtered by level and switchable. It is created once, hidden, and lives to
 // the end of the program; closing it only hides it, and it never keeps the program running.
+// It holds at most a fixed number of lines, dropping the oldest and saying how many it
+// dropped; the numbering goes on regardless. Every line it shows is also echoed (debugecho.h).
 class TfrmDebugMain : public QWidget {
 public:
     TfrmDebugMain();
@@ -30,7 +45,7 @@ public:
     void FormCreate();
 
     // Shows the message as one line unless its level is above debugLevel or messages are
-    // switched off; dropped messages take no number.
+    // switched off; dropped messages take no number and are not echoed.
     void AddMessage(const QString &text, int32_t level);
     // Levels outside 1 to 5 are ignored.
     void SetDebugLevel(int32_t level);
@@ -43,6 +58,16 @@ public:
     void chkTimestampsClick();
     void spnDebugLevelChanging(int32_t value);
     void btnClearClick();
+    // Asks for a file and writes the lines to it, oldest first.
+    void btnSaveClick();
+
+    // At most this many lines are held; when there are more already, the oldest go now.
+    void SetLineCapacity(qsizetype lines);
+    const crv415::DebugLineStore &Lines() const;
+
+    // Asks the user for the file Save writes to; empty when the user cancels. A file dialog
+    // unless replaced, as tests do.
+    std::function<QString(QWidget *parent)> chooseSaveFileName;
 
     QStatusBar *barStatus = nullptr;
     QFrame *pnlBottom = nullptr;
@@ -50,13 +75,16 @@ public:
     QCheckBox *chkAddToTop = nullptr;
     QCheckBox *chkTimestamps = nullptr;
     QPushButton *btnClear = nullptr;
+    QPushButton *btnSave = nullptr;
     QLabel *lblDebugLevel = nullptr;
     // The spinner's own text field, made read-only: it always shows the spinner's value.
     QLineEdit *edtDebugLevel = nullptr;
     QSpinBox *spnDebugLevel = nullptr;
     QTabWidget *pgeMain = nullptr;
     QWidget *shtMessages = nullptr;
-    QTextEdit *mmoMessages = nullptr;
+    DebugMessageView *mmoMessages = nullptr;
+    // Says how many of the oldest lines were dropped; hidden until one is.
+    QLabel *lblDropped = nullptr;
 
     // The number of the last line shown.
     int32_t messageCount = 0;
@@ -68,24 +96,30 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void CreateControls();
     void ConnectHandlers();
-    void AddMessageAt(const QString &text, int32_t level, const QTime &time);
+    void AddKeptMessages();
+    // Returns the line shown, or nothing when the message was dropped.
+    std::optional<QString> AddMessageAt(const QString &text, int32_t level, const QTime &time);
     // Keeps the controls anchored to the right at their distance from the panel's edge.
     void AnchorRightControls();
-    void ScrollToNewest();
+    void ShowDropped();
 
+    crv415::DebugLineStore lines_{crv415::kDebugLineCapacity};
+    // Messages dropped before the window existed, counted with those the store dropped.
+    uint64_t droppedBeforeWindow_ = 0;
+    QChar timeSeparator_;
+    QTimer *droppedTimer_ = nullptr;
     QVBoxLayout *formLayout_ = nullptr;
-    // Where the newest line went, which can differ from newestAtTop after a switch.
-    bool newestLineAtTop_ = false;
 };
 
 // The Debug Output window, null until it is created.
 extern TfrmDebugMain *frmDebugMain;
 
-// A level-1 message from the module. Before the window exists the message is kept, and the
-// window adds every kept message, in order, when it is created.
+// A level-1 message, from the module's DebugPrint or from the host itself: the one way
+// messages reach the window. Before the window exists the message is kept, and the window
+// adds every kept message, in order, when it is created; such a message is echoed at once,
+// with the number and time stamp the window will show.
 void PostDebugMessage(const QString &text);

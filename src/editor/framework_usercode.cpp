@@ -30,10 +30,10 @@ void PrintError(const QString &text) {
     std::fflush(stderr);
 }
 
-// A reload speaks in the Debug Output window and on the terminal, never in a box.
+// A reload speaks in the Debug Output window, whose lines are echoed on standard error,
+// never in a box.
 void ReportReload(const QString &text) {
     PostDebugMessage(text);
-    PrintError(text);
 }
 
 std::unique_ptr<crv415::UserModule> OpenModule(const crv415::ModuleLocation &location,

@@ -1,24 +1,33 @@
 // The Debug Output window: layout after creation, filters and numbering, where new lines go,
-// time stamps, the level spinner, hiding, and messages printed before the window existed.
+// time stamps, the level spinner, hiding, messages printed before the window existed, the
+// bounded capacity, selecting and copying, saving, the echo, and a flood while shown.
 
+#include "debugoutput/debugecho.h"
+#include "debugoutput/debugmessageview.h"
+#include "debugoutput/keptmessages.h"
 #include "debugoutput/tfrmdebugmain.h"
+#include "ui/messagebox.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
 #include <QTimer>
 
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -46,8 +55,9 @@ void CheckInvariants(const TfrmDebugMain &window) {
     QCOMPARE(window.edtDebugLevel->text(), QString::number(window.debugLevel));
 }
 
-// Steps: "add <level> <text>", "level <n>" (SetDebugLevel), and clicks on the window's own
-// controls: "enable", "top", "stamps" toggle their box, "clear" presses Clear.
+// Steps: "add <level> <text>", "level <n>" (SetDebugLevel), "capacity <n>" (SetLineCapacity),
+// and clicks on the window's own controls: "enable", "top", "stamps" toggle their box, "clear"
+// presses Clear.
 void RunSteps(TfrmDebugMain &window, const QStringList &steps) {
     for (const QString &step : steps) {
         const QString command = step.section(QLatin1Char(' '), 0, 0);
@@ -56,6 +66,8 @@ void RunSteps(TfrmDebugMain &window, const QStringList &steps) {
                               step.section(QLatin1Char(' '), 1, 1).toInt());
         } else if (command == QLatin1String("level")) {
             window.SetDebugLevel(step.section(QLatin1Char(' '), 1, 1).toInt());
+        } else if (command == QLatin1String("capacity")) {
+            window.SetLineCapacity(step.section(QLatin1Char(' '), 1, 1).toInt());
         } else if (command == QLatin1String("enable")) {
             window.chkEnableMessages->click();
         } else if (command == QLatin1String("top")) {
@@ -105,10 +117,25 @@ private slots:
     void rightAnchoredControls_data();
     void rightAnchoredControls();
     void keptMessagesBeforeCreation();
+    void droppedLinesAreCounted();
+    void keptMessagesPastTheCapacity();
+    void longLinesScrollSideways();
+    void scrolledAwayViewKeepsItsLines_data();
+    void scrolledAwayViewKeepsItsLines();
+    void selectAndCopy();
+    void saveWritesOldestFirst();
+    void saveFailureIsReported();
+    void echoCopiesTheShownLines();
+    void floodWhileShown_data();
+    void floodWhileShown();
+    void screenMatchesAFullRepaint_data();
+    void screenMatchesAFullRepaint();
 };
 
 void TestDebugOutput::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The echo has a test of its own; elsewhere it would only fill the log.
+    crv415::SetDebugEcho(nullptr);
 }
 
 void TestDebugOutput::cleanup() {
@@ -132,8 +159,9 @@ void TestDebugOutput::formCreate() {
     QCOMPARE(window.messageCount, 0);
     CheckInvariants(window);
     QVERIFY(window.mmoMessages->toPlainText().isEmpty());
-    QVERIFY(!window.mmoMessages->isReadOnly());
-    QCOMPARE(window.mmoMessages->lineWrapMode(), QTextEdit::WidgetWidth);
+    QCOMPARE(window.Lines().Capacity(), crv415::kDebugLineCapacity);
+    QVERIFY(!window.lblDropped->isVisible());
+    QCOMPARE(window.btnSave->text(), QStringLiteral("Save\u2026"));
     QCOMPARE(window.pnlBottom->frameShape(), QFrame::NoFrame);
     QCOMPARE(window.chkEnableMessages->text(), QStringLiteral("Enable  messages"));
     QCOMPARE(window.pgeMain->count(), 1);
@@ -182,6 +210,29 @@ void TestDebugOutput::steps_data() {
         << QStringList{"top", "add 1 a", "add 1 b", "top", "add 1 c", "add 1 d", "top",
                        "add 1 e"}
         << QStringList{"5: e", "2: b", "1: a", "3: c", "4: d"} << 5;
+    QTest::newRow("past the capacity the oldest lines go and the numbering goes on")
+        << QStringList{"capacity 3", "add 1 a", "add 1 b", "add 1 c", "add 1 d", "add 1 e"}
+        << QStringList{"3: c", "4: d", "5: e"} << 5;
+    QTest::newRow("newest at top drops from the bottom")
+        << QStringList{"capacity 3", "top", "add 1 a", "add 1 b", "add 1 c", "add 1 d"}
+        << QStringList{"4: d", "3: c", "2: b"} << 4;
+    QTest::newRow("mixed orders drop the oldest where the two orders meet")
+        << QStringList{"capacity 3", "top",     "add 1 a", "add 1 b", "top",    "add 1 c",
+                       "add 1 d",    "top",     "add 1 e", "add 1 f", "add 1 g"}
+        << QStringList{"7: g", "6: f", "5: e"} << 7;
+    QTest::newRow("mixed orders keep the newest of both")
+        << QStringList{"capacity 4", "top", "add 1 a", "add 1 b", "top", "add 1 c", "add 1 d",
+                       "top", "add 1 e"}
+        << QStringList{"5: e", "2: b", "3: c", "4: d"} << 5;
+    QTest::newRow("a lower capacity drops the oldest at once")
+        << QStringList{"add 1 a", "add 1 b", "add 1 c", "capacity 2", "add 1 d"}
+        << QStringList{"3: c", "4: d"} << 4;
+    QTest::newRow("clear after drops starts at 1 again")
+        << QStringList{"capacity 1", "add 1 a", "add 1 b", "clear", "add 1 c"}
+        << QStringList{"1: c"} << 1;
+    QTest::newRow("line breaks in a message become blanks")
+        << QStringList{"add 1 two\nlines\r\nand end\n"}
+        << QStringList{"1: two lines and end "} << 1;
     QTest::newRow("empty text ends with colon and blank")
         << QStringList{"add 1 "} << QStringList{"1: "} << 1;
     QTest::newRow("markup is shown as typed, never interpreted")
@@ -336,6 +387,7 @@ void TestDebugOutput::hiddenMessagesShownInView() {
 
     // Later lines keep following while the window is shown.
     window->AddMessage(QStringLiteral("one more"), 1);
+    QTRY_COMPARE(bar->maximum(), kMessages + 1 - bar->pageStep());
     QCOMPARE(bar->value(), newestAtTop ? bar->minimum() : bar->maximum());
 }
 
@@ -396,6 +448,7 @@ void TestDebugOutput::rightAnchoredControls() {
     QTRY_COMPARE(window.pnlBottom->width(), width);
 
     QCOMPARE(window.btnClear->geometry(), QRect(width - 89, 8, 75, 25));
+    QCOMPARE(window.btnSave->geometry(), QRect(width - 170, 8, 75, 25));
     QCOMPARE(window.lblDebugLevel->pos(), QPoint(width - 118, 48));
     QCOMPARE(window.spnDebugLevel->geometry(), QRect(width - 46, 44, 32, 21));
     // The check boxes stay at the left; they are at least as wide as laid out and never
@@ -439,6 +492,326 @@ void TestDebugOutput::keptMessagesBeforeCreation() {
     TfrmDebugMain second;
     QVERIFY(second.mmoMessages->toPlainText().isEmpty());
     QCOMPARE(second.messageCount, 0);
+}
+
+void TestDebugOutput::droppedLinesAreCounted() {
+    auto window = PlainWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->SetLineCapacity(2);
+    RunSteps(*window, {"add 1 a", "add 1 b"});
+    QCoreApplication::processEvents();
+    QVERIFY(!window->lblDropped->isVisible());
+
+    RunSteps(*window, {"add 1 c", "add 1 d", "add 1 e"});
+    QTRY_VERIFY(window->lblDropped->isVisible());
+    QCOMPARE(window->lblDropped->text(),
+             QStringLiteral("3 oldest lines dropped; the window keeps 2"));
+    QCOMPARE(window->Lines().Dropped(), 3U);
+
+    RunSteps(*window, {"clear", "add 1 f"});
+    QVERIFY(!window->lblDropped->isVisible());
+    QCOMPARE(Lines(*window), QStringList{"1: f"});
+}
+
+// Kept messages are bounded like the window's lines, and numbered as if none had been dropped.
+void TestDebugOutput::keptMessagesPastTheCapacity() {
+    const QTime time(10, 0);
+    QCOMPARE(crv415::KeepDebugMessage(QStringLiteral("a"), time, 2), 1);
+    QCOMPARE(crv415::KeepDebugMessage(QStringLiteral("b"), time, 2), 2);
+    QCOMPARE(crv415::KeepDebugMessage(QStringLiteral("c"), time, 2), 3);
+
+    auto window = std::make_unique<TfrmDebugMain>();
+    window->SetShowTimestamps(false);
+    PostDebugMessage(QStringLiteral("d"));
+    QCOMPARE(Lines(*window),
+             (QStringList{"4: d", "[10:00:00.000] 3: c", "[10:00:00.000] 2: b"}));
+    QTRY_COMPARE(window->lblDropped->text(),
+                 QStringLiteral("1 oldest line dropped; the window keeps 100,000"));
+}
+
+void TestDebugOutput::longLinesScrollSideways() {
+    auto window = PlainWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QScrollBar *bar = window->mmoMessages->horizontalScrollBar();
+    window->AddMessage(QStringLiteral("short"), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->maximum(), 0);
+
+    const QString longText(1023, QLatin1Char('w'));
+    window->AddMessage(longText, 1);
+    QTRY_VERIFY(bar->maximum() > 0);
+    const int width = window->mmoMessages->fontMetrics().horizontalAdvance(
+        QStringLiteral("2: ") + longText);
+    QVERIFY2(bar->maximum() + window->mmoMessages->viewport()->width() >= width,
+             qPrintable(QString::number(bar->maximum())));
+}
+
+void TestDebugOutput::scrolledAwayViewKeepsItsLines_data() {
+    QTest::addColumn<bool>("newestAtTop");
+
+    QTest::newRow("lines added at the top") << true;
+    QTest::newRow("lines added at the bottom") << false;
+}
+
+// A user reading older lines is not pulled away by new ones, nor by the oldest being dropped.
+void TestDebugOutput::scrolledAwayViewKeepsItsLines() {
+    QFETCH(bool, newestAtTop);
+
+    auto window = PlainWindow();
+    window->SetNewestAtTop(newestAtTop);
+    window->SetLineCapacity(300);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    for (int i = 1; i <= 300; ++i) {
+        window->AddMessage(QStringLiteral("line %1").arg(i), 1);
+    }
+    DebugMessageView *view = window->mmoMessages;
+    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 100);
+    view->verticalScrollBar()->setValue(100);
+    const QString firstInView = window->Lines().At(view->FirstRowInView());
+
+    for (int i = 301; i <= 350; ++i) {
+        window->AddMessage(QStringLiteral("line %1").arg(i), 1);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(window->Lines().At(view->FirstRowInView()), firstInView);
+    QTRY_COMPARE(view->verticalScrollBar()->value(), view->FirstRowInView());
+
+    // Back at the newest end, the view follows again.
+    view->verticalScrollBar()->setValue(newestAtTop ? 0 : view->verticalScrollBar()->maximum());
+    window->AddMessage(QStringLiteral("newest"), 1);
+    const QScrollBar *bar = view->verticalScrollBar();
+    QTRY_COMPARE(bar->value(), newestAtTop ? bar->minimum() : bar->maximum());
+    QCOMPARE(window->Lines().At(newestAtTop ? 0 : window->Lines().Size() - 1),
+             QStringLiteral("351: newest"));
+}
+
+void TestDebugOutput::selectAndCopy() {
+    auto window = PlainWindow();
+    window->SetNewestAtTop(true);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    RunSteps(*window, {"add 1 a", "add 1 b", "add 1 c", "add 1 d"});
+    QCoreApplication::processEvents();
+    DebugMessageView *view = window->mmoMessages;
+    QWidget *area = view->viewport();
+    const int rowHeight = view->fontMetrics().height() + 2;
+    auto rowCentre = [rowHeight](int row) { return QPoint(20, row * rowHeight + rowHeight / 2); };
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(area, Qt::LeftButton, {}, rowCentre(1));
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ShiftModifier, rowCentre(2));
+    QCOMPARE(view->SelectedRows(), (std::pair<qsizetype, qsizetype>(1, 2)));
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("3: c\n2: b"));
+
+    // The selection stays on its lines when a line comes in above them.
+    window->AddMessage(QStringLiteral("e"), 1);
+    QCOMPARE(view->SelectedText(), QStringLiteral("3: c\n2: b"));
+
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(view->SelectedText(), QStringLiteral("3: c\n2: b\n1: a"));
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), view->toPlainText());
+    QCOMPARE(Lines(*window), (QStringList{"5: e", "4: d", "3: c", "2: b", "1: a"}));
+
+    // Keys that edit a text area change nothing here.
+    QTest::keyClicks(view, QStringLiteral("xyz"));
+    QTest::keyClick(view, Qt::Key_Delete);
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Lines(*window), (QStringList{"5: e", "4: d", "3: c", "2: b", "1: a"}));
+}
+
+void TestDebugOutput::saveWritesOldestFirst() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fileName = dir.filePath(QStringLiteral("messages.txt"));
+    auto window = PlainWindow();
+    int asked = 0;
+    window->chooseSaveFileName = [&](QWidget *parent) {
+        ++asked;
+        [&] { QCOMPARE(parent, window.get()); }();
+        return asked == 1 ? QString() : fileName;
+    };
+    RunSteps(*window, {"capacity 4", "top", "add 1 a", "add 1 b", "top", "add 1 c", "add 1 d",
+                       "top", "add 1 e"});
+    QCOMPARE(Lines(*window), (QStringList{"5: e", "2: b", "3: c", "4: d"}));
+
+    // Cancelled: nothing written.
+    window->btnSave->click();
+    QCOMPARE(asked, 1);
+    QVERIFY(!QFile::exists(fileName));
+
+    window->btnSave->click();
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("2: b\n3: c\n4: d\n5: e\n"));
+}
+
+void TestDebugOutput::saveFailureIsReported() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fileName = dir.filePath(QStringLiteral("missing/messages.txt"));
+    QStringList shown;
+    crv415::SetMessageSink([&shown](const QString &text, const QString &) { shown.append(text); });
+    auto window = PlainWindow();
+    window->chooseSaveFileName = [&fileName](QWidget *) { return fileName; };
+    window->AddMessage(QStringLiteral("a"), 1);
+    window->btnSave->click();
+    crv415::SetMessageSink({});
+
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].startsWith(QStringLiteral("The messages could not be saved to ") +
+                                 fileName + QStringLiteral(": ")),
+             qPrintable(shown[0]));
+    QVERIFY(!QFile::exists(fileName));
+}
+
+void TestDebugOutput::echoCopiesTheShownLines() {
+    std::FILE *echo = std::tmpfile();
+    QVERIFY(echo);
+    crv415::SetDebugEcho(echo);
+    const uint64_t postedBefore = crv415::PostedDebugMessageCount();
+
+    // Before the window exists: echoed at once, with the number and stamp it will get.
+    PostDebugMessage(QStringLiteral("early"));
+    auto window = std::make_unique<TfrmDebugMain>();
+    window->SetShowTimestamps(false);
+    PostDebugMessage(QStringLiteral("shown"));
+    window->SetMessagesEnabled(false);
+    PostDebugMessage(QStringLiteral("switched off"));
+    window->SetMessagesEnabled(true);
+    window->AddMessage(QStringLiteral("above the level"), 2);
+    PostDebugMessage(QStringLiteral("two\nlines"));
+    crv415::SetDebugEcho(nullptr);
+
+    QCOMPARE(crv415::PostedDebugMessageCount() - postedBefore, 4U);
+    std::rewind(echo);
+    QByteArray written;
+    char buffer[256];
+    while (const size_t n = std::fread(buffer, 1, sizeof buffer, echo)) {
+        written.append(buffer, static_cast<qsizetype>(n));
+    }
+    std::fclose(echo);
+    const QStringList echoed = QString::fromLocal8Bit(written).split(QLatin1Char('\n'));
+    QCOMPARE(echoed.size(), 4);
+    QVERIFY(echoed[3].isEmpty());
+    QVERIFY2(StampedLine(u':').match(echoed[0]).hasMatch(), qPrintable(echoed[0]));
+    QCOMPARE(echoed[0], Lines(*window).last());
+    QCOMPARE(echoed.mid(1, 2), (QStringList{"2: shown", "3: two lines"}));
+}
+
+void TestDebugOutput::floodWhileShown_data() {
+    QTest::addColumn<bool>("newestAtTop");
+
+    QTest::newRow("newest at top") << true;
+    QTest::newRow("newest at the bottom") << false;
+}
+
+// A module printing 900 lines a repaint, past the capacity, with the window in view.
+void TestDebugOutput::floodWhileShown() {
+    QFETCH(bool, newestAtTop);
+    constexpr int kCapacity = 2000;
+    constexpr int kRepaints = 10;
+    constexpr int kLinesPerRepaint = 900;
+
+    auto window = PlainWindow();
+    window->SetNewestAtTop(newestAtTop);
+    window->SetLineCapacity(kCapacity);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    int number = 0;
+    for (int repaint = 0; repaint < kRepaints; ++repaint) {
+        for (int i = 0; i < kLinesPerRepaint; ++i) {
+            PostDebugMessage(QStringLiteral("sample %1").arg(++number));
+        }
+        QCoreApplication::processEvents();
+    }
+
+    constexpr int kTotal = kRepaints * kLinesPerRepaint;
+    const QStringList lines = Lines(*window);
+    QCOMPARE(lines.size(), kCapacity);
+    const QString newest = QStringLiteral("%1: sample %1").arg(kTotal);
+    const QString oldest = QStringLiteral("%1: sample %1").arg(kTotal - kCapacity + 1);
+    QCOMPARE(newestAtTop ? lines.first() : lines.last(), newest);
+    QCOMPARE(newestAtTop ? lines.last() : lines.first(), oldest);
+    QCOMPARE(window->lblDropped->text(),
+             QStringLiteral("7,000 oldest lines dropped; the window keeps 2,000"));
+
+    // The newest line is in view, and painted: its row has text-coloured pixels.
+    const QScrollBar *bar = window->mmoMessages->verticalScrollBar();
+    QTRY_COMPARE(bar->maximum(), kCapacity - bar->pageStep());
+    QCOMPARE(bar->value(), newestAtTop ? bar->minimum() : bar->maximum());
+    const QImage image = window->mmoMessages->viewport()->grab().toImage();
+    const int rowHeight = window->mmoMessages->fontMetrics().height() + 2;
+    const int rowsInView = image.height() / rowHeight;
+    const int newestTop = newestAtTop ? 0 : (rowsInView - 1) * rowHeight;
+    int inked = 0;
+    for (int y = newestTop; y < newestTop + rowHeight; ++y) {
+        for (int x = 0; x < image.width() / 2; ++x) {
+            inked += QColor(image.pixel(x, y)).value() < 128 ? 1 : 0;
+        }
+    }
+    QVERIFY2(inked > 20, qPrintable(QString::number(inked)));
+}
+
+void TestDebugOutput::screenMatchesAFullRepaint_data() {
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<int>("capacity");
+
+    QTest::newRow("newest at top") << QStringList{"top"} << 1000;
+    QTest::newRow("newest at the bottom") << QStringList{"bottom"} << 1000;
+    QTest::newRow("at the capacity, newest at top") << QStringList{"top"} << 30;
+    QTest::newRow("at the capacity, newest at the bottom") << QStringList{"bottom"} << 30;
+    QTest::newRow("switching, with lines dropped in view")
+        << QStringList{"top", "bottom", "top", "bottom"} << 12;
+}
+
+// What reaches the screen, where the view moves the earlier picture and paints only the new
+// line, is what painting the whole view gives.
+void TestDebugOutput::screenMatchesAFullRepaint() {
+    QFETCH(QStringList, switches);
+    QFETCH(int, capacity);
+
+    auto window = PlainWindow();
+    window->SetLineCapacity(capacity);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QWidget *area = window->mmoMessages->viewport();
+    auto screenMatches = [&] {
+        // The repaint the last move asked for runs in the next turn of the event loop.
+        QCoreApplication::processEvents();
+        const QRect inWindow(area->mapTo(window.get(), QPoint(0, 0)), area->size());
+        const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(window->winId())
+                                  .toImage()
+                                  .copy(inWindow)
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage painted = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return screen == painted;
+    };
+    int number = 0;
+    for (const QString &place : switches) {
+        window->SetNewestAtTop(place == QLatin1String("top"));
+        for (int i = 1; i <= 40; ++i) {
+            window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
+            QCoreApplication::processEvents();
+            // A few lines in one turn of the event loop as well.
+            if (i % 10 == 0) {
+                window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
+                window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
+                QCoreApplication::processEvents();
+            }
+            // Before the view is full, when it fills, and well after.
+            if (i == 3 || i == 21 || i == 40) {
+                QVERIFY2(screenMatches(), qPrintable(QStringLiteral("after %1 lines").arg(number)));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestDebugOutput)

@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QTest>
-#include <QTextEdit>
 
 using crv415::test::MainWindowFixture;
 using crv415::test::MissingModule;
@@ -69,7 +68,9 @@ void TestDebugToggle::shortcutsActFromTheDebugWindow() {
     QVERIFY(QTest::qWaitForWindowExposed(w.debug.get()));
     w.debug->activateWindow();
     w.debug->mmoMessages->setFocus();
-    w.debug->mmoMessages->setPlainText(QStringLiteral("1: kept"));
+    w.debug->SetShowTimestamps(false);
+    w.debug->AddMessage(QStringLiteral("kept"), 1);
+    w.debug->mmoMessages->SelectAll();
     QTest::keyClick(w.debug->mmoMessages, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(w.main->GetPointCount(), 0);
     QCOMPARE(w.main->StatusText(1), QStringLiteral(" Points: 0"));

@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
-#include <QTextEdit>
+#include "debugoutput/debugmessageview.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -15,7 +15,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
+#include "debugoutput/debugmessageview.h"
 
 using crv415::test::FixtureModule;
 using crv415::test::MainWindowFixture;
