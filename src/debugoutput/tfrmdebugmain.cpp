@@ -89,6 +89,8 @@ TfrmDebugMain::~TfrmDebugMain() {
     if (frmDebugMain == this) {
         frmDebugMain = nullptr;
     }
+    // The view reads the lines, which go before the base class deletes the child widgets.
+    delete mmoMessages;
 }
 
 void TfrmDebugMain::CreateControls() {
@@ -222,7 +224,7 @@ void TfrmDebugMain::AddKeptMessages() {
 
 // A message the window drops is not echoed either: the echo is a copy of the window's lines,
 // numbered as they are, so that a crash takes nothing the window showed, and a user who
-// switched messages off or raised the level hears nothing of them anywhere.
+// switched messages off or filtered them by level hears nothing of them anywhere.
 void TfrmDebugMain::AddMessage(const QString &text, int32_t level) {
     if (const std::optional<QString> line = AddMessageAt(text, level, QTime::currentTime())) {
         crv415::EchoDebugLine(*line);
