@@ -35,6 +35,9 @@ int RunProgram(const CommandLine &command) {
         mainWindow->StartRecovery();
         // The window stores itself in frmDebugMain.
         auto debugWindow = std::make_unique<TfrmDebugMain>();
+        if (!command.sessionPath.isEmpty()) {
+            mainWindow->OpenSessionFile(command.sessionPath);
+        }
         mainWindow->show();
         QApplication::exec();
     } catch (const std::exception &error) {

@@ -1,5 +1,7 @@
 #include "app/application.h"
 #include "app/commandline.h"
+#include "headless/check.h"
+#include "headless/render.h"
 
 #include <QStringList>
 
@@ -34,9 +36,12 @@ int main(int argc, char **argv) {
                      qPrintable(crv415::UsageText()));
         return 2;
     case Mode::Render:
-    case Mode::Check:
-        std::fprintf(stderr, "crv415: not yet\n");
-        return 2;
+    case Mode::Check: {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        crv415::Application application(argc, argv);
+        return command.mode == Mode::Render ? crv415::RunRender(command)
+                                            : crv415::RunCheck(command);
+    }
     case Mode::Window:
         break;
     }

@@ -121,6 +121,8 @@ public:
     const QString &Suspension() const { return suspension_; }
     // The first fault or hang of the module since the window was created, or empty.
     const QString &FirstModuleFault() const { return firstModuleFault_; }
+    // How long the selected routine's last call took, in nanoseconds.
+    qint64 LastRoutineNanoseconds() const { return lastRoutineNanoseconds_; }
 
     // Session files, the picture and crash recovery.
     enum class OpenResult {
@@ -195,6 +197,7 @@ private:
     int currentAlgorithm_ = -1;
     QString suspension_;
     QString firstModuleFault_;
+    qint64 lastRoutineNanoseconds_ = 0;
     // What the module can change through the services, as the window starts.
     QString startCaption_;
     QColor startColor_;

@@ -5,6 +5,7 @@
 #include "usercode/moduleguard.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPainter>
 
 namespace {
@@ -57,7 +58,10 @@ void TfrmCRV415::FormPaint(QPainter &painter) {
     }
     if (currentDraw && suspension_.isEmpty()) {
         painter.save();
+        QElapsedTimer clock;
+        clock.start();
         const auto fault = crv415::CallModule(currentDraw);
+        lastRoutineNanoseconds_ = clock.nsecsElapsed();
         painter.restore();
         if (fault) {
             RoutineFaulted(CurrentAlgorithmName(), *fault);

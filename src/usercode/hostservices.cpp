@@ -6,6 +6,7 @@
 #include "usercode/hostservices.h"
 
 #include "debugoutput/tfrmdebugmain.h"
+#include "editor/drawingsurface.h"
 #include "editor/framework.h"
 #include "usercode/moduleguard.h"
 
@@ -19,6 +20,16 @@ namespace crv415 {
 HostServiceTable HostServices{};
 
 namespace {
+
+ModuleDrawCounts *drawCounts = nullptr;
+
+void CountVertex(int32_t x, int32_t y) {
+    const QSize area = frmCRV415->Surface()->size();
+    ++drawCounts->vertices;
+    if (x < 0 || y < 0 || x >= area.width() || y >= area.height()) {
+        ++drawCounts->outside;
+    }
+}
 
 // Bytes passed as bool arguments: any non-zero low byte means true.
 Crv415Bool ToByte(bool value) {
@@ -78,6 +89,11 @@ int32_t CRV415_CALL GetTShell() {
 
 void CRV415_CALL DrawPolyline(const TPoint *points, int32_t count, Crv415PaletteIndex index) {
     const ServiceScope scope;
+    if (frmCRV415 && drawCounts && points) {
+        for (int32_t i = 0; i < count; ++i) {
+            CountVertex(points[i].X, points[i].Y);
+        }
+    }
     if (frmCRV415) {
         frmCRV415->DrawPolyline(points, count, index);
     }
@@ -85,6 +101,9 @@ void CRV415_CALL DrawPolyline(const TPoint *points, int32_t count, Crv415Palette
 
 void CRV415_CALL DrawDot(int32_t x, int32_t y, Crv415PaletteIndex index) {
     const ServiceScope scope;
+    if (frmCRV415 && drawCounts) {
+        CountVertex(x, y);
+    }
     if (frmCRV415) {
         frmCRV415->DrawDot(x, y, index);
     }
@@ -179,6 +198,10 @@ void CRV415_CALL GetPaletteColor(uint8_t *red, uint8_t *green, uint8_t *blue,
 } // extern "C"
 
 } // namespace
+
+void CountModuleDrawing(ModuleDrawCounts *counts) {
+    drawCounts = counts;
+}
 
 void StoreHostServices() {
     // Designated initialisers in slot order: the compiler rejects any member

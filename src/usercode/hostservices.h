@@ -11,4 +11,15 @@ extern HostServiceTable HostServices;
 // Stores the 23 entries; the main window's constructor calls it.
 void StoreHostServices();
 
+// What the module asked the drawing services to draw, for a report on a module.
+struct ModuleDrawCounts {
+    // Polyline points and dots, whether or not a repaint was in progress.
+    uint64_t vertices = 0;
+    // Of those, the ones outside the drawing area.
+    uint64_t outside = 0;
+};
+
+// counts is added to by DrawPolyline and DrawDot until it is replaced; null stops the counting.
+void CountModuleDrawing(ModuleDrawCounts *counts);
+
 } // namespace crv415

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "editor/framework.h"
+
+#include <QSize>
+#include <QStringList>
+
+#include <memory>
+
+namespace crv415 {
+
+struct CommandLine;
+
+// The main window as the headless commands use it: made, created and shown on the offscreen
+// platform at the given size, with the module the command line names. What would be a box
+// goes to standard error instead, and is kept.
+class HeadlessWindow {
+public:
+    HeadlessWindow(const CommandLine &command, QSize size);
+    ~HeadlessWindow();
+    HeadlessWindow(const HeadlessWindow &) = delete;
+    HeadlessWindow &operator=(const HeadlessWindow &) = delete;
+
+    TfrmCRV415 &operator*() const { return *window_; }
+    TfrmCRV415 *operator->() const { return window_.get(); }
+
+    // The drawing area, painted now.
+    QImage Grab() const;
+
+    const QStringList &Messages() const { return messages_; }
+
+private:
+    QStringList messages_;
+    std::unique_ptr<TfrmCRV415> window_;
+};
+
+} // namespace crv415

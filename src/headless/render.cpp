@@ -1,0 +1,53 @@
+#include "headless/render.h"
+
+#include "app/commandline.h"
+#include "debugoutput/debugecho.h"
+#include "headless/headlesswindow.h"
+#include "session/sessionfile.h"
+
+#include <QImage>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace crv415 {
+
+namespace {
+
+constexpr int kMissing = 2;
+constexpr int kModuleFault = 3;
+
+} // namespace
+
+int RunRender(const CommandLine &command) {
+    SetDebugEcho(stdout);
+    const std::variant<SessionState, QString> read = ReadSessionFile(command.sessionPath);
+    if (const QString *problem = std::get_if<QString>(&read)) {
+        std::fprintf(stderr, "crv415: %s\n", qPrintable(*problem));
+        return kMissing;
+    }
+    HeadlessWindow window(command, command.windowSize);
+    if (!window->userCodeLoaded) {
+        return kMissing;
+    }
+    if (!window->FirstModuleFault().isEmpty()) {
+        return kModuleFault;
+    }
+    if (!window->ApplySession(std::get<SessionState>(read), command.sessionPath)) {
+        return kMissing;
+    }
+    const QImage picture = window.Grab();
+    // The line naming the fault went to standard error when it happened.
+    if (!window->FirstModuleFault().isEmpty()) {
+        return kModuleFault;
+    }
+    QSaveFile file(command.outputPath);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
+        std::fprintf(stderr, "crv415: cannot write %s: %s\n", qPrintable(command.outputPath),
+                     qPrintable(file.errorString()));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace crv415
