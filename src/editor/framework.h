@@ -49,6 +49,8 @@ public:
     QString StatusText(int index) const;
     void actFileExitExecute();
     void actDebugToggleOutputExecute();
+    // Shows text as the window's caption exactly as given.
+    void SetCaptionText(const QString &text);
 
     // Control points and mouse editing.
     void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
@@ -146,8 +148,9 @@ public:
     void actFileSaveAsExecute();
     void actFileExportPictureExecute();
     // Offers the session of an instance that ended abnormally, then keeps this one's session
-    // in a recovery file until the window is destroyed. Windows that never call it write none.
-    void StartRecovery();
+    // in a recovery file in folder until the window is destroyed. Windows that never call it
+    // write none.
+    void StartRecovery(const QString &folder = crv415::RecoveryStore::DefaultFolder());
     // Every change of what a session holds ends here.
     void SessionChanged();
 
@@ -208,7 +211,7 @@ private:
     // Reused by DrawPolyline so a repaint does not allocate.
     QPolygon polylineBuffer_;
     // Set when Clear ends a drag, so that the button's release neither adds a
-    // point nor touches one that no longer exists.
+    // point nor touches one that no longer exists; any press ends the wait.
     bool dragCancelled_ = false;
     QString sessionFileName_;
     // The writer uses the store: declared after it, it is destroyed first.
