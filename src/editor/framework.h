@@ -150,8 +150,9 @@ public:
     void actFileSaveAsExecute();
     void actFileExportPictureExecute();
     // Offers the session of an instance that ended abnormally, then keeps this one's session
-    // in a recovery file until the window is destroyed. Windows that never call it write none.
-    void StartRecovery();
+    // in a recovery file in folder until the window is destroyed. Windows that never call it
+    // write none.
+    void StartRecovery(const QString &folder = crv415::RecoveryStore::DefaultFolder());
     // Every change of what a session holds ends here.
     void SessionChanged();
 

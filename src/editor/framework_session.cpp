@@ -185,8 +185,8 @@ void TfrmCRV415::actFileExportPictureExecute() {
     }
 }
 
-void TfrmCRV415::StartRecovery() {
-    recoveryStore_ = std::make_unique<crv415::RecoveryStore>();
+void TfrmCRV415::StartRecovery(const QString &folder) {
+    recoveryStore_ = std::make_unique<crv415::RecoveryStore>(folder);
     std::optional<crv415::SessionState> orphan =
         recoveryStore_->AdoptOrphan([](const QString &line) {
             std::fprintf(stderr, "crv415: %s\n", qPrintable(line));

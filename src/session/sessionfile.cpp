@@ -203,12 +203,6 @@ SessionState ReadSession(const QJsonObject &object) {
     SessionState state;
     state.points = ReadPoints(object);
     state.knotText = ReadString(object, kKnotText);
-    if (state.knotText.size() > kMaxKnotTextLength) {
-        throw Problem{QStringLiteral("%1 has %2 characters, more than the knot edit's %3")
-                          .arg(kKnotText)
-                          .arg(state.knotText.size())
-                          .arg(kMaxKnotTextLength)};
-    }
     state.tValues = ReadInRange(object, kTValues, kTValuesRange);
     state.shell = ReadInRange(object, kShell, SliderRange{0, ShellMaximum(state.tValues)},
                               QStringLiteral(", the range with %1 T values").arg(state.tValues));
@@ -324,8 +318,16 @@ std::variant<SessionState, QString> ReadSessionFile(const QString &path) {
 }
 
 QString WriteSessionFile(const QString &path, const SessionState &state) {
-    QSaveFile file(path);
     const QByteArray data = SessionToJson(state);
+    if (data.size() > kMaxSessionFileSize) {
+        return QStringLiteral("Cannot save the session file \"%1\": it would be larger than %2 "
+                              "bytes, more than a session file may hold (the knot text has %3 "
+                              "characters).")
+            .arg(FileLabel(path))
+            .arg(kMaxSessionFileSize)
+            .arg(state.knotText.size());
+    }
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
         return QStringLiteral("Cannot save the session file \"%1\": %2.")
             .arg(FileLabel(path), file.errorString());

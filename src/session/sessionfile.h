@@ -15,11 +15,11 @@ namespace crv415 {
 inline constexpr char kSessionFormatName[] = "crv415-session";
 inline constexpr int kSessionFormatVersion = 1;
 inline constexpr char kSessionFileSuffix[] = "crv415";
-// The knot edit holds no more than this many characters.
-inline constexpr qsizetype kMaxKnotTextLength = 32767;
-// A full session (65 points, the longest knot text, every character escaped) stays well
-// below this; anything larger is refused before it is read into memory.
-inline constexpr qint64 kMaxSessionFileSize = 1024 * 1024;
+// The largest session file. The knot edit keeps pasted text of any length, so only the knot
+// text can come near it (a 16-million-character knot sequence); a larger session is refused
+// when it is saved, rather than written to a file that could not be opened, and a larger file
+// is refused before it is read into memory.
+inline constexpr qint64 kMaxSessionFileSize = 16 * 1024 * 1024;
 
 // The session as an indented JSON document.
 QByteArray SessionToJson(const SessionState &state);

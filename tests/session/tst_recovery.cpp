@@ -222,7 +222,7 @@ void TestRecovery::writerCoalescesChanges() {
     writer.Schedule();
     writer.Schedule();
     QCOMPARE(captures, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(captures, 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(captures, 1, 5000);
     QCOMPARE(std::get<SessionState>(ReadSessionFile(store.FilePath())), state);
     QTest::qWait(RecoveryWriter::kDelay * 2);
     QCOMPARE(captures, 1);

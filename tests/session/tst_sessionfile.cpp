@@ -57,8 +57,9 @@ private slots:
     void cutFilesAreRejectedAsTruncated();
     void changedBytesGiveAProblemOrAValidSession();
     void fileRoundTrip();
-    void fileFailuresNameTheFile_data();
-    void fileFailuresNameTheFile();
+    void readFailuresNameTheFile_data();
+    void readFailuresNameTheFile();
+    void writeFailuresNameTheFile();
     void suffixAddedOnlyWhenMissing_data();
     void suffixAddedOnlyWhenMissing();
 };
@@ -92,8 +93,8 @@ void TestSessionFile::acceptsEveryReachableState_data() {
     QTest::newRow("T 1, shell 0, no points, no algorithm") << 1 << 0 << 0 << "" << 0;
     QTest::newRow("T 19, shell at its maximum 18") << 19 << 18 << 1 << "DrawNLI" << 10;
     QTest::newRow("T 20, shell at its maximum 20") << 20 << 20 << 2 << "DrawBB" << 1;
-    QTest::newRow("T 100, shell 100, 65 points, the longest knot text")
-        << 100 << 100 << 65 << "DrawMidpoint" << int(kMaxKnotTextLength);
+    QTest::newRow("T 100, shell 100, 65 points, a long pasted knot text")
+        << 100 << 100 << 65 << "DrawMidpoint" << 100000;
     for (const char *name : {"DrawPolynomial", "DrawSpline", "DrawBSpline"}) {
         QTest::addRow("%s", name) << 50 << 0 << 3 << name << 3;
     }
@@ -169,17 +170,17 @@ void TestSessionFile::fileRoundTrip() {
     QCOMPARE(std::get<SessionState>(read), Sample());
 }
 
-void TestSessionFile::fileFailuresNameTheFile_data() {
+void TestSessionFile::readFailuresNameTheFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("problem");
     QTest::newRow("missing") << "none.crv415" << QByteArray() << "No such file";
     QTest::newRow("a folder") << "folder" << QByteArray() << "it is a folder";
     QTest::newRow("larger than any session")
-        << "big.crv415" << QByteArray(kMaxSessionFileSize + 1, ' ') << "larger than 1048576";
+        << "big.crv415" << QByteArray(kMaxSessionFileSize + 1, ' ') << "larger than 16777216";
 }
 
-void TestSessionFile::fileFailuresNameTheFile() {
+void TestSessionFile::readFailuresNameTheFile() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, problem);
@@ -197,14 +198,28 @@ void TestSessionFile::fileFailuresNameTheFile() {
     const QString message = std::get<QString>(read);
     QVERIFY2(message.contains("\"" + path + "\"") && message.contains(problem),
              qPrintable(message));
+}
 
-    // A file whose folder cannot exist cannot be written either.
+void TestSessionFile::writeFailuresNameTheFile() {
+    QTemporaryDir dir;
+    // A file whose folder cannot exist cannot be written.
     const QString blocked = dir.filePath("plain/x.crv415");
     QFile plain(dir.filePath("plain"));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     const QString failure = WriteSessionFile(blocked, Sample());
     QVERIFY2(failure.startsWith("Cannot save the session file \"" + blocked + "\": "),
              qPrintable(failure));
+
+    // A session too large to be opened again is not written at all.
+    SessionState huge = Sample();
+    huge.knotText = QString(kMaxSessionFileSize, QLatin1Char('7'));
+    const QString path = dir.filePath("huge.crv415");
+    const QString refused = WriteSessionFile(path, huge);
+    QVERIFY2(refused.startsWith("Cannot save the session file \"" + path +
+                                "\": it would be larger "
+                                "than 16777216 bytes"),
+             qPrintable(refused));
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestSessionFile::suffixAddedOnlyWhenMissing_data() {

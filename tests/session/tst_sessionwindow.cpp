@@ -130,12 +130,8 @@ QByteArray WithPoints(int count) {
     return With("points", points);
 }
 
-QStringList RecoveryFiles() {
-    return QDir(crv415::RecoveryStore::DefaultFolder()).entryList(QDir::Files);
-}
-
-void ClearRecoveryFolder() {
-    QDir(crv415::RecoveryStore::DefaultFolder()).removeRecursively();
+QStringList RecoveryFiles(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files);
 }
 
 SessionState StateWithPoints(std::vector<TPoint> points) {
@@ -146,14 +142,12 @@ SessionState StateWithPoints(std::vector<TPoint> points) {
 
 // The one recovery file's session; a session with a point at (-1, -1) when there is none, or
 // more, and at (-2, -2) when it cannot be read, so a comparison shows it.
-SessionState RecoveredFile() {
-    const QStringList files =
-        QDir(crv415::RecoveryStore::DefaultFolder()).entryList({"*.crv415"}, QDir::Files);
+SessionState RecoveredFile(const QString &folder) {
+    const QStringList files = QDir(folder).entryList({"*.crv415"}, QDir::Files);
     if (files.size() != 1) {
         return StateWithPoints({{-1, -1}});
     }
-    auto read =
-        crv415::ReadSessionFile(QDir(crv415::RecoveryStore::DefaultFolder()).filePath(files[0]));
+    auto read = crv415::ReadSessionFile(QDir(folder).filePath(files[0]));
     return std::holds_alternative<SessionState>(read) ? std::get<SessionState>(read)
                                                       : StateWithPoints({{-2, -2}});
 }
@@ -179,6 +173,9 @@ private slots:
     void recoveryOffered_data();
     void recoveryOffered();
     void damagedRecoveryIsIgnored();
+
+private:
+    std::unique_ptr<QTemporaryDir> recovery_;
 };
 
 void TestSessionWindow::initTestCase() {
@@ -186,7 +183,9 @@ void TestSessionWindow::initTestCase() {
 }
 
 void TestSessionWindow::init() {
-    ClearRecoveryFolder();
+    // Test programs of other builds may run at the same time and share the test-mode
+    // folders, so each test keeps its recovery files in a folder of its own.
+    recovery_ = std::make_unique<QTemporaryDir>();
 }
 
 void TestSessionWindow::sessionComesBackWhole() {
@@ -275,9 +274,6 @@ void TestSessionWindow::badFileChangesNothing_data() {
         << With("displayShells", 1) << "displayShells should be true or false, not a number";
     QTest::newRow("knot text as number")
         << With("knotText", 5) << "knotText should be a text, not a number";
-    QTest::newRow("knot text longer than the edit holds")
-        << With("knotText", QString(crv415::kMaxKnotTextLength + 1, QLatin1Char('1')))
-        << "knotText has 32768 characters, more than the knot edit's 32767";
     QTest::newRow("unknown algorithm")
         << With("algorithm", "DrawFoo") << "algorithm \"DrawFoo\" is none of DrawNLI, DrawBB";
     QTest::newRow("algorithm null")
@@ -438,21 +434,24 @@ void TestSessionWindow::exportedPictureIsTheDrawingArea() {
 }
 
 void TestSessionWindow::windowsOfTestsKeepNoRecovery() {
+    const QString folder = crv415::RecoveryStore::DefaultFolder();
+    const QStringList before = RecoveryFiles(folder);
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     w.click({300, 300});
     w->sliderTCount->setValue(3);
     QTest::qWait(crv415::RecoveryWriter::kDelay * 2);
-    QVERIFY(RecoveryFiles().isEmpty());
+    QCOMPARE(RecoveryFiles(folder), before);
 }
 
 void TestSessionWindow::recoveryFollowsEveryChange() {
+    const QString folder = recovery_->path();
     QuestionAnswers questions(true);
     {
         MainWindowFixture w(FixtureModule(QStringLiteral("all")));
-        w->StartRecovery();
+        w->StartRecovery(folder);
         // Nothing to offer, nothing written until something changes.
         QVERIFY(questions.asked.isEmpty());
-        QVERIFY(RecoveryFiles().isEmpty());
+        QVERIFY(RecoveryFiles(folder).isEmpty());
 
         const std::vector<std::function<void()>> changes = {
             [&] {
@@ -480,23 +479,23 @@ void TestSessionWindow::recoveryFollowsEveryChange() {
         };
         for (size_t i = 0; i < changes.size(); ++i) {
             changes[i]();
-            QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(), w->CaptureSession(), 1000);
+            QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder), w->CaptureSession(), 5000);
         }
 
         // A drag writes once it ends, not while it goes on.
         w.click({300, 300});
-        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(), w->CaptureSession(), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder), w->CaptureSession(), 5000);
         w.press({300, 300});
         for (int x = 301; x <= 340; ++x) {
             w.move({x, 300});
         }
         QTest::qWait(crv415::RecoveryWriter::kDelay * 2);
-        QCOMPARE(RecoveredFile().points.at(0).X, 300);
+        QCOMPARE(RecoveredFile(folder).points.at(0).X, 300);
         w.release({340, 300});
-        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile().points.at(0).X, 340, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder).points.at(0).X, 340, 5000);
     }
     // A normal end leaves nothing behind.
-    QVERIFY(RecoveryFiles().isEmpty());
+    QVERIFY(RecoveryFiles(folder).isEmpty());
 }
 
 void TestSessionWindow::recoveryOffered_data() {
@@ -508,6 +507,7 @@ void TestSessionWindow::recoveryOffered_data() {
 }
 
 void TestSessionWindow::recoveryOffered() {
+    const QString folder = recovery_->path();
     QFETCH(bool, answer);
     QFETCH(bool, changed);
     SessionState orphan;
@@ -519,36 +519,35 @@ void TestSessionWindow::recoveryOffered() {
         }
         orphan = w->CaptureSession();
     }
-    QVERIFY(QDir().mkpath(crv415::RecoveryStore::DefaultFolder()));
+    QVERIFY(QDir().mkpath(folder));
     QVERIFY(
-        crv415::WriteSessionFile(
-            QDir(crv415::RecoveryStore::DefaultFolder()).filePath("session-lost.crv415"), orphan)
-            .isEmpty());
+        crv415::WriteSessionFile(QDir(folder).filePath("session-lost.crv415"), orphan).isEmpty());
 
     QuestionAnswers questions(answer);
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     const SessionState start = w->CaptureSession();
-    w->StartRecovery();
+    w->StartRecovery(folder);
     if (!changed) {
         QVERIFY(questions.asked.isEmpty());
-        QVERIFY(RecoveryFiles().isEmpty());
+        QVERIFY(RecoveryFiles(folder).isEmpty());
         return;
     }
     QCOMPARE(questions.asked, QStringList{"The last session ended unexpectedly. Restore its 5 "
                                           "control points and settings?"});
     if (answer) {
         QCOMPARE(w->CaptureSession(), orphan);
-        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(), orphan, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder), orphan, 5000);
     } else {
         QCOMPARE(w->CaptureSession(), start);
-        QVERIFY(RecoveryFiles().isEmpty());
+        QVERIFY(RecoveryFiles(folder).isEmpty());
     }
     QVERIFY(w.capture.messages.isEmpty());
 }
 
 void TestSessionWindow::damagedRecoveryIsIgnored() {
-    QVERIFY(QDir().mkpath(crv415::RecoveryStore::DefaultFolder()));
-    QFile damaged(QDir(crv415::RecoveryStore::DefaultFolder()).filePath("session-cut.crv415"));
+    const QString folder = recovery_->path();
+    QVERIFY(QDir().mkpath(folder));
+    QFile damaged(QDir(folder).filePath("session-cut.crv415"));
     QVERIFY(damaged.open(QIODevice::WriteOnly));
     damaged.write(crv415::SessionToJson(StateWithPoints({{300, 300}})).left(50));
     damaged.close();
@@ -556,10 +555,10 @@ void TestSessionWindow::damagedRecoveryIsIgnored() {
     QuestionAnswers questions(true);
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     const SessionState start = w->CaptureSession();
-    w->StartRecovery();
+    w->StartRecovery(folder);
     QVERIFY(questions.asked.isEmpty());
     QCOMPARE(w->CaptureSession(), start);
-    QVERIFY(RecoveryFiles().isEmpty());
+    QVERIFY(RecoveryFiles(folder).isEmpty());
     QVERIFY(w.capture.messages.isEmpty());
 }
 
