@@ -34,7 +34,8 @@ void RunRoutine(TfrmCRV415 &window, const std::vector<CheckScene> &scenes,
         ModuleDrawCounts counts;
         CountModuleDrawing(&counts);
         const uint64_t linesBefore = PostedDebugMessageCount();
-        window.Surface()->repaint();
+        // Painted now, into an image of its own, whether or not the platform shows anything.
+        window.Surface()->grab();
         CountModuleDrawing(nullptr);
         ++report.scenesRun;
         report.vertices += counts.vertices;
