@@ -44,10 +44,13 @@ run() {
 }
 
 # The installed program, with nothing from the build tree or the caller's
-# environment that could lead it to a module or a display.
+# environment that could lead it to a module or a display, and a home of its
+# own for the recovery file that a killed instance leaves behind.
+mkdir -p "$work/home"
+clean_env=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LD_LIBRARY_PATH
+    -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME "HOME=$work/home")
 installed() {
-    (cd "$work/cwd" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LD_LIBRARY_PATH \
-        timeout 60 "$prefix/bin/crv415" "$@")
+    (cd "$work/cwd" && "${clean_env[@]}" timeout 60 "$prefix/bin/crv415" "$@")
 }
 
 # The current directory is never searched: a file there by the module's name
@@ -92,8 +95,8 @@ if ! installed check >"$work/check-reference.out" 2>&1; then
     fail "the installed crv415 check did not pass on the installed reference module"
 fi
 # The window, started headless, must not report a module problem.
-(cd "$work/cwd" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen \
-    "$prefix/bin/crv415") >"$work/gui.log" 2>&1 &
+(cd "$work/cwd" && exec "${clean_env[@]}" QT_QPA_PLATFORM=offscreen "$prefix/bin/crv415") \
+    >"$work/gui.log" 2>&1 &
 app_pid=$!
 sleep 3
 kill -0 "$app_pid" 2>/dev/null || fail "the installed program ended at start-up: $(cat "$work/gui.log")"
