@@ -13,7 +13,6 @@ set(CRV415_APPSTREAM_ID org.crv415.crv415)
 # The program links only system libraries. A run path would also become part of
 # the module search, since dlopen looks in the caller's run path.
 set_target_properties(crv415 crv415_reference_module PROPERTIES INSTALL_RPATH "")
-set_target_properties(crv415 PROPERTIES EXPORT_NAME crv415)
 set_target_properties(crv415_contract PROPERTIES EXPORT_NAME contract)
 
 install(TARGETS crv415 EXPORT CRV415Targets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
