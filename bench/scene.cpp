@@ -71,7 +71,7 @@ std::vector<TPoint> ScenePoints(int count) {
 
 Scene::Scene(const QString &modulePath) {
     QStringList messages;
-    SetMessageSink([&messages](const QString &text) { messages.append(text); });
+    SetMessageSink([&messages](const QString &text, const QString &) { messages.append(text); });
     window_ = std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{modulePath});
     window_->FormCreate();
     SetMessageSink({});

@@ -7,6 +7,8 @@
 #include "ui/shortcutpassthrough.h"
 #include "ui/statuspanel.h"
 #include "usercode/hostservices.h"
+#include "usercode/modulewatcher.h"
+#include "usercode/usermodule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +33,12 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location)
     surface_ = new crv415::DrawingSurface(this);
     SetupLayout(this, surface_);
     color_ = surface_->palette().color(QPalette::Window);
+    startColor_ = color_;
+    startCaption_ = windowTitle();
+    startShellLow_ = lblDisplayedShells0_->text().toInt();
+    startShellHigh_ = lblDisplayedShells1_->text().toInt();
+    startDisplayPolyline_ = chkDisplyPolyline->isChecked();
+    moduleWatcher_ = new crv415::ModuleWatcher([this] { ReloadUserCode(); }, this);
     ConnectHandlers();
 
     crv415::StoreHostServices();
@@ -44,6 +52,8 @@ TfrmCRV415::~TfrmCRV415() {
     if (frmCRV415 == this) {
         frmCRV415 = nullptr;
     }
+    // The routines' addresses go with the module.
+    crv415::userInit = nullptr;
 }
 
 void TfrmCRV415::FormCreate() {
@@ -55,9 +65,7 @@ void TfrmCRV415::FormCreate() {
         pnlKCount->hide();
         LoadUserCode();
         BuildAlgorithmMenu();
-        if (userCodeLoaded && crv415::userInit) {
-            crv415::userInit(&crv415::HostServices);
-        }
+        CallUserInit();
         resize(800, 600);
     } catch (const std::exception &error) {
         crv415::ShowErrorMessage(QString::fromLocal8Bit(error.what()));
@@ -69,6 +77,7 @@ void TfrmCRV415::FormCreate() {
 void TfrmCRV415::ConnectHandlers() {
     connect(actFileExit, &QAction::triggered, this, [this] { actFileExitExecute(); });
     connect(actFileClear, &QAction::triggered, this, [this] { actFileClearExecute(); });
+    connect(actFileReloadModule, &QAction::triggered, this, [this] { ReloadUserCode(); });
     connect(actDebugToggleOutput, &QAction::triggered, this,
             [this] { actDebugToggleOutputExecute(); });
 

@@ -3,7 +3,7 @@
 #include "editor/palette.h"
 #include "ui/frmcrv415layout.h"
 #include "usercode/algorithms.h"
-#include "usercode/moduleloader.h"
+#include "usercode/modulefile.h"
 
 #include <crv415/usercode.h>
 
@@ -12,6 +12,8 @@
 #include <QPolygon>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -20,7 +22,10 @@ class QPainter;
 
 namespace crv415 {
 class DrawingSurface;
-}
+class ModuleWatcher;
+class UserModule;
+struct ModuleFault;
+} // namespace crv415
 
 // The main window. It holds all editor state: the control points, the knots,
 // the palette, the algorithm registry and the parameter controls; the host
@@ -97,6 +102,21 @@ public:
     // User-code module and registry.
     void LoadUserCode();
     void BuildAlgorithmMenu();
+    // Replaces the module by the current version of its file, keeping the session; reports
+    // in the Debug Output window and on standard error. A failed reload keeps the module
+    // that runs. True when the new module was loaded.
+    bool ReloadUserCode();
+    // UserInit, guarded. False when it faulted or hung (the error box has been shown).
+    bool CallUserInit();
+    // The module loaded now, or null.
+    const crv415::UserModule *Module() const { return module_.get(); }
+    crv415::ModuleWatcher *ModuleWatcher() const { return moduleWatcher_; }
+    // The export name of the selected algorithm, empty when none is selected.
+    QString CurrentAlgorithmName() const;
+    // Why the selected routine is not run until an algorithm is chosen again, or empty.
+    const QString &Suspension() const { return suspension_; }
+    // The first fault or hang of the module since the window was created, or empty.
+    const QString &FirstModuleFault() const { return firstModuleFault_; }
 
     std::vector<TPoint> points;
     std::vector<int32_t> knots;
@@ -119,10 +139,32 @@ private:
     // The knot edit's key filter: true when the key is discarded.
     bool editKnotKeyPress(const QKeyEvent &key);
     void SetColor(const QColor &color);
+    // Looks up UserInit and the six routines; each name that is missing is reported.
+    void ResolveRoutines(const crv415::UserModule &module,
+                         const std::function<void(const QString &)> &report,
+                         const QString &moduleName);
+    void RemoveAlgorithmMenu();
+    // What the module may have changed through the services goes back to its start value.
+    void ResetModuleState();
+    void WatchModule();
+    void RoutineFaulted(const QString &routine, const crv415::ModuleFault &fault);
+    void DrawSuspensionNotice(QPainter &painter) const;
     // The shell value label for the slider's position over the range low..high.
     void ShowShellValue(int32_t low, int32_t high);
 
     crv415::ModuleLocation moduleLocation_;
+    std::unique_ptr<crv415::UserModule> module_;
+    crv415::ModuleWatcher *moduleWatcher_ = nullptr;
+    // The number of the selected algorithm, -1 when none is.
+    int currentAlgorithm_ = -1;
+    QString suspension_;
+    QString firstModuleFault_;
+    // What the module can change through the services, as the window starts.
+    QString startCaption_;
+    QColor startColor_;
+    int32_t startShellLow_ = 0;
+    int32_t startShellHigh_ = 1;
+    bool startDisplayPolyline_ = false;
     crv415::DrawingSurface *surface_ = nullptr;
     QList<QAction *> algorithmItems_;
     // The painter of the repaint in progress; drawing services called at any

@@ -2,6 +2,7 @@
 #include "editor/colorconversion.h"
 #include "editor/drawingsurface.h"
 #include "editor/framework.h"
+#include "usercode/moduleguard.h"
 
 #include <QCheckBox>
 #include <QPainter>
@@ -25,10 +26,26 @@ void DrawEllipse(QPainter &painter, int64_t left, int64_t top, int64_t right, in
     painter.drawEllipse(box.adjusted(0, 0, -1, -1));
 }
 
+// The canvas belongs to one repaint, however the repaint ends.
+class CanvasScope {
+public:
+    CanvasScope(QPainter *&canvas, QPainter &painter) : canvas_(canvas) { canvas_ = &painter; }
+    ~CanvasScope() { canvas_ = nullptr; }
+    CanvasScope(const CanvasScope &) = delete;
+    CanvasScope &operator=(const CanvasScope &) = delete;
+
+private:
+    QPainter *&canvas_;
+};
+
+// Past this many points the polyline buffer is given back after drawing, so one huge
+// polyline does not keep its memory for the rest of the run.
+constexpr int kKeptPolylinePoints = 1 << 16;
+
 } // namespace
 
 void TfrmCRV415::FormPaint(QPainter &painter) {
-    canvas_ = &painter;
+    const CanvasScope scope(canvas_, painter);
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QColor pointColor = crv415::ToQColor(palette.GetPaletteEntry(crv415::Palette::kPointEntry));
     const int64_t r = pointRadius;
@@ -38,10 +55,17 @@ void TfrmCRV415::FormPaint(QPainter &painter) {
     if (GetDisplayPolyline()) {
         DrawPolyline(points.data(), GetPointCount(), crv415::Palette::kPolylineEntry);
     }
-    if (currentDraw) {
-        currentDraw();
+    if (currentDraw && suspension_.isEmpty()) {
+        painter.save();
+        const auto fault = crv415::CallModule(currentDraw);
+        painter.restore();
+        if (fault) {
+            RoutineFaulted(CurrentAlgorithmName(), *fault);
+        }
     }
-    canvas_ = nullptr;
+    if (!suspension_.isEmpty()) {
+        DrawSuspensionNotice(painter);
+    }
 }
 
 crv415::TColor TfrmCRV415::GetPaletteEntry(int8_t index) const {
@@ -79,6 +103,9 @@ void TfrmCRV415::DrawPolyline(const TPoint *polyline, int32_t count, int8_t inde
         polylineBuffer_[i] = QPoint(polyline[i].X, polyline[i].Y);
     }
     canvas_->drawPolyline(polylineBuffer_);
+    if (polylineBuffer_.capacity() > kKeptPolylinePoints) {
+        polylineBuffer_ = QPolygon();
+    }
 }
 
 void TfrmCRV415::DrawDot(int32_t x, int32_t y, int8_t index) {

@@ -240,12 +240,15 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     actHelpAbout->setEnabled(false);
     actFileClear = NewAction(window, "actFileClear", QStringLiteral("&Clear"),
                              QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    actFileReloadModule = NewAction(window, "actFileReloadModule", QStringLiteral("&Reload Module"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_R));
 
     mnuMain = new QMenuBar(window);
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
     mnuFile = mnuMain->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuFile->addAction(actFileClear);
+    mnuFile->addAction(actFileReloadModule);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N1"));
     mnuFile->addAction(actFileExit);
     mnuAlgorithm = mnuMain->addMenu(QStringLiteral("&Algorithm"));

@@ -82,6 +82,7 @@ struct FrmCRV415Layout {
     QAction *actDebugToggleOutput = nullptr;
     QAction *actHelpAbout = nullptr;
     QAction *actFileClear = nullptr;
+    QAction *actFileReloadModule = nullptr;
 
     // Builds every control with its design properties. surface becomes the
     // central widget: the drawing area behind the panels.

@@ -14,18 +14,20 @@ MessageSink &Sink() {
 
 } // namespace
 
-void ShowMessage(const QString &text) {
+void ShowMessage(const QString &text, const QString &detail) {
     if (Sink()) {
-        Sink()(text);
+        Sink()(text, detail);
         return;
     }
-    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text,
-                             QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setInformativeText(detail);
+    box.exec();
 }
 
 void ShowErrorMessage(const QString &text) {
     if (Sink()) {
-        Sink()(text);
+        Sink()(text, QString());
         return;
     }
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), text,

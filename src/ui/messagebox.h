@@ -8,10 +8,11 @@ namespace crv415 {
 
 // Every message box of the program goes through here, so that tests can
 // collect the texts instead of blocking on a modal box.
-using MessageSink = std::function<void(const QString &text)>;
+using MessageSink = std::function<void(const QString &text, const QString &detail)>;
 
-// Modal box with one OK button: start-up problems such as a missing module.
-void ShowMessage(const QString &text);
+// Modal box with one OK button: start-up problems such as a missing module. The detail,
+// when there is one, is shown under the text: why, for whoever can act on it.
+void ShowMessage(const QString &text, const QString &detail = {});
 // The standard error box for an exception that reached the event loop.
 void ShowErrorMessage(const QString &text);
 

@@ -161,10 +161,11 @@ void TestLayout::menusAndShortcuts() {
     }
     QCOMPARE(titles, (QStringList{"&File", "&Algorithm", "&Debug", "&Help"}));
     const QList<QAction *> file = w->mnuFile->actions();
-    QCOMPARE(file.size(), 3);
+    QCOMPARE(file.size(), 4);
     QCOMPARE(file[0], w->actFileClear);
-    QVERIFY(file[1]->isSeparator());
-    QCOMPARE(file[2], w->actFileExit);
+    QCOMPARE(file[1], w->actFileReloadModule);
+    QVERIFY(file[2]->isSeparator());
+    QCOMPARE(file[3], w->actFileExit);
     QVERIFY(w->mnuAlgorithm->actions().isEmpty());
     QCOMPARE(w->mnuDebug->actions(), QList<QAction *>{w->actDebugToggleOutput});
     QCOMPARE(w->mnuHelp->actions(), QList<QAction *>{w->actHelpAbout});
@@ -180,6 +181,9 @@ void TestLayout::menusAndShortcuts() {
     QCOMPARE(w->actFileClear->text(), QStringLiteral("&Clear"));
     QCOMPARE(w->actFileClear->shortcut().toString(QKeySequence::PortableText),
              QStringLiteral("Ctrl+Del"));
+    QCOMPARE(w->actFileReloadModule->text(), QStringLiteral("&Reload Module"));
+    QCOMPARE(w->actFileReloadModule->shortcut().toString(QKeySequence::PortableText),
+             QStringLiteral("Ctrl+R"));
 }
 
 void TestLayout::exitClosesWindow() {

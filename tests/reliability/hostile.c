@@ -5,9 +5,13 @@
  * reversed pair for odd ones. */
 #include "hostile.h"
 
+#include "fixturestate.h"
+
 #include <stddef.h>
 
-static HostileRecord record = {0, {0, 0, 0, 0, 0, 0}, 3, 3, 0, 0, 0, 0, 0, 0};
+static const HostileRecord initialRecord = {0, {0, 0, 0, 0, 0, 0}, 3, 3, 0, 0, 0, 0, 0, 0};
+/* Shared with the test, which reaches the record through its own handle on this module. */
+#define record (*Hostile_Record())
 static const HostServiceTable *host = NULL;
 static char caption[HOSTILE_CAPTION_LENGTH + 1];
 static char message[HOSTILE_MESSAGE_LENGTH + 1];
@@ -16,7 +20,7 @@ static volatile int64_t sink;
 
 CRV415_MODULE_API HostileRecord *Hostile_Record(void);
 HostileRecord *Hostile_Record(void) {
-    return &record;
+    return (HostileRecord *)FixtureState("hostile", sizeof initialRecord, &initialRecord);
 }
 
 static void FillText(char *text, size_t length) {

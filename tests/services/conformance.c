@@ -2,13 +2,17 @@
  * service, with ordinary and edge arguments, through the contract header. */
 #include "conformance.h"
 
+#include "fixturestate.h"
+
 #include <string.h>
 
-static ConformanceRecord record;
+static const ConformanceRecord initialRecord;
+/* Shared with the test, which reaches the record through its own handle on this module. */
+#define record (*Conformance_Record())
 
 CRV415_MODULE_API ConformanceRecord *Conformance_Record(void);
 ConformanceRecord *Conformance_Record(void) {
-    return &record;
+    return (ConformanceRecord *)FixtureState("conformance", sizeof initialRecord, &initialRecord);
 }
 
 static void ReadPaletteEntry(const HostServiceTable *s, Crv415PaletteIndex index, uint8_t rgb[3]) {

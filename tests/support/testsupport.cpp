@@ -15,7 +15,10 @@
 namespace crv415::test {
 
 MessageCapture::MessageCapture() {
-    SetMessageSink([this](const QString &text) { messages.append(text); });
+    SetMessageSink([this](const QString &text, const QString &detail) {
+        messages.append(text);
+        details.append(detail);
+    });
 }
 
 MessageCapture::~MessageCapture() {

@@ -26,6 +26,8 @@ public:
     MessageCapture &operator=(const MessageCapture &) = delete;
 
     QStringList messages;
+    // What each box showed under its text, empty for most.
+    QStringList details;
 };
 
 // The full path of a fixture module built for the tests, by folder name.

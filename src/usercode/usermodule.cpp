@@ -1,0 +1,126 @@
+#include "usercode/usermodule.h"
+
+#include "usercode/modulefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+#if defined(__ELF__)
+#include <link.h>
+#endif
+
+namespace crv415 {
+
+namespace {
+
+// One folder per running program for the private copies; it goes when the program ends.
+const QTemporaryDir &CopyFolder() {
+    static QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("crv415-XXXXXX")));
+    return folder;
+}
+
+QString WritePrivateCopy(const QString &sourcePath, const QByteArray &bytes, QString *reason) {
+    static int copies = 0;
+    if (!CopyFolder().isValid()) {
+        *reason = QStringLiteral("cannot make a private copy: ") + CopyFolder().errorString();
+        return {};
+    }
+    const QString copyPath = QDir(CopyFolder().path())
+                                 .filePath(QStringLiteral("%1-%2").arg(++copies).arg(
+                                     QFileInfo(sourcePath).fileName()));
+    QFile copy(copyPath);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        *reason = QStringLiteral("cannot make a private copy: ") + copy.errorString();
+        copy.remove();
+        return {};
+    }
+    return copyPath;
+}
+
+// The dynamic linker names the copy; the user knows the file they built.
+QString LinkerReason(const QString &copyPath, const QString &sourcePath) {
+    const char *error = dlerror();
+    QString reason = error ? QString::fromLocal8Bit(error) : QStringLiteral("cannot be loaded");
+    const QString undefined = QStringLiteral("undefined symbol: ");
+    const qsizetype at = reason.indexOf(undefined);
+    if (at >= 0) {
+        QString symbol = reason.mid(at + undefined.size());
+        // Versioned symbols come with a note on the version after a comma.
+        symbol = symbol.section(QLatin1Char(','), 0, 0).trimmed();
+        return QStringLiteral("unresolved symbol: ") + symbol;
+    }
+    reason.replace(copyPath, sourcePath);
+    const QString prefix = sourcePath + QStringLiteral(": ");
+    if (reason.startsWith(prefix)) {
+        reason.remove(0, prefix.size());
+    }
+    return reason;
+}
+
+} // namespace
+
+std::unique_ptr<UserModule> UserModule::Load(const QString &path, QString *reason) {
+    QString ignored;
+    QString &why = reason ? *reason : ignored;
+    if (!QFileInfo(path).isFile()) {
+        why = QFileInfo::exists(path) ? QStringLiteral("not a file") : QStringLiteral("not found");
+        return nullptr;
+    }
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("cannot be read: ") + source.errorString();
+        return nullptr;
+    }
+    // What is checked is what is copied, even while a build goes on writing the file.
+    const QByteArray bytes = source.readAll();
+    why = InspectModuleBytes(bytes);
+    if (!why.isEmpty()) {
+        return nullptr;
+    }
+    const QString copyPath = WritePrivateCopy(path, bytes, &why);
+    if (copyPath.isEmpty()) {
+        return nullptr;
+    }
+    // Resolving everything now turns a module with missing symbols into a load failure
+    // instead of a crash on its first call.
+    void *handle = dlopen(QFile::encodeName(copyPath).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        why = LinkerReason(copyPath, path);
+        QFile::remove(copyPath);
+        return nullptr;
+    }
+    return std::unique_ptr<UserModule>(new UserModule(handle, path, copyPath));
+}
+
+UserModule::UserModule(void *handle, QString sourcePath, QString copyPath)
+    : handle_(handle), sourcePath_(std::move(sourcePath)), copyPath_(std::move(copyPath)) {
+#if defined(__ELF__)
+    dlinfo(handle_, RTLD_DI_LINKMAP, &linkMap_);
+#endif
+}
+
+UserModule::~UserModule() {
+    dlclose(handle_);
+    QFile::remove(copyPath_);
+}
+
+void *UserModule::Resolve(const char *name) const {
+    void *symbol = dlsym(handle_, name);
+    if (!symbol) {
+        return nullptr;
+    }
+#if defined(__ELF__)
+    // dlsym also searches the libraries the module depends on.
+    Dl_info info;
+    void *owner = nullptr;
+    if (dladdr1(symbol, &info, &owner, RTLD_DL_LINKMAP) == 0 || owner != linkMap_) {
+        return nullptr;
+    }
+#endif
+    return symbol;
+}
+
+} // namespace crv415
