@@ -1,8 +1,10 @@
 #include "app/application.h"
 
+#include "app/commandline.h"
 #include "debugoutput/tfrmdebugmain.h"
 #include "editor/framework.h"
 #include "ui/messagebox.h"
+#include "usercode/moduleguard.h"
 
 #include <exception>
 #include <memory>
@@ -24,9 +26,11 @@ bool Application::notify(QObject *receiver, QEvent *event) {
     return false;
 }
 
-int RunProgram() {
+int RunProgram(const CommandLine &command) {
+    SetModuleTimeout(command.moduleTimeout);
     try {
-        auto mainWindow = std::make_unique<TfrmCRV415>();
+        auto mainWindow =
+            std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{command.modulePath});
         mainWindow->FormCreate();
         // The window stores itself in frmDebugMain.
         auto debugWindow = std::make_unique<TfrmDebugMain>();

@@ -4,6 +4,8 @@
 
 namespace crv415 {
 
+struct CommandLine;
+
 // The application object: an exception that escapes an event handler is
 // shown in the error box and the event loop goes on.
 class Application : public QApplication {
@@ -13,8 +15,9 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// Start-up: creates the main window, then the hidden Debug Output window,
-// runs the event loop until the main window closes. Always returns 0.
-int RunProgram();
+// Start-up: creates the main window with the module the command line names (or the one
+// the search finds), then the hidden Debug Output window, opens the session file if one is
+// given, and runs the event loop until the main window closes. Always returns 0.
+int RunProgram(const CommandLine &command);
 
 } // namespace crv415

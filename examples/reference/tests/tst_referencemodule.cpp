@@ -183,6 +183,7 @@ private slots:
     void midpointSubdivision();
     void interpolatingCurvesPassThroughThePoints_data();
     void interpolatingCurvesPassThroughThePoints();
+    void polynomialThroughManyPointsOnALine();
     void overshootIsClampedNotWrapped();
     void bsplineDomainAndKnots_data();
     void bsplineDomainAndKnots();
@@ -373,6 +374,25 @@ void TestReferenceModule::interpolatingCurvesPassThroughThePoints() {
     for (std::size_t i = 0; i < 4; ++i) {
         VERIFY_SAME(curve[33 * i], fake.points[i]);
     }
+}
+
+void TestReferenceModule::polynomialThroughManyPointsOnALine() {
+    // The polynomial through equally spaced points on a line is that line. 65 such points are
+    // as badly conditioned as interpolation in the window gets: evaluated in plain double
+    // precision, vertex 98 landed 201 pixels off, at (1035, 518).
+    for (int32_t i = 0; i < 65; ++i) {
+        fake.points.push_back({200 + 10 * i, 100 + 5 * i});
+    }
+    Routine("DrawPolynomial")();
+    QCOMPARE(fake.polylines.size(), std::size_t{1});
+    const auto &curve = fake.polylines[0].points;
+    QCOMPARE(curve.size(), std::size_t{100});
+    // Vertex i lies at u = 64 i / 99, which is never half a pixel from a whole one.
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+        const double u = 64.0 * static_cast<double>(i) / 99.0;
+        VERIFY_SAME(curve[i], Nearest(200 + 10 * u, 100 + 5 * u));
+    }
+    VERIFY_SAME(curve[98], (TPoint{834, 417}));
 }
 
 void TestReferenceModule::overshootIsClampedNotWrapped() {
