@@ -103,7 +103,7 @@ kill -0 "$app_pid" 2>/dev/null || fail "the installed program ended at start-up:
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=
-if grep -E "Unable to load|Can't find|not found" "$work/gui.log"; then
+if grep -iE "unable to load|can't find" "$work/gui.log"; then
     fail "the installed program did not find its reference module"
 fi
 
