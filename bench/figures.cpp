@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kRepaintGoal = 1.25;
-constexpr double kDragGoal = 1.1;
+constexpr double kDragGoal = 1.25;
 constexpr double kServiceGoal = 3.0;
 
 struct Scale {

@@ -5,7 +5,6 @@
 #include "editor/drawingsurface.h"
 #include "ui/messagebox.h"
 #include "ui/shortcutpassthrough.h"
-#include "ui/statuspanel.h"
 #include "usercode/hostservices.h"
 #include "usercode/modulewatcher.h"
 #include "usercode/usermodule.h"
@@ -110,6 +109,12 @@ void TfrmCRV415::SetStatusText(int8_t index, const QString &text) {
 
 QString TfrmCRV415::StatusText(int index) const {
     return statusPanels.at(static_cast<size_t>(index))->text();
+}
+
+// Qt reads "[*]" in a title as the place of its modified-document mark and
+// shows "[*][*]" as "[*]".
+void TfrmCRV415::SetCaptionText(const QString &text) {
+    setWindowTitle(QString(text).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
 }
 
 void TfrmCRV415::actFileExitExecute() {

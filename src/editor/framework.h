@@ -47,6 +47,8 @@ public:
     QString StatusText(int index) const;
     void actFileExitExecute();
     void actDebugToggleOutputExecute();
+    // Shows text as the window's caption exactly as given.
+    void SetCaptionText(const QString &text);
 
     // Control points and mouse editing.
     void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
@@ -174,7 +176,7 @@ private:
     // Reused by DrawPolyline so a repaint does not allocate.
     QPolygon polylineBuffer_;
     // Set when Clear ends a drag, so that the button's release neither adds a
-    // point nor touches one that no longer exists.
+    // point nor touches one that no longer exists; any press ends the wait.
     bool dragCancelled_ = false;
 };
 

@@ -6,16 +6,38 @@
 #include <QLineEdit>
 #include <QSlider>
 
+#include <optional>
+
+namespace {
+
+// The character a key types into the edit, or none for a key that edits,
+// moves or leaves it. Qt numbers the keys that type no character (Delete,
+// Backspace, arrows, Home, Tab) from Key_Escape on; some carry a control
+// character as text all the same (X11 sends Delete with "\x7f"), so the key,
+// not its text, tells them apart. Ctrl combinations (copy, paste, undo) are
+// commands too.
+std::optional<char32_t> TypedCharacter(const QKeyEvent &key) {
+    if (key.modifiers().testFlag(Qt::ControlModifier)) {
+        return std::nullopt;
+    }
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        return U'\r';
+    }
+    if (key.text().isEmpty() || (key.key() >= Qt::Key_Escape && key.key() != Qt::Key_unknown)) {
+        return std::nullopt;
+    }
+    return key.text().front().unicode();
+}
+
+} // namespace
+
+// Only typed characters are filtered; pasted text never is.
 bool TfrmCRV415::editKnotKeyPress(const QKeyEvent &key) {
-    // Only typed characters are filtered. Keys without text (arrows, Delete,
-    // Home), Tab (focus to the next control) and Ctrl combinations (copy,
-    // paste, select all) are commands, not characters; pasted text is never
-    // filtered.
-    if (key.text().isEmpty() || key.modifiers().testFlag(Qt::ControlModifier) ||
-        key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
+    const std::optional<char32_t> typed = TypedCharacter(key);
+    if (!typed) {
         return false;
     }
-    switch (crv415::ClassifyKnotKey(key.text().front().unicode())) {
+    switch (crv415::ClassifyKnotKey(*typed)) {
     case crv415::KnotKeyAction::Pass:
         return false;
     case crv415::KnotKeyAction::Apply:

@@ -8,12 +8,13 @@ bool TfrmCRV415::FindPointAt(int32_t x, int32_t y, int32_t &index) const {
 }
 
 // Only the press decides whether a point is grabbed; button and modifiers
-// play no part.
+// play no part. A press begins a new gesture: the release of one that Clear
+// ended, if it never came here, is no longer awaited.
 void TfrmCRV415::FormMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int32_t x, int32_t y) {
+    dragCancelled_ = false;
     int32_t index = -1;
     if (FindPointAt(x, y, index)) {
         draggedIndex = index;
-        dragCancelled_ = false;
     }
 }
 

@@ -1,7 +1,5 @@
 #include "ui/frmcrv415layout.h"
 
-#include "ui/statuspanel.h"
-
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
@@ -15,6 +13,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace crv415 {
 
 namespace {
@@ -27,15 +27,16 @@ constexpr int kStatusBarHeight = 25;
 // height is left where it is when its text changes; any other makes every text change (the
 // cursor position on each mouse move) lay out and repaint the whole status bar.
 constexpr int kStatusPanelHeight = kStatusBarHeight - 5;
-// The panel that shows the cursor position, new on every mouse move.
-constexpr size_t kCursorPanel = 2;
 
 // A panel keeps presses to itself: an ignored mouse event must not fall
-// through to the drawing area behind it and add a control point there.
+// through to the drawing area behind it and add a control point there. Nor
+// does it take the drawing area's cursor (the hand over a point): its
+// controls show their own.
 QFrame *NewPanel(QWidget *parent, const char *name) {
     auto *panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setAttribute(Qt::WA_NoMousePropagation);
+    panel->setCursor(Qt::ArrowCursor);
     panel->setAutoFillBackground(true);
     return panel;
 }
@@ -62,6 +63,7 @@ void NewScale(QWidget *parent, QLabel *&left, const char *leftName, QLabel *&mid
               const QString &mid, const QString &high, int y) {
     constexpr int kWidth = 90;
     left = NewLabel(parent, leftName, low, 8, y, kWidth);
+    left->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     middle = NewLabel(parent, middleName, mid, 98 - kWidth / 2, y, kWidth);
     middle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     right = NewLabel(parent, rightName, high, kSubPanelWidth - 6 - kWidth, y, kWidth);
@@ -183,9 +185,14 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     editKnot = new QLineEdit(pnlKnots);
     editKnot->setObjectName(QStringLiteral("editKnot"));
     editKnot->setFixedHeight(25);
+    // Pasted text of any length reaches Set Knots whole, not cut at the line
+    // edit's default of 32 767 characters.
+    editKnot->setMaxLength(std::numeric_limits<int>::max());
     btnSetKnots = new QPushButton(QStringLiteral("Set Knots"), pnlKnots);
     btnSetKnots->setObjectName(QStringLiteral("btnSetKnots"));
     btnSetKnots->setFixedSize(74, 25);
+    // Enter on the focused button clicks it, as Space does.
+    btnSetKnots->setAutoDefault(true);
     auto *knotRow = new QHBoxLayout(pnlKnots);
     knotRow->setContentsMargins(9, 6, 8, 6);
     knotRow->setSpacing(5);
@@ -211,21 +218,20 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     barStatus->setFixedHeight(kStatusBarHeight);
     const std::array<const char *, 4> initialTexts{" Method: NLI", " Points: 0", " Cursor:  0, 0",
                                                    "Version"};
-    const std::array<int, 4> widths{210, 80, 200, 50};
+    // The last panel has no width of its own: it runs to the right end of the bar and is never
+    // narrower than its text, so its whole text shows even in the narrowest window.
+    const std::array<int, 3> widths{210, 80, 200};
     for (size_t i = 0; i < statusPanels.size(); ++i) {
-        auto *panel = new StatusPanel(QString::fromLatin1(initialTexts[i]), barStatus);
+        auto *panel = new QLabel(QString::fromLatin1(initialTexts[i]), barStatus);
         panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
-        if (i == kCursorPanel) {
-            panel->SetChangesOften();
-        }
-        const bool last = i + 1 == statusPanels.size();
-        // The last panel runs to the right end so its whole text shows.
-        if (last) {
-            panel->setMinimumWidth(widths[i]);
-        } else {
+        // Opaque, so that a new text repaints the panel alone, not the bar behind it.
+        panel->setAutoFillBackground(true);
+        if (i < widths.size()) {
             panel->setFixedSize(widths[i], kStatusPanelHeight);
+            barStatus->addWidget(panel);
+        } else {
+            barStatus->addWidget(panel, 1);
         }
-        barStatus->addWidget(panel, last ? 1 : 0);
         statusPanels[i] = panel;
     }
     window->setStatusBar(barStatus);

@@ -17,8 +17,6 @@ class QWidget;
 
 namespace crv415 {
 
-class StatusPanel;
-
 // The main window's controls under the names the rest of the program uses.
 // The window class inherits it, so each control is a member of the window.
 struct FrmCRV415Layout {
@@ -69,7 +67,7 @@ struct FrmCRV415Layout {
     QPushButton *btnSetKnots = nullptr;
 
     QStatusBar *barStatus = nullptr;
-    std::array<StatusPanel *, 4> statusPanels{};
+    std::array<QLabel *, 4> statusPanels{};
 
     QMenuBar *mnuMain = nullptr;
     QMenu *mnuFile = nullptr;

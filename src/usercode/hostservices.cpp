@@ -93,7 +93,7 @@ void CRV415_CALL DrawDot(int32_t x, int32_t y, Crv415PaletteIndex index) {
 void CRV415_CALL SetCaption(const char *text) {
     const ServiceScope scope;
     if (frmCRV415) {
-        frmCRV415->setWindowTitle(text ? QString::fromLocal8Bit(text) : QString());
+        frmCRV415->SetCaptionText(text ? QString::fromLocal8Bit(text) : QString());
     }
 }
 

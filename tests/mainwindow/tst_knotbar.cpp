@@ -34,10 +34,14 @@ class TestKnotBar : public QObject {
 
 private slots:
     void typedCharactersAreFiltered();
+    void editingKeysEditAsX11SendsThem_data();
+    void editingKeysEditAsX11SendsThem();
     void enterAppliesAndIsDiscarded();
+    void enterOnTheButtonApplies();
     void setKnots_data();
     void setKnots();
     void pastedTextIsNotFiltered();
+    void longPastedTextIsAppliedWhole();
     void knotsLengthenForTheModuleOnly();
     void endpointContinuityLocksTheBar();
 };
@@ -67,6 +71,59 @@ void TestKnotBar::typedCharactersAreFiltered() {
     QVERIFY(w->knots.empty());
 }
 
+// X11 sends Delete with the text "\x7f", Backspace with "\b" and Ctrl+Z with "\x1a": the
+// keys must still edit, although their texts are control characters.
+void TestKnotBar::editingKeysEditAsX11SendsThem_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("clipboard");
+    const QString del = QStringLiteral("\x7f");
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << del << 0
+                            << "1234" << 2 << "";
+    QTest::newRow("Delete with a selection")
+        << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << del << 2 << "134" << 1 << "";
+    QTest::newRow("Shift+Delete cuts")
+        << int(Qt::Key_Delete) << Qt::KeyboardModifiers(Qt::ShiftModifier) << del << 2 << "134"
+        << 1 << "2,";
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers()
+                               << QStringLiteral("\b") << 0 << "1,34" << 1 << "";
+    QTest::newRow("Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers() << QString() << 0
+                          << "12,34" << 1 << "";
+    QTest::newRow("Home") << int(Qt::Key_Home) << Qt::KeyboardModifiers() << QString() << 0
+                          << "12,34" << 0 << "";
+    QTest::newRow("End") << int(Qt::Key_End) << Qt::KeyboardModifiers() << QString() << 0
+                         << "12,34" << 5 << "";
+    QTest::newRow("Ctrl+Z undoes the typing")
+        << int(Qt::Key_Z) << Qt::KeyboardModifiers(Qt::ControlModifier)
+        << QStringLiteral("\x1a") << 0 << "" << 0 << "";
+}
+
+void TestKnotBar::editingKeysEditAsX11SendsThem() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, text);
+    QFETCH(int, selected);
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    ChooseBSpline(w);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClicks(w->editKnot, QStringLiteral("12,34"));
+    QCOMPARE(w->editKnot->text(), QStringLiteral("12,34"));
+    if (selected > 0) {
+        w->editKnot->setSelection(1, selected);
+    } else {
+        w->editKnot->setCursorPosition(2);
+    }
+    QTest::sendKeyEvent(QTest::Click, w->editKnot, Qt::Key(key), text, modifiers);
+    QTEST(w->editKnot->text(), "after");
+    QTEST(w->editKnot->cursorPosition(), "cursor");
+    QTEST(QGuiApplication::clipboard()->text(), "clipboard");
+    QVERIFY(w->knots.empty());
+}
+
 void TestKnotBar::enterAppliesAndIsDiscarded() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     ChooseBSpline(w);
@@ -78,6 +135,24 @@ void TestKnotBar::enterAppliesAndIsDiscarded() {
     QTest::keyClick(w->editKnot, Qt::Key_Enter);
     QCOMPARE(w->knots, (std::vector<int32_t>{5, 6}));
     QCOMPARE(w->editKnot->text(), QStringLiteral("5,6"));
+}
+
+// Enter on the focused button applies, as Space does.
+void TestKnotBar::enterOnTheButtonApplies() {
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    ChooseBSpline(w);
+    w->btnSetKnots->setFocus();
+    QTRY_VERIFY(w->btnSetKnots->hasFocus());
+    w->editKnot->setText(QStringLiteral("5,3,4"));
+    QTest::keyClick(w->btnSetKnots, Qt::Key_Return);
+    QCOMPARE(w->knots, std::vector<int32_t>{5});
+    QCOMPARE(w->editKnot->text(), QStringLiteral("5"));
+    w->editKnot->setText(QStringLiteral("7 6"));
+    QTest::keyClick(w->btnSetKnots, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(w->knots, std::vector<int32_t>{7});
+    w->editKnot->setText(QStringLiteral("8 9"));
+    QTest::keyClick(w->btnSetKnots, Qt::Key_Space);
+    QCOMPARE(w->knots, (std::vector<int32_t>{8, 9}));
 }
 
 void TestKnotBar::setKnots_data() {
@@ -115,6 +190,27 @@ void TestKnotBar::pastedTextIsNotFiltered() {
     w->btnSetKnots->click();
     QCOMPARE(w->knots, (std::vector<int32_t>{16, 255}));
     QCOMPARE(w->editKnot->text(), QStringLiteral("0x10 $FF"));
+}
+
+// Far beyond the 32 767 characters a line edit keeps by default: a number cut in two would be
+// applied as a wrong knot.
+void TestKnotBar::longPastedTextIsAppliedWhole() {
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    ChooseBSpline(w);
+    QStringList numbers;
+    std::vector<int32_t> expected;
+    for (int32_t i = 100000; i < 110000; ++i) {
+        numbers << QString::number(i);
+        expected.push_back(i);
+    }
+    const QString text = numbers.join(QLatin1Char(','));
+    QVERIFY(text.size() > 65536);
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(w->editKnot, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w->editKnot->text().size(), text.size());
+    w->btnSetKnots->click();
+    QCOMPARE(w->knots, expected);
+    QCOMPARE(w->editKnot->text().size(), text.size());
 }
 
 // The module's request lengthens the knots to points + degree + 1; the edit

@@ -3,9 +3,9 @@
 #include "app/application.h"
 #include "editor/colorconversion.h"
 #include "testsupport.h"
-#include "ui/statuspanel.h"
 
 #include <QAction>
+#include <QHash>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +22,40 @@ using crv415::test::FixtureModule;
 using crv415::test::MainWindowFixture;
 using crv415::test::MissingModule;
 
+namespace {
+
+bool NoInkIn(const QImage &picture, int row, QRgb background) {
+    for (int x = 0; x < picture.width(); ++x) {
+        if (picture.pixel(x, row) != background) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Counts the layout requests and paints that reach the watched widgets.
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(std::initializer_list<QWidget *> widgets) {
+        for (QWidget *widget : widgets) {
+            widget->installEventFilter(this);
+        }
+    }
+
+    int Count(QObject *widget, QEvent::Type type) const { return counts_.value({widget, type}); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        ++counts_[{watched, event->type()}];
+        return false;
+    }
+
+private:
+    QHash<QPair<QObject *, QEvent::Type>, int> counts_;
+};
+
+} // namespace
+
 class TestLayout : public QObject {
     Q_OBJECT
 
@@ -31,8 +65,12 @@ private slots:
     void sliders();
     void labelsAndCheckBoxes_data();
     void labelsAndCheckBoxes();
+    void scaleLabelsShareOneTop_data();
+    void scaleLabelsShareOneTop();
     void panelsWithoutModule();
     void statusPanels();
+    void lastStatusPanelShowsItsTextAtTheSmallestWidth();
+    void aMoveRepaintsTheCursorPanelAlone();
     void menusAndShortcuts();
     void exitClosesWindow();
     void pressOnPanelsAddsNoPoint_data();
@@ -120,6 +158,45 @@ void TestLayout::labelsAndCheckBoxes() {
     QVERIFY(w->editKnot->text().isEmpty());
 }
 
+void TestLayout::scaleLabelsShareOneTop_data() {
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("middle");
+    QTest::addColumn<QString>("right");
+    QTest::newRow("T values") << "lblTValues1_" << "lblTValues20_" << "lblTValues100_";
+    QTest::newRow("shell") << "lblDisplayedShells0_" << "lblDisplayedShellsHalf_"
+                           << "lblDisplayedShells1_";
+    QTest::newRow("degree") << "lblDegree1" << "lblDegree5" << "lblDegree10";
+    QTest::newRow("levels") << "lblApproximationLevels1_" << "lblApproximationLevels5_"
+                            << "lblApproximationLevels10_";
+}
+
+// The scale under a slider reads as one line: the same text in each of its
+// three labels would start on the same pixel row.
+void TestLayout::scaleLabelsShareOneTop() {
+    QFETCH(QString, left);
+    QFETCH(QString, middle);
+    QFETCH(QString, right);
+    MainWindowFixture w(MissingModule());
+    QList<int> tops;
+    for (const QString &name : {left, middle, right}) {
+        auto *label = w->findChild<QLabel *>(name);
+        QVERIFY2(label, qPrintable(name));
+        const QString text = label->text();
+        label->setText(QStringLiteral("1"));
+        const QImage picture = label->grab().toImage();
+        label->setText(text);
+        const QRgb background = label->palette().color(QPalette::Window).rgb();
+        int top = 0;
+        while (top < picture.height() && NoInkIn(picture, top, background)) {
+            ++top;
+        }
+        QVERIFY2(top < picture.height(), qPrintable(name));
+        tops << label->y() + top;
+    }
+    QCOMPARE(tops.at(0), tops.at(1));
+    QCOMPARE(tops.at(2), tops.at(1));
+}
+
 // Without a module only the polyline panel shows in the column.
 void TestLayout::panelsWithoutModule() {
     MainWindowFixture w(MissingModule());
@@ -151,6 +228,40 @@ void TestLayout::statusPanels() {
     QCoreApplication::sendEvent(w.window.get(), &tip);
     QVERIFY(w->barStatus->currentMessage().isEmpty());
     QVERIFY(w->statusPanels[0]->isVisible());
+}
+
+// The window cannot be made narrower than its layouts allow; even then the
+// last panel holds its whole text.
+void TestLayout::lastStatusPanelShowsItsTextAtTheSmallestWidth() {
+    MainWindowFixture w(MissingModule());
+    QVERIFY(w->minimumWidth() > 1);
+    w->resize(1, w->height());
+    QTRY_COMPARE(w->width(), w->minimumWidth());
+    auto *last = w->statusPanels[3];
+    QVERIFY(last->isVisible());
+    QVERIFY2(last->contentsRect().width() >= last->fontMetrics().horizontalAdvance(last->text()),
+             qPrintable(QStringLiteral("%1 pixels for %2")
+                            .arg(last->contentsRect().width())
+                            .arg(last->fontMetrics().horizontalAdvance(last->text()))));
+    QVERIFY(last->geometry().right() < w->barStatus->width());
+}
+
+// Every mouse move writes a new cursor position: that must neither lay out
+// the status bar again nor repaint it with its other panels.
+void TestLayout::aMoveRepaintsTheCursorPanelAlone() {
+    MainWindowFixture w(MissingModule());
+    QTest::qWait(50);
+    EventCounter counter{w->barStatus, w->statusPanels[0], w->statusPanels[1],
+                         w->statusPanels[2], w->statusPanels[3]};
+    for (int x = 300; x < 600; x += 37) {
+        w.move(QPoint(x, 200 + x / 3));
+        QTRY_COMPARE(counter.Count(w->statusPanels[2], QEvent::Paint), (x - 300) / 37 + 1);
+    }
+    QCOMPARE(counter.Count(w->barStatus, QEvent::LayoutRequest), 0);
+    QCOMPARE(counter.Count(w->barStatus, QEvent::Paint), 0);
+    for (size_t other : {0, 1, 3}) {
+        QCOMPARE(counter.Count(w->statusPanels[other], QEvent::Paint), 0);
+    }
 }
 
 void TestLayout::menusAndShortcuts() {

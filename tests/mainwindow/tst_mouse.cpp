@@ -4,7 +4,12 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <QTest>
 
 #include <limits>
@@ -40,8 +45,10 @@ private slots:
     void ctrlReleaseDeletesNewestOfOverlapping();
     void sixtySixthClickDropsOldest();
     void cursorPositionAndShape();
+    void panelsKeepTheirOwnCursor();
     void clearKeepsEverythingElse();
     void clearDuringDragEndsTheDrag();
+    void clickAfterAClearedDragWhoseReleaseWasLost();
     void shortcutsFromKnotEdit();
 };
 
@@ -203,6 +210,23 @@ void TestMouse::cursorPositionAndShape() {
     QCOMPARE(w.surface()->cursor().shape(), Qt::ArrowCursor);
 }
 
+// The panels lie on the drawing area: the hand shown over a point must not
+// become theirs when the pointer leaves the point straight onto a panel.
+void TestMouse::panelsKeepTheirOwnCursor() {
+    MainWindowFixture w(MissingModule());
+    w->pnlKnots->show();
+    w.click(QPoint(300, 100));
+    w.move(QPoint(300, 100));
+    QCOMPARE(w.surface()->cursor().shape(), Qt::PointingHandCursor);
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{w->pnlControls, w->pnlPolyline, w->chkDisplyPolyline,
+                                          w->sliderTCount, w->lblTValues_, w->pnlKnots,
+                                          w->lblKnot, w->btnSetKnots}) {
+        QVERIFY2(control->cursor().shape() == Qt::ArrowCursor, qPrintable(control->objectName()));
+    }
+    QCOMPARE(w->editKnot->cursor().shape(), Qt::IBeamCursor);
+}
+
 void TestMouse::clearKeepsEverythingElse() {
     MainWindowFixture w(MissingModule());
     w.click(QPoint(300, 100));
@@ -235,6 +259,19 @@ void TestMouse::clearDuringDragEndsTheDrag() {
     QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 0"));
     w.click(QPoint(400, 200));
     QCOMPARE(Positions(*w.window), std::vector<QPoint>{QPoint(400, 200)});
+}
+
+// The release of a gesture that Clear ended can go elsewhere, for example to a
+// menu opened while the button was held; the next click must still count.
+void TestMouse::clickAfterAClearedDragWhoseReleaseWasLost() {
+    MainWindowFixture w(MissingModule());
+    w.click(QPoint(300, 100));
+    w.press(QPoint(300, 100));
+    w->actFileClear->trigger();
+    w.held = Qt::NoButton;
+    w.click(QPoint(400, 200));
+    QCOMPARE(Positions(*w.window), std::vector<QPoint>{QPoint(400, 200)});
+    QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 1"));
 }
 
 // The edit would take Ctrl+Del as delete-word; the shortcut must win.

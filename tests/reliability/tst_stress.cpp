@@ -16,7 +16,6 @@
 #include "editor/pointlist.h"
 #include "editor/shellvalue.h"
 #include "testsupport.h"
-#include "ui/statuspanel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -121,6 +122,8 @@ private slots:
     void hitRadius();
     void debugPrintFormatsAndCuts();
     void captionIsACopyAndNullEmpties();
+    void captionShowsTheTextExactly_data();
+    void captionShowsTheTextExactly();
     void setDisplayPolyline_data();
     void setDisplayPolyline();
     void setShellRange_data();
@@ -463,6 +466,24 @@ void TestServices::captionIsACopyAndNullEmpties() {
     record->actions = CONFORMANCE_CAPTION_NULL;
     Repaint(w);
     QCOMPARE(w->windowTitle(), QString());
+}
+
+// Qt reads "[*]" in a window title as the place of its modified-document mark.
+void TestServices::captionShowsTheTextExactly_data() {
+    QTest::addColumn<QByteArray>("caption");
+    QTest::newRow("one mark") << QByteArray("Spline [*] v2");
+    QTest::newRow("two marks in a row") << QByteArray("A[*][*]B");
+    QTest::newRow("three marks in a row") << QByteArray("[*][*][*]");
+    QTest::newRow("a mark inside brackets") << QByteArray("[*[*]]");
+}
+
+void TestServices::captionShowsTheTextExactly() {
+    QFETCH(QByteArray, caption);
+    MainWindowFixture w(Module());
+    crv415::HostServices.SetCaption(caption.constData());
+    QCOMPARE(w->windowHandle()->title(), QString::fromLatin1(caption));
+    w->setWindowModified(true);
+    QCOMPARE(w->windowHandle()->title(), QString::fromLatin1(caption));
 }
 
 void TestServices::setDisplayPolyline_data() {

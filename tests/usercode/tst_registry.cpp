@@ -67,6 +67,8 @@ private slots:
     void notALibrary();
     void choosing_data();
     void choosing();
+    void unresolvedSymbolIsNamed();
+    void exportOfADependencyIsNotTheModules();
 };
 
 void TestRegistry::startUp_data() {
@@ -171,15 +173,25 @@ void TestRegistry::notALibrary_data() {
     QTest::addColumn<int>("machine");
     // The bytes a truncated copy keeps; the loader maps whole pages of 4096.
     QTest::addColumn<int>("length");
-    QTest::newRow("empty file") << Unloadable::Empty << 0 << 0;
-    QTest::newRow("text file") << Unloadable::Text << 0 << 0;
-    QTest::newRow("directory named usercode.so") << Unloadable::Directory << 0 << 0;
-    QTest::newRow("library for ARM") << Unloadable::ForeignMachine << 0x28 << 0;
-    QTest::newRow("library for AArch64") << Unloadable::ForeignMachine << 0xB7 << 0;
-    QTest::newRow("library cut inside its first page") << Unloadable::Truncated << 0 << 1024;
+    // How the box's detail begins after the file's path.
+    QTest::addColumn<QString>("reason");
+    const QString incomplete =
+        QStringLiteral("incomplete: the file ends inside its code (is it still being written?)");
+    QTest::newRow("empty file") << Unloadable::Empty << 0 << 0
+                                << "not a shared library (the file is too short)";
+    QTest::newRow("text file") << Unloadable::Text << 0 << 0 << "not a shared library";
+    QTest::newRow("directory named usercode.so")
+        << Unloadable::Directory << 0 << 0 << "not a file";
+    QTest::newRow("library for ARM")
+        << Unloadable::ForeignMachine << 0x28 << 0 << "built for 32-bit ARM; this program runs ";
+    QTest::newRow("library for AArch64")
+        << Unloadable::ForeignMachine << 0xB7 << 0 << "built for AArch64; this program runs ";
+    QTest::newRow("library cut inside its first page")
+        << Unloadable::Truncated << 0 << 1024 << incomplete;
     QTest::newRow("library cut inside its second page")
-        << Unloadable::Truncated << 0 << 4096 + 256;
-    QTest::newRow("library cut inside its program headers") << Unloadable::Truncated << 0 << 100;
+        << Unloadable::Truncated << 0 << 4096 + 256 << incomplete;
+    QTest::newRow("library cut inside its program headers")
+        << Unloadable::Truncated << 0 << 100 << incomplete;
 }
 
 // Each is refused with the one message and the program goes on, without
@@ -218,6 +230,9 @@ void TestRegistry::notALibrary() {
 
     MainWindowFixture w(path);
     QCOMPARE(w.capture.messages, QStringList{kUnableToLoad});
+    QFETCH(QString, reason);
+    QVERIFY2(w.capture.details.value(0).startsWith(path + QStringLiteral(": ") + reason),
+             qPrintable(w.capture.details.value(0)));
     QVERIFY(!w->userCodeLoaded);
     QVERIFY(w->AlgorithmItems().isEmpty());
     QVERIFY(w->mnuAlgorithm->actions().isEmpty());
@@ -282,6 +297,24 @@ void TestRegistry::choosing() {
     record->lastRoutine = -1;
     w.surface()->repaint();
     QCOMPARE(record->lastRoutine, routine);
+}
+
+void TestRegistry::unresolvedSymbolIsNamed() {
+    const QString path = FixtureModule(QStringLiteral("unresolved"));
+    MainWindowFixture w(path);
+    QCOMPARE(w.capture.messages, QStringList{kUnableToLoad});
+    QCOMPARE(w.capture.details,
+             QStringList{path + QStringLiteral(": unresolved symbol: Fixture_NowhereDefined")});
+    QVERIFY(!w->userCodeLoaded);
+}
+
+// The library the module links exports a DrawBB; the module itself does not.
+void TestRegistry::exportOfADependencyIsNotTheModules() {
+    MainWindowFixture w(FixtureModule(QStringLiteral("no_bb_with_dependency")));
+    QCOMPARE(w.capture.messages, QStringList{CantFind("DrawBB")});
+    QVERIFY(!w->userAlgorithms[1].routine);
+    QVERIFY(!w->AlgorithmItems()[1]->isVisible());
+    QVERIFY(w->userAlgorithms[0].routine);
 }
 
 QTEST_MAIN(TestRegistry)
