@@ -120,14 +120,16 @@ found=$(sed -n 's/^CRV415_DIR:PATH=//p' "$work/template-build/CMakeCache.txt")
 run "the template does not build" "$cmake" --build "$work/template-build"
 module=$work/template-build/usercode.so
 [[ -f "$module" ]] || fail "the template's build gave no usercode.so: $(ls "$work/template-build")"
-exports=$(nm -D --defined-only "$module" | awk '$2 == "T" { print $3 }' | sort | tr '\n' ' ')
+exports=$(nm -D --defined-only "$module" | awk '{ print $3 }' | sort | tr '\n' ' ')
 expected="DrawBB DrawBSpline DrawMidpoint DrawNLI DrawPolynomial DrawSpline UserInit "
 [[ "$exports" == "$expected" ]] || fail "the module exports '$exports', expected '$expected'"
 if readelf -d "$module" | grep -q TEXTREL; then
     fail "the module is not position-independent"
 fi
-run "the template's run target is missing" "$cmake" --build "$work/template-build" --target help
-grep -q '^run:' "$work/run.log" || fail "the template has no run target"
+# The run target starts the installed program on the module just built.
+run "the template has no run target" ninja -C "$work/template-build" -t commands run
+grep -qF "$prefix/bin/crv415 --module $module" "$work/run.log" ||
+    fail "the run target does not start the installed program on the module: $(tail -n 1 "$work/run.log")"
 if ! installed check --module "$module" >"$work/check-template.out" 2>&1; then
     cat "$work/check-template.out" >&2
     fail "the installed crv415 check did not pass on the template module"
