@@ -32,6 +32,7 @@ int RunProgram(const CommandLine &command) {
         auto mainWindow =
             std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{command.modulePath});
         mainWindow->FormCreate();
+        mainWindow->StartRecovery();
         // The window stores itself in frmDebugMain.
         auto debugWindow = std::make_unique<TfrmDebugMain>();
         mainWindow->show();

@@ -90,10 +90,13 @@ void TfrmCRV415::ConnectHandlers() {
 
     connect(btnSetKnots, &QPushButton::clicked, this, [this] { btnSetKnotsClick(); });
     editKnot->installEventFilter(this);
+    ConnectSessionHandlers();
 
     auto *passThrough = new crv415::ShortcutPassThrough(
         [this] {
-            QList<QAction *> actions{actFileClear, actDebugToggleOutput, actFileExit};
+            QList<QAction *> actions{actFileClear,        actDebugToggleOutput, actFileExit,
+                                     actFileOpen,         actFileSave,          actFileSaveAs,
+                                     actFileExportPicture};
             actions += algorithmItems_;
             return actions;
         },

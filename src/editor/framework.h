@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/palette.h"
+#include "session/recoverywriter.h"
+#include "session/sessionstate.h"
 #include "ui/frmcrv415layout.h"
 #include "usercode/algorithms.h"
 #include "usercode/modulefile.h"
@@ -120,6 +122,37 @@ public:
     // The first fault or hang of the module since the window was created, or empty.
     const QString &FirstModuleFault() const { return firstModuleFault_; }
 
+    // Session files, the picture and crash recovery.
+    enum class OpenResult {
+        Opened,
+        // Opened, but the module does not export the session's algorithm: that was reported
+        // and the current algorithm kept.
+        AlgorithmMissing,
+        // Nothing changed: the file's problem was reported.
+        Failed,
+    };
+    crv415::SessionState CaptureSession() const;
+    // Sets the window to state by the steps a user would take by hand, so the result is
+    // exactly theirs. state comes from ParseSession or CaptureSession; source names it in the
+    // message about an algorithm the module does not export. False in that case.
+    bool ApplySession(const crv415::SessionState &state, const QString &source);
+    // Problems are shown through crv415::ShowErrorMessage and ShowMessage.
+    OpenResult OpenSessionFile(const QString &path);
+    bool SaveSessionFile(const QString &path);
+    // The drawing area as shown, as a PNG file.
+    bool ExportPicture(const QString &path);
+    // The file the session was last opened from or saved to; empty if none.
+    QString SessionFileName() const { return sessionFileName_; }
+    void actFileOpenExecute();
+    void actFileSaveExecute();
+    void actFileSaveAsExecute();
+    void actFileExportPictureExecute();
+    // Offers the session of an instance that ended abnormally, then keeps this one's session
+    // in a recovery file until the window is destroyed. Windows that never call it write none.
+    void StartRecovery();
+    // Every change of what a session holds ends here.
+    void SessionChanged();
+
     std::vector<TPoint> points;
     std::vector<int32_t> knots;
     int32_t draggedIndex = -1;
@@ -137,6 +170,7 @@ protected:
 
 private:
     void ConnectHandlers();
+    void ConnectSessionHandlers();
     void InvalidateSurface();
     // The knot edit's key filter: true when the key is discarded.
     bool editKnotKeyPress(const QKeyEvent &key);
@@ -178,6 +212,10 @@ private:
     // Set when Clear ends a drag, so that the button's release neither adds a
     // point nor touches one that no longer exists; any press ends the wait.
     bool dragCancelled_ = false;
+    QString sessionFileName_;
+    // The writer uses the store: declared after it, it is destroyed first.
+    std::unique_ptr<crv415::RecoveryStore> recoveryStore_;
+    std::unique_ptr<crv415::RecoveryWriter> recoveryWriter_;
 };
 
 // The main window, set as soon as it exists: UserInit reaches the window

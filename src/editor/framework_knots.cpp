@@ -61,6 +61,7 @@ void TfrmCRV415::btnSetKnotsClick() {
                                               static_cast<qsizetype>(result.text.size())));
     }
     InvalidateSurface();
+    SessionChanged();
 }
 
 void TfrmCRV415::EnsureKnots() {

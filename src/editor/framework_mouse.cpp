@@ -45,6 +45,7 @@ void TfrmCRV415::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, int32
     dragCancelled_ = false;
     SetStatusText(1, QStringLiteral(" Points: %1").arg(points.size()));
     InvalidateSurface();
+    SessionChanged();
 }
 
 void TfrmCRV415::actFileClearExecute() {

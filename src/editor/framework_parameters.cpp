@@ -1,6 +1,7 @@
 // Algorithm selection, the parameter panels and their handlers.
 #include "editor/algorithmpanels.h"
 #include "editor/framework.h"
+#include "editor/parameterranges.h"
 #include "editor/shellvalue.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@ void TfrmCRV415::AlgorithmMenuClick(QObject *sender) {
     if (row->resetsShellRange) {
         SetShellRange(0, 1);
     }
+    SessionChanged();
 }
 
 // Radio-style: hidden items lose their mark too.
@@ -66,7 +68,7 @@ void TfrmCRV415::sliderTCountChange() {
     lblTValueCount->setText(QString::number(t));
     // Lowering the maximum below the position moves the position, which runs
     // the shell slider's own handler as well.
-    sliderTShell->setMaximum(t < 20 ? t - 1 : t);
+    sliderTShell->setMaximum(crv415::ShellMaximum(t));
     sliderTShellChange();
     InvalidateSurface();
 }

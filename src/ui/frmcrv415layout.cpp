@@ -1,5 +1,7 @@
 #include "ui/frmcrv415layout.h"
 
+#include "editor/parameterranges.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
@@ -128,7 +130,8 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     pnlTSlices = NewSubPanel(pnlControls, "pnlTSlices", 75);
     lblTValues_ = NewLabel(pnlTSlices, "lblTValues_", QStringLiteral("T values:"), 8, 17, 66);
     lblTValueCount = NewLabel(pnlTSlices, "lblTValueCount", QStringLiteral("100"), 75, 17);
-    sliderTCount = NewSlider(pnlTSlices, "sliderTCount", 0, 37, 18, 1, 100, 100, 5);
+    sliderTCount = NewSlider(pnlTSlices, "sliderTCount", 0, 37, 18, kTValuesRange.minimum,
+                             kTValuesRange.maximum, 100, 5);
     NewScale(pnlTSlices, lblTValues1_, "lblTValues1_", lblTValues20_, "lblTValues20_",
              lblTValues100_, "lblTValues100_", QStringLiteral("1"), QStringLiteral("50"),
              QStringLiteral("100"), 54);
@@ -137,7 +140,8 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     lblDisplayedShells_ = NewLabel(pnlTShell, "lblDisplayedShells_",
                                    QStringLiteral("Displayed shell:"), 8, 17, 105);
     lblTShellCount = NewLabel(pnlTShell, "lblTShellCount", QStringLiteral("0.5"), 114, 17);
-    sliderTShell = NewSlider(pnlTShell, "sliderTShell", -1, 35, 19, 0, 100, 50, 1);
+    sliderTShell = NewSlider(pnlTShell, "sliderTShell", -1, 35, 19, 0,
+                             ShellMaximum(kTValuesRange.maximum), 50, 1);
     NewScale(pnlTShell, lblDisplayedShells0_, "lblDisplayedShells0_", lblDisplayedShellsHalf_,
              "lblDisplayedShellsHalf_", lblDisplayedShells1_, "lblDisplayedShells1_",
              QStringLiteral("0"), QStringLiteral("1/2"), QStringLiteral("1"), 52);
@@ -147,7 +151,8 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     pnlBSpline = NewSubPanel(pnlControls, "pnlBSpline", 106);
     lblDegree = NewLabel(pnlBSpline, "lblDegree", QStringLiteral("Degree:"), 14, 14, 60);
     lblDegreeCount = NewLabel(pnlBSpline, "lblDegreeCount", QStringLiteral("3"), 75, 14);
-    sliderDegree = NewSlider(pnlBSpline, "sliderDegree", 0, 37, 18, 1, 10, 3, 5);
+    sliderDegree = NewSlider(pnlBSpline, "sliderDegree", 0, 37, 18, kDegreeRange.minimum,
+                             kDegreeRange.maximum, 3, 5);
     NewScale(pnlBSpline, lblDegree1, "lblDegree1", lblDegree5, "lblDegree5", lblDegree10,
              "lblDegree10", QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"), 54);
     chkEPContinuity = NewCheckBox(pnlBSpline, "chkEPContinuity",
@@ -158,7 +163,8 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     lblApproximationLevels_ = NewLabel(pnlKCount, "lblApproximationLevels_",
                                        QStringLiteral("Approximation Levels:"), 14, 14, 150);
     lblKCount = NewLabel(pnlKCount, "lblKCount", QStringLiteral("5"), 166, 14);
-    sliderKCount = NewSlider(pnlKCount, "sliderKCount", 0, 37, 18, 1, 10, 5, 5);
+    sliderKCount = NewSlider(pnlKCount, "sliderKCount", 0, 37, 18, kLevelsRange.minimum,
+                             kLevelsRange.maximum, 5, 5);
     NewScale(pnlKCount, lblApproximationLevels1_, "lblApproximationLevels1_",
              lblApproximationLevels5_, "lblApproximationLevels5_", lblApproximationLevels10_,
              "lblApproximationLevels10_", QStringLiteral("1"), QStringLiteral("5"),
@@ -246,6 +252,15 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     actHelpAbout->setEnabled(false);
     actFileClear = NewAction(window, "actFileClear", QStringLiteral("&Clear"),
                              QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    actFileOpen = NewAction(window, "actFileOpen", QStringLiteral("&Open..."),
+                            QKeySequence(Qt::CTRL | Qt::Key_O));
+    actFileSave = NewAction(window, "actFileSave", QStringLiteral("&Save"),
+                            QKeySequence(Qt::CTRL | Qt::Key_S));
+    actFileSaveAs = NewAction(window, "actFileSaveAs", QStringLiteral("Save &As..."),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    actFileExportPicture = NewAction(window, "actFileExportPicture",
+                                     QStringLiteral("&Export Picture..."),
+                                     QKeySequence(Qt::CTRL | Qt::Key_E));
     actFileReloadModule = NewAction(window, "actFileReloadModule", QStringLiteral("&Reload Module"),
                                     QKeySequence(Qt::CTRL | Qt::Key_R));
 
@@ -253,6 +268,11 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
     mnuFile = mnuMain->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFile->addAction(actFileOpen);
+    mnuFile->addAction(actFileSave);
+    mnuFile->addAction(actFileSaveAs);
+    mnuFile->addAction(actFileExportPicture);
+    mnuFile->addSeparator()->setObjectName(QStringLiteral("N2"));
     mnuFile->addAction(actFileClear);
     mnuFile->addAction(actFileReloadModule);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N1"));

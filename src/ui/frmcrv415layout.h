@@ -81,6 +81,11 @@ struct FrmCRV415Layout {
     QAction *actHelpAbout = nullptr;
     QAction *actFileClear = nullptr;
     QAction *actFileReloadModule = nullptr;
+    // Session files and the picture; the File menu lists them first.
+    QAction *actFileOpen = nullptr;
+    QAction *actFileSave = nullptr;
+    QAction *actFileSaveAs = nullptr;
+    QAction *actFileExportPicture = nullptr;
 
     // Builds every control with its design properties. surface becomes the
     // central widget: the drawing area behind the panels.

@@ -38,4 +38,26 @@ void SetMessageSink(MessageSink sink) {
     Sink() = std::move(sink);
 }
 
+namespace {
+
+QuestionSink &Answer() {
+    static QuestionSink answer;
+    return answer;
+}
+
+} // namespace
+
+bool AskYesNo(const QString &text) {
+    if (Answer()) {
+        return Answer()(text);
+    }
+    return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(),
+                                 text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void SetQuestionSink(QuestionSink answer) {
+    Answer() = std::move(answer);
+}
+
 } // namespace crv415

@@ -19,4 +19,11 @@ void ShowErrorMessage(const QString &text);
 // Replaces the boxes by sink (both kinds); an empty sink restores them.
 void SetMessageSink(MessageSink sink);
 
+// A question with the buttons Yes and No, Yes the default; true for Yes.
+bool AskYesNo(const QString &text);
+
+// Answers the questions by answer instead of asking; an empty one asks again.
+using QuestionSink = std::function<bool(const QString &text)>;
+void SetQuestionSink(QuestionSink answer);
+
 } // namespace crv415

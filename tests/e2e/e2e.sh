@@ -34,18 +34,22 @@ done
 [[ -s "$work/displayfd" ]] || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/displayfd")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# The program's recovery files go to a folder of the test's own, never the user's.
+export XDG_DATA_HOME="$work/data"
 
 # Starts a copy of the program in its own folder, beside the module given (or
-# none), so the module search finds exactly that one.
+# none), so the module search finds exactly that one. Further arguments go to
+# the program.
 start() {
     local module=$1
+    shift
     local dir="$work/app-$RANDOM"
     mkdir -p "$dir"
     cp "$bin_dir/crv415" "$dir/"
     if [[ -n "$module" ]]; then
         cp "$module" "$dir/usercode.so"
     fi
-    (cd "$work" && exec "$dir/crv415") >"$work/app.log" 2>&1 &
+    (cd "$work" && exec "$dir/crv415" "$@") >"$work/app.log" 2>&1 &
     app_pid=$!
 }
 
@@ -177,6 +181,52 @@ xdotool key --window "$win" ctrl+t
 debug=$(find_window "Debug Output")
 shot "$debug" 10-conformance-debug-output
 shot "$win" 11-conformance
+exit_by_menu "$win"
+expect_exit_zero
+
+# 5. A module whose DrawNLI writes through NULL, given with --module: one box
+#    names the fault, the points clicked afterwards are drawn, no box follows.
+start "" --module "$fixture_dir/faulty_nli/usercode.so"
+box=$(find_window "^CRV415$")
+shot "$box" 12-fault-box
+xdotool key Return
+win=$(find_window "CRV415 GUI Framework")
+click "$win" 400 300
+click "$win" 500 200
+click "$win" 600 300
+shot "$win" 13-fault-points
+expect_pixel 13-fault-points 400 300 "0,0,0"
+expect_pixel 13-fault-points 500 200 "0,0,0"
+expect_pixel 13-fault-points 600 300 "0,0,0"
+grep -q "DrawNLI stopped: segmentation fault at address 0x0" "$work/app.log" ||
+    fail "no word of the fault on standard error"
+[[ $(xdotool search --onlyvisible --name "^CRV415$" 2>/dev/null | wc -l) -eq 0 ]] ||
+    fail "a second box after the fault"
+exit_by_menu "$win"
+expect_exit_zero
+
+# 6. Edit, build, see: the reference module given with --module, points, then
+#    another build copied over the file while the program runs; the new
+#    module draws through the same points. Ctrl+R reloads on demand.
+mkdir -p "$work/module"
+cp "$bin_dir/usercode.so" "$work/module/usercode.so"
+start "" --module "$work/module/usercode.so"
+win=$(find_window "CRV415 GUI Framework")
+click "$win" 400 400
+click "$win" 500 250
+click "$win" 650 400
+shot "$win" 14-before-reload
+cp "$fixture_dir/reload_b/usercode.so" "$work/module/usercode.so"
+win=$(find_window "Module B")
+shot "$win" 15-after-reload
+expect_pixel 15-after-reload 399 401 "0,0,0"
+expect_pixel 15-after-reload 651 401 "0,0,0"
+# Build B draws the polygon through the points in red.
+expect_pixel 15-after-reload 450 325 "255,0,0"
+xdotool key --window "$win" ctrl+r
+sleep 0.5
+[[ $(grep -c "Reloaded usercode.so (2 routines)" "$work/app.log") -eq 2 ]] ||
+    fail "Ctrl+R did not reload"
 exit_by_menu "$win"
 expect_exit_zero
 

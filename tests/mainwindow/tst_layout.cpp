@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <stdexcept>
+#include <utility>
 
 using crv415::test::FixtureModule;
 using crv415::test::MainWindowFixture;
@@ -272,11 +273,14 @@ void TestLayout::menusAndShortcuts() {
     }
     QCOMPARE(titles, (QStringList{"&File", "&Algorithm", "&Debug", "&Help"}));
     const QList<QAction *> file = w->mnuFile->actions();
-    QCOMPARE(file.size(), 4);
-    QCOMPARE(file[0], w->actFileClear);
-    QCOMPARE(file[1], w->actFileReloadModule);
-    QVERIFY(file[2]->isSeparator());
-    QCOMPARE(file[3], w->actFileExit);
+    QCOMPARE(file.size(), 9);
+    QCOMPARE(file.mid(0, 4), (QList<QAction *>{w->actFileOpen, w->actFileSave, w->actFileSaveAs,
+                                               w->actFileExportPicture}));
+    QVERIFY(file[4]->isSeparator());
+    QCOMPARE(file[5], w->actFileClear);
+    QCOMPARE(file[6], w->actFileReloadModule);
+    QVERIFY(file[7]->isSeparator());
+    QCOMPARE(file[8], w->actFileExit);
     QVERIFY(w->mnuAlgorithm->actions().isEmpty());
     QCOMPARE(w->mnuDebug->actions(), QList<QAction *>{w->actDebugToggleOutput});
     QCOMPARE(w->mnuHelp->actions(), QList<QAction *>{w->actHelpAbout});
@@ -295,6 +299,17 @@ void TestLayout::menusAndShortcuts() {
     QCOMPARE(w->actFileReloadModule->text(), QStringLiteral("&Reload Module"));
     QCOMPARE(w->actFileReloadModule->shortcut().toString(QKeySequence::PortableText),
              QStringLiteral("Ctrl+R"));
+    const std::pair<QAction *, QStringList> sessionCommands[] = {
+        {w->actFileOpen, {"&Open...", "Ctrl+O"}},
+        {w->actFileSave, {"&Save", "Ctrl+S"}},
+        {w->actFileSaveAs, {"Save &As...", "Ctrl+Shift+S"}},
+        {w->actFileExportPicture, {"&Export Picture...", "Ctrl+E"}},
+    };
+    for (const auto &[action, texts] : sessionCommands) {
+        QCOMPARE(action->text(), texts[0]);
+        QCOMPARE(action->shortcut().toString(QKeySequence::PortableText), texts[1]);
+        QVERIFY(action->isEnabled());
+    }
 }
 
 void TestLayout::exitClosesWindow() {

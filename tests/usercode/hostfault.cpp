@@ -11,7 +11,9 @@
 
 namespace {
 
-void NullWrite() {
+// The undefined-behaviour sanitizer would report the store and end the program itself; the
+// fault must happen as it does in a build without it.
+__attribute__((no_sanitize("undefined"))) void NullWrite() {
     int *volatile target = nullptr;
     *target = 1;
 }

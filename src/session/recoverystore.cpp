@@ -1,0 +1,117 @@
+#include "session/recoverystore.h"
+
+#include "session/sessionfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace crv415 {
+
+namespace {
+
+const QString kLockSuffix = QStringLiteral(".lock");
+
+QString RecoverySuffix() {
+    return QLatin1Char('.') + QLatin1String(kSessionFileSuffix);
+}
+
+// A lock taken only from a process that no longer runs: the age of a lock file says nothing
+// about its owner, who may well run for days.
+std::unique_ptr<QLockFile> TryLock(const QString &path) {
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        return nullptr;
+    }
+    return lock;
+}
+
+} // namespace
+
+QString RecoveryStore::DefaultFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/recovery");
+}
+
+RecoveryStore::RecoveryStore(QString folder) : folder_(std::move(folder)) {}
+
+RecoveryStore::~RecoveryStore() {
+    Remove();
+}
+
+bool RecoveryStore::TakeSlot(const QString &baseName) {
+    std::unique_ptr<QLockFile> lock = TryLock(QDir(folder_).filePath(baseName + kLockSuffix));
+    if (!lock) {
+        return false;
+    }
+    lock_ = std::move(lock);
+    filePath_ = QDir(folder_).filePath(baseName + RecoverySuffix());
+    return true;
+}
+
+QString RecoveryStore::Write(const SessionState &state) {
+    if (!lock_) {
+        if (!QDir().mkpath(folder_)) {
+            return QStringLiteral("cannot create the folder \"%1\"")
+                .arg(QDir::toNativeSeparators(folder_));
+        }
+        const QString baseName =
+            QStringLiteral("session-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (!TakeSlot(baseName)) {
+            return QStringLiteral("cannot create a lock file in \"%1\"")
+                .arg(QDir::toNativeSeparators(folder_));
+        }
+    }
+    return WriteSessionFile(filePath_, state);
+}
+
+void RecoveryStore::Remove() {
+    if (!lock_) {
+        return;
+    }
+    QFile::remove(filePath_);
+    lock_.reset();
+    filePath_.clear();
+}
+
+std::optional<SessionState>
+RecoveryStore::AdoptOrphan(const std::function<void(const QString &)> &report) {
+    if (lock_) {
+        return std::nullopt;
+    }
+    const QFileInfoList files =
+        QDir(folder_).entryInfoList({QLatin1Char('*') + RecoverySuffix()}, QDir::Files, QDir::Time);
+    for (const QFileInfo &file : files) {
+        if (!TakeSlot(file.completeBaseName())) {
+            continue;
+        }
+        std::variant<SessionState, QString> read = ReadSessionFile(filePath_);
+        if (SessionState *state = std::get_if<SessionState>(&read)) {
+            return std::move(*state);
+        }
+        report(QStringLiteral("Removing a damaged recovery file, which cannot be restored. ") +
+               std::get<QString>(read));
+        Remove();
+    }
+    RemoveStrayLocks();
+    return std::nullopt;
+}
+
+// An instance that ended before its first write leaves only its lock.
+void RecoveryStore::RemoveStrayLocks() {
+    const QFileInfoList locks =
+        QDir(folder_).entryInfoList({QLatin1Char('*') + kLockSuffix}, QDir::Files);
+    for (const QFileInfo &lock : locks) {
+        const QString recoveryFile =
+            QDir(folder_).filePath(lock.completeBaseName() + RecoverySuffix());
+        if (!QFileInfo::exists(recoveryFile)) {
+            // Taking a dead owner's lock and letting it go removes the file.
+            TryLock(lock.filePath());
+        }
+    }
+}
+
+} // namespace crv415

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "session/sessionstate.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLockFile;
+
+namespace crv415 {
+
+// The recovery files of running instances, one per instance, in one folder. Each file
+// (NAME.crv415, a session file) has a lock file beside it (NAME.lock) that its instance holds
+// while it runs. A recovery file whose lock can be taken belongs to an instance that ended
+// without removing it: QLockFile takes a lock whose process is gone (or was replaced by
+// another program under the same id) and never one whose process still runs, whatever its
+// age, so running instances never take each other's files.
+class RecoveryStore {
+public:
+    // Where the program keeps them: "recovery" in the user's application data folder.
+    static QString DefaultFolder();
+
+    explicit RecoveryStore(QString folder = DefaultFolder());
+    // A normal end: the file is removed.
+    ~RecoveryStore();
+    RecoveryStore(const RecoveryStore &) = delete;
+    RecoveryStore &operator=(const RecoveryStore &) = delete;
+
+    // Replaces this instance's recovery file with state, atomically; the first write takes a
+    // new slot. Returns an empty string, or what went wrong.
+    QString Write(const SessionState &state);
+
+    // Removes this instance's recovery file and gives up its slot.
+    void Remove();
+
+    // The session of the newest recovery file left by an instance that has ended. Its slot
+    // becomes this store's own, so later writes replace that file and no other instance can
+    // take it. A file that cannot be read is reported through report (one line naming it and
+    // its problem) and removed, since no later start could read it either; the search then
+    // goes on. Only while this store has no slot of its own.
+    std::optional<SessionState> AdoptOrphan(const std::function<void(const QString &)> &report);
+
+    // This instance's recovery file; empty before the first write or adoption.
+    QString FilePath() const { return filePath_; }
+
+private:
+    bool TakeSlot(const QString &baseName);
+    void RemoveStrayLocks();
+
+    QString folder_;
+    QString filePath_;
+    std::unique_ptr<QLockFile> lock_;
+};
+
+} // namespace crv415

@@ -1,0 +1,343 @@
+#include "session/sessionfile.h"
+
+#include "editor/parameterranges.h"
+#include "editor/pointlist.h"
+#include "usercode/algorithms.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace crv415 {
+
+bool operator==(const SessionState &a, const SessionState &b) {
+    const auto samePoint = [](const TPoint &p, const TPoint &q) {
+        return p.X == q.X && p.Y == q.Y;
+    };
+    return std::equal(a.points.begin(), a.points.end(), b.points.begin(), b.points.end(),
+                      samePoint) &&
+           a.knotText == b.knotText && a.tValues == b.tValues && a.shell == b.shell &&
+           a.levels == b.levels && a.degree == b.degree && a.displayShells == b.displayShells &&
+           a.endpointContinuity == b.endpointContinuity && a.displayPolyline == b.displayPolyline &&
+           a.algorithm == b.algorithm;
+}
+
+namespace {
+
+const QString kFormat = QStringLiteral("format");
+const QString kVersion = QStringLiteral("version");
+const QString kPoints = QStringLiteral("points");
+const QString kKnotText = QStringLiteral("knotText");
+const QString kTValues = QStringLiteral("tValues");
+const QString kShell = QStringLiteral("displayedShell");
+const QString kLevels = QStringLiteral("approximationLevels");
+const QString kDegree = QStringLiteral("degree");
+const QString kDisplayShells = QStringLiteral("displayShells");
+const QString kEndpointContinuity = QStringLiteral("endpointContinuity");
+const QString kDisplayPolyline = QStringLiteral("displayPolyline");
+const QString kAlgorithm = QStringLiteral("algorithm");
+
+// The first problem of a file; parsing stops at it.
+struct Problem {
+    QString text;
+};
+
+QString TypeName(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("true or false");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("a text");
+    case QJsonValue::Array:
+        return QStringLiteral("a list");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("nothing");
+}
+
+QJsonValue Member(const QJsonObject &object, const QString &key, const QString &where) {
+    const auto found = object.constFind(key);
+    if (found == object.constEnd()) {
+        throw Problem{QStringLiteral("%1 is missing").arg(where)};
+    }
+    return *found;
+}
+
+[[noreturn]] void WrongType(const QString &where, const QString &expected,
+                            const QJsonValue &value) {
+    throw Problem{QStringLiteral("%1 should be %2, not %3").arg(where, expected, TypeName(value))};
+}
+
+// JSON numbers are doubles: a 32-bit integer must be whole and within the 32-bit range.
+int32_t ToInt32(const QJsonValue &value, const QString &where) {
+    if (!value.isDouble()) {
+        WrongType(where, QStringLiteral("a whole number"), value);
+    }
+    const double number = value.toDouble();
+    const QString shown = QString::number(number, 'g', 15);
+    if (!std::isfinite(number) || std::trunc(number) != number) {
+        throw Problem{QStringLiteral("%1 is not a whole number (%2)").arg(where, shown)};
+    }
+    if (number < std::numeric_limits<int32_t>::min() ||
+        number > std::numeric_limits<int32_t>::max()) {
+        throw Problem{QStringLiteral("%1 is beyond the 32-bit range (%2)").arg(where, shown)};
+    }
+    return static_cast<int32_t>(number);
+}
+
+int32_t ReadInt32(const QJsonObject &object, const QString &key) {
+    return ToInt32(Member(object, key, key), key);
+}
+
+int32_t ReadInRange(const QJsonObject &object, const QString &key, SliderRange range,
+                    const QString &why = QString()) {
+    const int32_t value = ReadInt32(object, key);
+    if (value < range.minimum || value > range.maximum) {
+        throw Problem{QStringLiteral("%1 is %2, outside %3..%4%5")
+                          .arg(key)
+                          .arg(value)
+                          .arg(range.minimum)
+                          .arg(range.maximum)
+                          .arg(why)};
+    }
+    return value;
+}
+
+bool ReadBool(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = Member(object, key, key);
+    if (!value.isBool()) {
+        WrongType(key, QStringLiteral("true or false"), value);
+    }
+    return value.toBool();
+}
+
+QString ReadString(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = Member(object, key, key);
+    if (!value.isString()) {
+        WrongType(key, QStringLiteral("a text"), value);
+    }
+    return value.toString();
+}
+
+void CheckFormat(const QJsonObject &object) {
+    const auto format = object.constFind(kFormat);
+    if (format == object.constEnd() || format->toString() != QLatin1String(kSessionFormatName)) {
+        throw Problem{QStringLiteral("it is not a CRV415 session file (\"%1\" is not \"%2\")")
+                          .arg(kFormat, QLatin1String(kSessionFormatName))};
+    }
+    const int32_t version = ReadInt32(object, kVersion);
+    if (version > kSessionFormatVersion) {
+        throw Problem{QStringLiteral("it was written by a newer version of CRV415 (session "
+                                     "format %1; this version reads format %2)")
+                          .arg(version)
+                          .arg(kSessionFormatVersion)};
+    }
+    if (version < 1) {
+        throw Problem{
+            QStringLiteral("%1 is %2, which no session format has").arg(kVersion).arg(version)};
+    }
+}
+
+std::vector<TPoint> ReadPoints(const QJsonObject &object) {
+    const QJsonValue value = Member(object, kPoints, kPoints);
+    if (!value.isArray()) {
+        WrongType(kPoints, QStringLiteral("a list"), value);
+    }
+    const QJsonArray list = value.toArray();
+    if (list.size() > kMaxPoints) {
+        throw Problem{QStringLiteral("%1 holds %2 points, more than the %3 a session can have")
+                          .arg(kPoints)
+                          .arg(list.size())
+                          .arg(kMaxPoints)};
+    }
+    std::vector<TPoint> points;
+    points.reserve(static_cast<size_t>(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString where = QStringLiteral("%1[%2]").arg(kPoints).arg(i);
+        if (!list[i].isObject()) {
+            WrongType(where, QStringLiteral("an object with x and y"), list[i]);
+        }
+        const QJsonObject point = list[i].toObject();
+        const QString x = where + QStringLiteral(".x");
+        const QString y = where + QStringLiteral(".y");
+        points.push_back(TPoint{ToInt32(Member(point, QStringLiteral("x"), x), x),
+                                ToInt32(Member(point, QStringLiteral("y"), y), y)});
+    }
+    return points;
+}
+
+QString ReadAlgorithm(const QJsonObject &object) {
+    const QString name = ReadString(object, kAlgorithm);
+    if (name.isEmpty()) {
+        return name;
+    }
+    QStringList known;
+    for (const AlgorithmInfo &algorithm : kBuiltInAlgorithms) {
+        if (name == QLatin1String(algorithm.name)) {
+            return name;
+        }
+        known << QString::fromLatin1(algorithm.name);
+    }
+    throw Problem{QStringLiteral("%1 \"%2\" is none of %3")
+                      .arg(kAlgorithm, name, known.join(QStringLiteral(", ")))};
+}
+
+SessionState ReadSession(const QJsonObject &object) {
+    CheckFormat(object);
+    SessionState state;
+    state.points = ReadPoints(object);
+    state.knotText = ReadString(object, kKnotText);
+    if (state.knotText.size() > kMaxKnotTextLength) {
+        throw Problem{QStringLiteral("%1 has %2 characters, more than the knot edit's %3")
+                          .arg(kKnotText)
+                          .arg(state.knotText.size())
+                          .arg(kMaxKnotTextLength)};
+    }
+    state.tValues = ReadInRange(object, kTValues, kTValuesRange);
+    state.shell = ReadInRange(object, kShell, SliderRange{0, ShellMaximum(state.tValues)},
+                              QStringLiteral(", the range with %1 T values").arg(state.tValues));
+    state.levels = ReadInRange(object, kLevels, kLevelsRange);
+    state.degree = ReadInRange(object, kDegree, kDegreeRange);
+    state.displayShells = ReadBool(object, kDisplayShells);
+    state.endpointContinuity = ReadBool(object, kEndpointContinuity);
+    state.displayPolyline = ReadBool(object, kDisplayPolyline);
+    state.algorithm = ReadAlgorithm(object);
+    return state;
+}
+
+// Whether the text from offset on is one token that the end of the file cut short: a string
+// that never closes, or the start of a number or word. Damage further inside the file leaves
+// more of the file's structure after it.
+bool EndsInsideLastToken(const QByteArray &data, qsizetype offset) {
+    const QByteArray rest = data.mid(offset).trimmed();
+    if (rest.startsWith('"')) {
+        for (qsizetype i = 1; i < rest.size(); ++i) {
+            if (rest[i] == '\\') {
+                ++i;
+            } else if (rest[i] == '"') {
+                return false;
+            }
+        }
+        return true;
+    }
+    return std::none_of(rest.begin(), rest.end(),
+                        [](char c) { return std::strchr(",:[]{}\" \t\r\n", c) != nullptr; });
+}
+
+QString JsonProblem(const QByteArray &data, const QJsonParseError &error) {
+    if (EndsInsideLastToken(data, error.offset)) {
+        return QStringLiteral("the file ends before its JSON text does; it looks truncated");
+    }
+    return QStringLiteral("it is not valid JSON (%1 at byte %2)")
+        .arg(error.errorString())
+        .arg(error.offset);
+}
+
+QString FileLabel(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+QByteArray SessionToJson(const SessionState &state) {
+    QJsonArray points;
+    for (const TPoint &p : state.points) {
+        points.append(QJsonObject{{QStringLiteral("x"), p.X}, {QStringLiteral("y"), p.Y}});
+    }
+    const QJsonObject object{
+        {kFormat, QLatin1String(kSessionFormatName)},
+        {kVersion, kSessionFormatVersion},
+        {kPoints, points},
+        {kKnotText, state.knotText},
+        {kTValues, state.tValues},
+        {kShell, state.shell},
+        {kLevels, state.levels},
+        {kDegree, state.degree},
+        {kDisplayShells, state.displayShells},
+        {kEndpointContinuity, state.endpointContinuity},
+        {kDisplayPolyline, state.displayPolyline},
+        {kAlgorithm, state.algorithm},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+std::variant<SessionState, QString> ParseSession(const QByteArray &data) {
+    if (data.trimmed().isEmpty()) {
+        return QStringLiteral("the file is empty");
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError) {
+        return JsonProblem(data, error);
+    }
+    if (!document.isObject()) {
+        return QStringLiteral("it is not a CRV415 session file (it holds a list, not an object)");
+    }
+    try {
+        return ReadSession(document.object());
+    } catch (const Problem &problem) {
+        return problem.text;
+    }
+}
+
+std::variant<SessionState, QString> ReadSessionFile(const QString &path) {
+    const auto failure = [&path](const QString &reason) {
+        return QStringLiteral("Cannot open the session file \"%1\": %2.")
+            .arg(FileLabel(path), reason);
+    };
+    if (QFileInfo(path).isDir()) {
+        return failure(QStringLiteral("it is a folder"));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return failure(file.errorString());
+    }
+    const QByteArray data = file.read(kMaxSessionFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        return failure(file.errorString());
+    }
+    if (data.size() > kMaxSessionFileSize) {
+        return failure(QStringLiteral("it is larger than %1 bytes, far more than a session needs")
+                           .arg(kMaxSessionFileSize));
+    }
+    std::variant<SessionState, QString> result = ParseSession(data);
+    if (const QString *problem = std::get_if<QString>(&result)) {
+        return failure(*problem);
+    }
+    return result;
+}
+
+QString WriteSessionFile(const QString &path, const SessionState &state) {
+    QSaveFile file(path);
+    const QByteArray data = SessionToJson(state);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        return QStringLiteral("Cannot save the session file \"%1\": %2.")
+            .arg(FileLabel(path), file.errorString());
+    }
+    return QString();
+}
+
+QString WithSuffix(const QString &path, const QString &suffix) {
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty()) {
+        return path;
+    }
+    return path + QLatin1Char('.') + suffix;
+}
+
+} // namespace crv415

@@ -1,0 +1,41 @@
+#pragma once
+
+// Session files: a session (SessionState) as JSON. docs/session-format.md lists every key with
+// its range and the message a bad value gives.
+
+#include "session/sessionstate.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <variant>
+
+namespace crv415 {
+
+inline constexpr char kSessionFormatName[] = "crv415-session";
+inline constexpr int kSessionFormatVersion = 1;
+inline constexpr char kSessionFileSuffix[] = "crv415";
+// The knot edit holds no more than this many characters.
+inline constexpr qsizetype kMaxKnotTextLength = 32767;
+// A full session (65 points, the longest knot text, every character escaped) stays well
+// below this; anything larger is refused before it is read into memory.
+inline constexpr qint64 kMaxSessionFileSize = 1024 * 1024;
+
+// The session as an indented JSON document.
+QByteArray SessionToJson(const SessionState &state);
+
+// The session in data, or the first problem found, in words, without the file's name. Nothing
+// is taken from a file that has any problem.
+std::variant<SessionState, QString> ParseSession(const QByteArray &data);
+
+// The session in the file at path, or one message that names the file and its first problem.
+std::variant<SessionState, QString> ReadSessionFile(const QString &path);
+
+// Writes the session to path atomically: the file is either replaced as a whole or left as it
+// was. Returns an empty string, or a message that names the file and the reason.
+QString WriteSessionFile(const QString &path, const SessionState &state);
+
+// path with "." and suffix appended when its file name has no suffix of its own.
+QString WithSuffix(const QString &path, const QString &suffix);
+
+} // namespace crv415

@@ -1,0 +1,247 @@
+// The recovery store and its writer: an instance that ends abnormally leaves its session for the
+// next start, running instances never take each other's files, and nothing breaks on a damaged
+// file. The abnormal end is real: a child process that writes its session and is killed.
+#include "session/recoverystore.h"
+#include "session/recoverywriter.h"
+#include "session/sessionfile.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cstdio>
+
+using namespace crv415;
+
+namespace {
+
+const char kChildOption[] = "--recovery-child";
+
+SessionState ChildSession() {
+    SessionState state;
+    state.points = {{250, 120}, {400, 300}, {-7, 2147483647}};
+    state.knotText = QStringLiteral("0,0,1");
+    state.tValues = 7;
+    state.shell = 6;
+    state.algorithm = QStringLiteral("DrawSpline");
+    return state;
+}
+
+// The child: writes its session into the folder, says so, and runs until it is killed.
+int RunChild(const QString &folder) {
+    RecoveryStore store(folder);
+    const QString error = store.Write(ChildSession());
+    std::printf("%s\n", error.isEmpty() ? "ready" : qPrintable(error));
+    std::fflush(stdout);
+    for (;;) {
+        QThread::sleep(60);
+    }
+}
+
+QStringList FilesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+void WriteFile(const QString &path, const QByteArray &content, const QDateTime &modified) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    // Written out first, or closing the file would stamp it again.
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+// A process id that nothing runs under any more.
+qint64 DeadProcessId() {
+    QProcess process;
+    process.start(QStringLiteral("true"), {});
+    process.waitForStarted();
+    const qint64 pid = process.processId();
+    process.waitForFinished();
+    return pid;
+}
+
+// A lock file as QLockFile writes it, of a process that has ended.
+QByteArray DeadOwnersLock() {
+    return QByteArray::number(DeadProcessId()) + "\ntst_recovery\n\n";
+}
+
+std::function<void(const QString &)> Collect(QStringList &lines) {
+    return [&lines](const QString &line) { lines << line; };
+}
+
+} // namespace
+
+class TestRecovery : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void killedInstanceLeavesItsSession();
+    void runningInstancesKeepTheirFiles();
+    void damagedFileIsReportedAndRemoved();
+    void newestOrphanFirst();
+    void strayLocksOfEndedInstancesGo();
+    void normalEndRemovesTheFile();
+    void writerCoalescesChanges();
+};
+
+void TestRecovery::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(RecoveryStore::DefaultFolder().contains(QStringLiteral(".qttest")));
+    QVERIFY(RecoveryStore::DefaultFolder().endsWith(QStringLiteral("/recovery")));
+}
+
+void TestRecovery::killedInstanceLeavesItsSession() {
+    QTemporaryDir dir;
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {kChildOption, dir.path()});
+    QVERIFY(child.waitForReadyRead(10000));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
+    QCOMPARE(FilesIn(dir.path()).size(), 2);
+
+    QStringList report;
+    RecoveryStore whileItRuns(dir.path());
+    QVERIFY(!whileItRuns.AdoptOrphan(Collect(report)));
+
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    RecoveryStore next(dir.path());
+    const std::optional<SessionState> orphan = next.AdoptOrphan(Collect(report));
+    QVERIFY(orphan);
+    QCOMPARE(*orphan, ChildSession());
+    QVERIFY(report.isEmpty());
+    // Adopted, it is the new instance's own: no third one takes it, and it goes with it.
+    QVERIFY(QFile::exists(next.FilePath()));
+    RecoveryStore third(dir.path());
+    QVERIFY(!third.AdoptOrphan(Collect(report)));
+    next.Remove();
+    QVERIFY(FilesIn(dir.path()).isEmpty());
+}
+
+void TestRecovery::runningInstancesKeepTheirFiles() {
+    QTemporaryDir dir;
+    RecoveryStore first(dir.path());
+    RecoveryStore second(dir.path());
+    QVERIFY(first.Write(ChildSession()).isEmpty());
+    QVERIFY(second.Write(SessionState{}).isEmpty());
+    QVERIFY(first.FilePath() != second.FilePath());
+    // An instance that has run for hours is as alive as a new one.
+    for (const QString &name : FilesIn(dir.path())) {
+        QFile file(QDir(dir.path()).filePath(name));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3 * 3600),
+                                 QFileDevice::FileModificationTime));
+    }
+    QStringList report;
+    RecoveryStore third(dir.path());
+    QVERIFY(!third.AdoptOrphan(Collect(report)));
+    QCOMPARE(FilesIn(dir.path()).size(), 4);
+    QVERIFY(report.isEmpty());
+}
+
+void TestRecovery::damagedFileIsReportedAndRemoved() {
+    QTemporaryDir dir;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString damaged = dir.filePath("session-damaged.crv415");
+    WriteFile(damaged, SessionToJson(ChildSession()).left(40), now);
+    WriteFile(dir.filePath("session-damaged.lock"), DeadOwnersLock(), now);
+    WriteFile(dir.filePath("session-good.crv415"), SessionToJson(ChildSession()), now.addSecs(-60));
+
+    QStringList report;
+    RecoveryStore store(dir.path());
+    const std::optional<SessionState> orphan = store.AdoptOrphan(Collect(report));
+    QCOMPARE(report.size(), 1);
+    QVERIFY2(report[0].contains(damaged) && report[0].contains("truncated"), qPrintable(report[0]));
+    QVERIFY(!QFile::exists(damaged));
+    QVERIFY(orphan);
+    QCOMPARE(*orphan, ChildSession());
+}
+
+void TestRecovery::newestOrphanFirst() {
+    QTemporaryDir dir;
+    const QDateTime now = QDateTime::currentDateTime();
+    SessionState older;
+    older.points = {{1, 1}};
+    WriteFile(dir.filePath("session-old.crv415"), SessionToJson(older), now.addSecs(-600));
+    WriteFile(dir.filePath("session-new.crv415"), SessionToJson(ChildSession()), now);
+
+    QStringList report;
+    RecoveryStore first(dir.path());
+    QCOMPARE(*first.AdoptOrphan(Collect(report)), ChildSession());
+    // The older one waits for the next start.
+    RecoveryStore second(dir.path());
+    QCOMPARE(*second.AdoptOrphan(Collect(report)), older);
+}
+
+void TestRecovery::strayLocksOfEndedInstancesGo() {
+    QTemporaryDir dir;
+    RecoveryStore living(dir.path());
+    QVERIFY(living.Write(SessionState{}).isEmpty());
+    QVERIFY(QFile::remove(living.FilePath()));
+    WriteFile(dir.filePath("session-ended.lock"), DeadOwnersLock(), QDateTime::currentDateTime());
+
+    QStringList report;
+    RecoveryStore store(dir.path());
+    QVERIFY(!store.AdoptOrphan(Collect(report)));
+    const QStringList left = FilesIn(dir.path());
+    QCOMPARE(left.size(), 1);
+    QVERIFY(QDir(dir.path()).filePath(left[0]).startsWith(living.FilePath().chopped(6)));
+}
+
+void TestRecovery::normalEndRemovesTheFile() {
+    QTemporaryDir dir;
+    {
+        RecoveryStore store(dir.path());
+        QVERIFY(store.FilePath().isEmpty());
+        QVERIFY(store.Write(ChildSession()).isEmpty());
+        std::variant<SessionState, QString> read = ReadSessionFile(store.FilePath());
+        QCOMPARE(std::get<SessionState>(read), ChildSession());
+    }
+    QVERIFY(FilesIn(dir.path()).isEmpty());
+}
+
+void TestRecovery::writerCoalescesChanges() {
+    QTemporaryDir dir;
+    RecoveryStore store(dir.path());
+    int captures = 0;
+    SessionState state;
+    RecoveryWriter writer(store, [&] {
+        ++captures;
+        return state;
+    });
+    state.points = {{1, 2}};
+    writer.Schedule();
+    state.points.push_back({3, 4});
+    writer.Schedule();
+    writer.Schedule();
+    QCOMPARE(captures, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(captures, 1, 1000);
+    QCOMPARE(std::get<SessionState>(ReadSessionFile(store.FilePath())), state);
+    QTest::qWait(RecoveryWriter::kDelay * 2);
+    QCOMPARE(captures, 1);
+
+    state.tValues = 3;
+    state.shell = 2;
+    writer.Schedule();
+    writer.Flush();
+    QCOMPARE(captures, 2);
+    QCOMPARE(std::get<SessionState>(ReadSessionFile(store.FilePath())), state);
+}
+
+int main(int argc, char **argv) {
+    QCoreApplication application(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], kChildOption) == 0) {
+        return RunChild(QString::fromLocal8Bit(argv[2]));
+    }
+    TestRecovery test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_recovery.moc"

@@ -1,0 +1,567 @@
+// Sessions through the window: a session saved and opened in a fresh window comes back whole;
+// a bad file changes nothing and says what is wrong; the File commands; and the recovery file
+// kept while the program runs and offered after an abnormal end.
+#include "session/recoverystore.h"
+#include "session/recoverywriter.h"
+#include "session/sessionfile.h"
+#include "testsupport.h"
+#include "ui/filedialog.h"
+#include "ui/messagebox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using crv415::FileDialogKind;
+using crv415::SessionState;
+using crv415::test::FixtureModule;
+using crv415::test::MainWindowFixture;
+
+namespace {
+
+const QString kReference = QStringLiteral(CRV415_REFERENCE_MODULE);
+
+// Answers the file dialogs with the paths given, in turn, and records what was asked.
+struct DialogAnswers {
+    explicit DialogAnswers(QStringList paths) : answers(std::move(paths)) {
+        crv415::SetFileDialogSink([this](FileDialogKind kind, const QString &suggested) {
+            asked.append({kind, suggested});
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        });
+    }
+    ~DialogAnswers() { crv415::SetFileDialogSink({}); }
+
+    QStringList answers;
+    QList<std::pair<FileDialogKind, QString>> asked;
+};
+
+// Answers the questions with answer and keeps their texts.
+struct QuestionAnswers {
+    explicit QuestionAnswers(bool answer) {
+        crv415::SetQuestionSink([this, answer](const QString &text) {
+            asked << text;
+            return answer;
+        });
+    }
+    ~QuestionAnswers() { crv415::SetQuestionSink({}); }
+
+    QStringList asked;
+};
+
+QString WriteBytes(const QTemporaryDir &dir, const QString &name, const QByteArray &content) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    return path;
+}
+
+// Sets every field away from its start-up value the way a user does: clicks, the menu, the
+// sliders, the boxes and the knot bar.
+void EditEverything(MainWindowFixture &w) {
+    for (const QPoint p : {QPoint(300, 400), QPoint(350, 150), QPoint(550, 160), QPoint(650, 420),
+                           QPoint(700, 300)}) {
+        w.click(p);
+    }
+    w.press({550, 160});
+    w.move({560, 140});
+    w.release({560, 140});
+    w->AlgorithmItems().at(5)->trigger();
+    w->sliderTCount->setValue(19);
+    w->sliderTShell->setValue(7);
+    w->sliderKCount->setValue(2);
+    w->sliderDegree->setValue(2);
+    w->chkDisplayShells->setChecked(false);
+    w->chkDisplyPolyline->setChecked(false);
+    w->editKnot->setText(QStringLiteral("0, 0 0 1 2"));
+    w->btnSetKnotsClick();
+    w->chkEPContinuity->setChecked(true);
+}
+
+QJsonObject ValidObject() {
+    SessionState state;
+    state.points = {{210, 10}, {220, 20}, {230, 30}, {240, 40}};
+    state.algorithm = QStringLiteral("DrawNLI");
+    return QJsonDocument::fromJson(crv415::SessionToJson(state)).object();
+}
+
+QByteArray Json(const QJsonObject &object) {
+    return QJsonDocument(object).toJson();
+}
+
+QByteArray With(const QString &key, const QJsonValue &value) {
+    QJsonObject object = ValidObject();
+    object[key] = value;
+    return Json(object);
+}
+
+QByteArray Without(const QString &key) {
+    QJsonObject object = ValidObject();
+    object.remove(key);
+    return Json(object);
+}
+
+QByteArray WithPoint(int index, const QJsonValue &point) {
+    QJsonObject object = ValidObject();
+    QJsonArray points = object["points"].toArray();
+    points[index] = point;
+    object["points"] = points;
+    return Json(object);
+}
+
+QByteArray WithPoints(int count) {
+    QJsonArray points;
+    for (int i = 0; i < count; ++i) {
+        points.append(QJsonObject{{"x", i}, {"y", i}});
+    }
+    return With("points", points);
+}
+
+QStringList RecoveryFiles() {
+    return QDir(crv415::RecoveryStore::DefaultFolder()).entryList(QDir::Files);
+}
+
+void ClearRecoveryFolder() {
+    QDir(crv415::RecoveryStore::DefaultFolder()).removeRecursively();
+}
+
+SessionState StateWithPoints(std::vector<TPoint> points) {
+    SessionState state;
+    state.points = std::move(points);
+    return state;
+}
+
+// The one recovery file's session; a session with a point at (-1, -1) when there is none, or
+// more, and at (-2, -2) when it cannot be read, so a comparison shows it.
+SessionState RecoveredFile() {
+    const QStringList files =
+        QDir(crv415::RecoveryStore::DefaultFolder()).entryList({"*.crv415"}, QDir::Files);
+    if (files.size() != 1) {
+        return StateWithPoints({{-1, -1}});
+    }
+    auto read =
+        crv415::ReadSessionFile(QDir(crv415::RecoveryStore::DefaultFolder()).filePath(files[0]));
+    return std::holds_alternative<SessionState>(read) ? std::get<SessionState>(read)
+                                                      : StateWithPoints({{-2, -2}});
+}
+
+} // namespace
+
+class TestSessionWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void sessionComesBackWhole();
+    void badFileChangesNothing_data();
+    void badFileChangesNothing();
+    void algorithmTheModuleLacks();
+    void saveAsksOnceThenKeepsTheName();
+    void cancelledDialogsDoNothing();
+    void failuresAreShown();
+    void exportedPictureIsTheDrawingArea();
+    void windowsOfTestsKeepNoRecovery();
+    void recoveryFollowsEveryChange();
+    void recoveryOffered_data();
+    void recoveryOffered();
+    void damagedRecoveryIsIgnored();
+};
+
+void TestSessionWindow::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestSessionWindow::init() {
+    ClearRecoveryFolder();
+}
+
+void TestSessionWindow::sessionComesBackWhole() {
+    QTemporaryDir dir;
+    MainWindowFixture first(kReference);
+    EditEverything(first);
+    const SessionState saved = first->CaptureSession();
+    QCOMPARE(saved.points.size(), size_t(5));
+    QCOMPARE(saved.points[2].X, 560);
+    QCOMPARE(saved.algorithm, QStringLiteral("DrawBSpline"));
+    QCOMPARE(saved.shell, 7);
+    QVERIFY(saved.endpointContinuity);
+    QVERIFY(first->SaveSessionFile(dir.filePath("whole.crv415")));
+    // The module draws for the newest window only, so the picture is taken now.
+    const QImage picture = first.grabSurface();
+    const std::vector<int32_t> knots = first->knots;
+    const QString shellLabel = first->lblTShellCount->text();
+
+    MainWindowFixture second(kReference);
+    // From few T values, so the shell position only fits once T is set.
+    second->sliderTCount->setValue(2);
+    QCOMPARE(second->OpenSessionFile(dir.filePath("whole.crv415")), TfrmCRV415::OpenResult::Opened);
+    QCOMPARE(second->CaptureSession(), saved);
+    QVERIFY(second.capture.messages.isEmpty());
+    QCOMPARE(second->SessionFileName(), dir.filePath("whole.crv415"));
+    // What the user sees: panels, labels, status and the curves drawn from the same knots.
+    QVERIFY(second->pnlKnots->isVisible());
+    QVERIFY(!second->editKnot->isEnabled());
+    QCOMPARE(second->lblTValueCount->text(), QStringLiteral("19"));
+    QCOMPARE(second->sliderTShell->maximum(), 18);
+    QCOMPARE(second->StatusText(0), QStringLiteral(" Method: B-Spline"));
+    QCOMPARE(second->StatusText(1), QStringLiteral(" Points: 5"));
+    QCOMPARE(second.grabSurface(), picture);
+    QCOMPARE(second->knots, knots);
+    // The module relabels the shell range as it draws.
+    QCOMPARE(second->lblTShellCount->text(), shellLabel);
+    QVERIFY(crv415::test::Footprint(picture, crv415::test::kRed, picture.rect()).width() > 100);
+}
+
+void TestSessionWindow::badFileChangesNothing_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("problem");
+    const QByteArray valid = Json(ValidObject());
+    QTest::newRow("empty") << QByteArray("\n") << "the file is empty";
+    QTest::newRow("not JSON") << QByteArray("points: 1 2 3") << "it is not valid JSON (";
+    QTest::newRow("truncated") << valid.left(valid.size() / 2) << "it looks truncated";
+    QTest::newRow("garbage after the object") << valid + "}"
+                                              << "it is not valid JSON (";
+    QTest::newRow("a list") << QByteArray("[1, 2]") << "not a CRV415 session file";
+    QTest::newRow("another format")
+        << With("format", "crv415-picture") << "it is not a CRV415 session file";
+    QTest::newRow("no format") << Without("format") << "it is not a CRV415 session file";
+    QTest::newRow("newer version")
+        << With("version", 2) << "written by a newer version of CRV415 (session format 2";
+    QTest::newRow("version 0") << With("version", 0) << "version is 0, which no session";
+    QTest::newRow("version as text")
+        << With("version", "1") << "version should be a whole number, not a text";
+    QTest::newRow("66 points") << WithPoints(66) << "points holds 66 points, more than the 65";
+    QTest::newRow("fraction") << WithPoint(3, QJsonObject{{"x", 12.5}, {"y", 1}})
+                              << "points[3].x is not a whole number (12.5)";
+    QTest::newRow("x beyond 32 bits") << WithPoint(0, QJsonObject{{"x", 2147483648.0}, {"y", 1}})
+                                      << "points[0].x is beyond the 32-bit range (2147483648)";
+    QTest::newRow("y beyond 32 bits") << WithPoint(1, QJsonObject{{"x", 1}, {"y", -2147483649.0}})
+                                      << "points[1].y is beyond the 32-bit range (-2147483649)";
+    QTest::newRow("y missing") << WithPoint(2, QJsonObject{{"x", 1}}) << "points[2].y is missing";
+    QTest::newRow("point as a list") << WithPoint(1, QJsonArray{1, 2})
+                                     << "points[1] should be an object with x and y, not a list";
+    QTest::newRow("points missing") << Without("points") << "points is missing";
+    QTest::newRow("T values 0") << With("tValues", 0) << "tValues is 0, outside 1..100";
+    QTest::newRow("T values 101") << With("tValues", 101) << "tValues is 101, outside 1..100";
+    QTest::newRow("T values as text")
+        << With("tValues", "50") << "tValues should be a whole number, not a text";
+    QJsonObject shellAboveItsMaximum = ValidObject();
+    shellAboveItsMaximum["tValues"] = 19;
+    shellAboveItsMaximum["displayedShell"] = 19;
+    QTest::newRow("shell above the maximum of T 19")
+        << Json(shellAboveItsMaximum)
+        << "displayedShell is 19, outside 0..18, the range with 19 T values";
+    QTest::newRow("shell -1") << With("displayedShell", -1)
+                              << "displayedShell is -1, outside 0..100";
+    QTest::newRow("levels 11") << With("approximationLevels", 11)
+                               << "approximationLevels is 11, outside 1..10";
+    QTest::newRow("degree 0") << With("degree", 0) << "degree is 0, outside 1..10";
+    QTest::newRow("degree missing") << Without("degree") << "degree is missing";
+    QTest::newRow("box as number")
+        << With("displayShells", 1) << "displayShells should be true or false, not a number";
+    QTest::newRow("knot text as number")
+        << With("knotText", 5) << "knotText should be a text, not a number";
+    QTest::newRow("knot text longer than the edit holds")
+        << With("knotText", QString(crv415::kMaxKnotTextLength + 1, QLatin1Char('1')))
+        << "knotText has 32768 characters, more than the knot edit's 32767";
+    QTest::newRow("unknown algorithm")
+        << With("algorithm", "DrawFoo") << "algorithm \"DrawFoo\" is none of DrawNLI, DrawBB";
+    QTest::newRow("algorithm null")
+        << With("algorithm", QJsonValue()) << "algorithm should be a text, not null";
+}
+
+void TestSessionWindow::badFileChangesNothing() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")), false);
+    const QString good = WriteBytes(
+        dir, "good.crv415", crv415::SessionToJson(StateWithPoints({{300, 300}, {400, 200}})));
+    QCOMPARE(w->OpenSessionFile(good), TfrmCRV415::OpenResult::Opened);
+    w->sliderKCount->setValue(8);
+    w->editKnot->setText(QStringLiteral("typed, not set"));
+    const SessionState before = w->CaptureSession();
+    const std::vector<int32_t> knots = w->knots;
+    w.capture.messages.clear();
+
+    const QString bad = WriteBytes(dir, "bad.crv415", content);
+    QCOMPARE(w->OpenSessionFile(bad), TfrmCRV415::OpenResult::Failed);
+    QCOMPARE(w.capture.messages.size(), 1);
+    const QString message = w.capture.messages[0];
+    QVERIFY2(message.startsWith("Cannot open the session file \"" + bad + "\": "),
+             qPrintable(message));
+    QVERIFY2(message.contains(problem), qPrintable(message));
+    QCOMPARE(w->CaptureSession(), before);
+    QCOMPARE(w->knots, knots);
+    QCOMPARE(w->SessionFileName(), good);
+}
+
+void TestSessionWindow::algorithmTheModuleLacks() {
+    QTemporaryDir dir;
+    SessionState state;
+    state.points = {{300, 300}, {400, 250}};
+    state.tValues = 30;
+    state.shell = 10;
+    state.algorithm = QStringLiteral("DrawBSpline");
+    const QString path = dir.filePath("bspline.crv415");
+    QVERIFY(crv415::WriteSessionFile(path, state).isEmpty());
+
+    MainWindowFixture w(FixtureModule(QStringLiteral("spline_only")));
+    w.capture.messages.clear();
+    QCOMPARE(w->OpenSessionFile(path), TfrmCRV415::OpenResult::AlgorithmMissing);
+    QCOMPARE(w.capture.messages,
+             QStringList{"The session file \"" + path +
+                         "\" chooses the algorithm DrawBSpline, which " CRV415_MODULE_FILE_NAME
+                         " does not export; the current algorithm stays."});
+    // The rest of the session is there, the algorithm is the one chosen before.
+    SessionState expected = state;
+    expected.algorithm = QStringLiteral("DrawSpline");
+    QCOMPARE(w->CaptureSession(), expected);
+    QCOMPARE(w->StatusText(0), QStringLiteral(" Method: Cubic Spline"));
+    QVERIFY(!w->pnlKnots->isVisible());
+
+    // Where the module has it, opening chooses it as the menu does.
+    MainWindowFixture all(FixtureModule(QStringLiteral("all")));
+    QCOMPARE(all->OpenSessionFile(path), TfrmCRV415::OpenResult::Opened);
+    QVERIFY(all->AlgorithmItems().at(5)->isChecked());
+    QVERIFY(!all->AlgorithmItems().at(0)->isChecked());
+    QCOMPARE(all->StatusText(0), QStringLiteral(" Method: B-Spline"));
+    QVERIFY(all->pnlKnots->isVisible());
+}
+
+void TestSessionWindow::saveAsksOnceThenKeepsTheName() {
+    QTemporaryDir dir;
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    DialogAnswers dialogs({dir.filePath("first")});
+    w.click({300, 300});
+    w->actFileSave->trigger();
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(dialogs.asked[0].first, FileDialogKind::SaveSession);
+    QCOMPARE(dialogs.asked[0].second, QStringLiteral("untitled.crv415"));
+    const QString saved = dir.filePath("first.crv415");
+    QCOMPARE(w->SessionFileName(), saved);
+    QCOMPARE(std::get<SessionState>(crv415::ReadSessionFile(saved)), w->CaptureSession());
+
+    // Saving again writes the same file without asking.
+    w.click({400, 300});
+    QTest::keySequence(w.window.get(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(std::get<SessionState>(crv415::ReadSessionFile(saved)).points.size(), size_t(2));
+
+    // Save As starts from the current name; Open reads the file the dialog names.
+    dialogs.answers = {dir.filePath("second.crv415"), saved};
+    QTest::keySequence(w.window.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QCOMPARE(dialogs.asked.last(), std::make_pair(FileDialogKind::SaveSession, saved));
+    QCOMPARE(w->SessionFileName(), dir.filePath("second.crv415"));
+    w->actFileClearExecute();
+    QTest::keySequence(w.window.get(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(dialogs.asked.last().first, FileDialogKind::OpenSession);
+    QCOMPARE(w->GetPointCount(), 2);
+    QCOMPARE(w->SessionFileName(), saved);
+    QVERIFY(w.capture.messages.isEmpty());
+}
+
+void TestSessionWindow::cancelledDialogsDoNothing() {
+    QTemporaryDir dir;
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    DialogAnswers dialogs({});
+    w.click({300, 300});
+    const SessionState before = w->CaptureSession();
+    w.capture.messages.clear();
+    for (QAction *command :
+         {w->actFileOpen, w->actFileSave, w->actFileSaveAs, w->actFileExportPicture}) {
+        command->trigger();
+    }
+    QCOMPARE(dialogs.asked.size(), 4);
+    QCOMPARE(w->CaptureSession(), before);
+    QVERIFY(w->SessionFileName().isEmpty());
+    QVERIFY(w.capture.messages.isEmpty());
+}
+
+void TestSessionWindow::failuresAreShown() {
+    QTemporaryDir dir;
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    w.capture.messages.clear();
+    const QString noFolder = dir.filePath("missing/folder/x.crv415");
+    QVERIFY(!w->SaveSessionFile(noFolder));
+    QVERIFY(!w->ExportPicture(dir.filePath("missing/folder/x.png")));
+    QCOMPARE(w->OpenSessionFile(noFolder), TfrmCRV415::OpenResult::Failed);
+    QCOMPARE(w.capture.messages.size(), 3);
+    QVERIFY2(
+        w.capture.messages[0].startsWith("Cannot save the session file \"" + noFolder + "\": "),
+        qPrintable(w.capture.messages[0]));
+    QVERIFY2(w.capture.messages[1].startsWith("Cannot export the picture to \"" +
+                                              dir.filePath("missing/folder/x.png") + "\": "),
+             qPrintable(w.capture.messages[1]));
+    QVERIFY2(w.capture.messages[2].contains("No such file"), qPrintable(w.capture.messages[2]));
+    QVERIFY(w->SessionFileName().isEmpty());
+}
+
+void TestSessionWindow::exportedPictureIsTheDrawingArea() {
+    QTemporaryDir dir;
+    MainWindowFixture w(kReference);
+    for (const QPoint p :
+         {QPoint(300, 400), QPoint(400, 150), QPoint(600, 150), QPoint(700, 420)}) {
+        w.click(p);
+    }
+    QVERIFY(w->SaveSessionFile(dir.filePath("curve.crv415")));
+    DialogAnswers dialogs({dir.filePath("picture")});
+    // From the knot edit too, which claims Ctrl+E for itself.
+    w->AlgorithmItems().at(5)->trigger();
+    w->editKnot->setFocus();
+    QTRY_VERIFY(w->editKnot->hasFocus());
+    QTest::keySequence(w->editKnot, QKeySequence(Qt::CTRL | Qt::Key_E));
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(dialogs.asked[0],
+             std::make_pair(FileDialogKind::ExportPicture, dir.filePath("curve.png")));
+    const QImage picture(dir.filePath("picture.png"));
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), w.grabSurface());
+    // The curve is in it.
+    QVERIFY(crv415::test::Footprint(picture.convertToFormat(QImage::Format_RGB32),
+                                    crv415::test::kRed, picture.rect())
+                .width() > 100);
+}
+
+void TestSessionWindow::windowsOfTestsKeepNoRecovery() {
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    w.click({300, 300});
+    w->sliderTCount->setValue(3);
+    QTest::qWait(crv415::RecoveryWriter::kDelay * 2);
+    QVERIFY(RecoveryFiles().isEmpty());
+}
+
+void TestSessionWindow::recoveryFollowsEveryChange() {
+    QuestionAnswers questions(true);
+    {
+        MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+        w->StartRecovery();
+        // Nothing to offer, nothing written until something changes.
+        QVERIFY(questions.asked.isEmpty());
+        QVERIFY(RecoveryFiles().isEmpty());
+
+        const std::vector<std::function<void()>> changes = {
+            [&] {
+                w.click({300, 300});
+            },
+            [&] { w->sliderTCount->setValue(10); },
+            [&] { w->sliderTShell->setValue(4); },
+            [&] { w->sliderKCount->setValue(9); },
+            [&] { w->sliderDegree->setValue(7); },
+            [&] { w->chkDisplayShells->setChecked(false); },
+            [&] { w->chkEPContinuity->setChecked(true); },
+            [&] { w->chkDisplyPolyline->setChecked(false); },
+            [&] { w->AlgorithmItems().at(3)->trigger(); },
+            [&] {
+                w->editKnot->setText("1 2 3");
+                w->btnSetKnotsClick();
+            },
+            [&] {
+                w.click({300, 300}, Qt::ControlModifier);
+            },
+            [&] {
+                w.click({500, 200});
+            },
+            [&] { w->actFileClear->trigger(); },
+        };
+        for (size_t i = 0; i < changes.size(); ++i) {
+            changes[i]();
+            QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(), w->CaptureSession(), 1000);
+        }
+
+        // A drag writes once it ends, not while it goes on.
+        w.click({300, 300});
+        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(), w->CaptureSession(), 1000);
+        w.press({300, 300});
+        for (int x = 301; x <= 340; ++x) {
+            w.move({x, 300});
+        }
+        QTest::qWait(crv415::RecoveryWriter::kDelay * 2);
+        QCOMPARE(RecoveredFile().points.at(0).X, 300);
+        w.release({340, 300});
+        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile().points.at(0).X, 340, 1000);
+    }
+    // A normal end leaves nothing behind.
+    QVERIFY(RecoveryFiles().isEmpty());
+}
+
+void TestSessionWindow::recoveryOffered_data() {
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("Yes restores") << true << true;
+    QTest::newRow("No discards") << false << true;
+    QTest::newRow("a session as it started is not offered") << true << false;
+}
+
+void TestSessionWindow::recoveryOffered() {
+    QFETCH(bool, answer);
+    QFETCH(bool, changed);
+    SessionState orphan;
+    {
+        // The start-up state of this module, changed by a user who then lost it.
+        MainWindowFixture w(FixtureModule(QStringLiteral("all")), false);
+        if (changed) {
+            EditEverything(w);
+        }
+        orphan = w->CaptureSession();
+    }
+    QVERIFY(QDir().mkpath(crv415::RecoveryStore::DefaultFolder()));
+    QVERIFY(
+        crv415::WriteSessionFile(
+            QDir(crv415::RecoveryStore::DefaultFolder()).filePath("session-lost.crv415"), orphan)
+            .isEmpty());
+
+    QuestionAnswers questions(answer);
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    const SessionState start = w->CaptureSession();
+    w->StartRecovery();
+    if (!changed) {
+        QVERIFY(questions.asked.isEmpty());
+        QVERIFY(RecoveryFiles().isEmpty());
+        return;
+    }
+    QCOMPARE(questions.asked, QStringList{"The last session ended unexpectedly. Restore its 5 "
+                                          "control points and settings?"});
+    if (answer) {
+        QCOMPARE(w->CaptureSession(), orphan);
+        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(), orphan, 1000);
+    } else {
+        QCOMPARE(w->CaptureSession(), start);
+        QVERIFY(RecoveryFiles().isEmpty());
+    }
+    QVERIFY(w.capture.messages.isEmpty());
+}
+
+void TestSessionWindow::damagedRecoveryIsIgnored() {
+    QVERIFY(QDir().mkpath(crv415::RecoveryStore::DefaultFolder()));
+    QFile damaged(QDir(crv415::RecoveryStore::DefaultFolder()).filePath("session-cut.crv415"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(crv415::SessionToJson(StateWithPoints({{300, 300}})).left(50));
+    damaged.close();
+
+    QuestionAnswers questions(true);
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    const SessionState start = w->CaptureSession();
+    w->StartRecovery();
+    QVERIFY(questions.asked.isEmpty());
+    QCOMPARE(w->CaptureSession(), start);
+    QVERIFY(RecoveryFiles().isEmpty());
+    QVERIFY(w.capture.messages.isEmpty());
+}
+
+QTEST_MAIN(TestSessionWindow)
+#include "tst_sessionwindow.moc"
