@@ -1,0 +1,47 @@
+# crv415_add_module(<name> <source>...)
+#
+# Builds a curve module from C or C++ sources: a shared library named <name>
+# with the platform's suffix and no "lib" prefix, so that
+# crv415_add_module(usercode mycurves.c) gives usercode.so on Linux,
+# usercode.dylib on macOS and usercode.dll on Windows. The code is
+# position-independent and hidden: only the routines that
+# <crv415/usercode.h> declares leave the module. It links the C maths library
+# and refuses unresolved symbols at link time, because the program loads a
+# module with every symbol resolved at once and would refuse it then.
+#
+# Also adds the target run_<name>, which builds the module and starts the
+# program on it (crv415 --module <the built file>), and, for the first module
+# of a project, the target run that does the same.
+include_guard(GLOBAL)
+
+function(crv415_add_module name)
+  if(NOT ARGN)
+    message(FATAL_ERROR "crv415_add_module(${name}): no source files given")
+  endif()
+
+  add_library(${name} MODULE ${ARGN})
+  target_link_libraries(${name} PRIVATE CRV415::contract)
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    SUFFIX "${CMAKE_SHARED_LIBRARY_SUFFIX}"
+    POSITION_INDEPENDENT_CODE ON
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(UNIX)
+    target_link_libraries(${name} PRIVATE m)
+  endif()
+  if(UNIX AND NOT APPLE)
+    target_link_options(${name} PRIVATE LINKER:--no-undefined)
+  endif()
+
+  add_custom_target(run_${name}
+    COMMAND CRV415::crv415 --module $<TARGET_FILE:${name}>
+    USES_TERMINAL
+    COMMENT "Starting crv415 on ${name}")
+  add_dependencies(run_${name} ${name})
+  if(NOT TARGET run)
+    add_custom_target(run)
+    add_dependencies(run run_${name})
+  endif()
+endfunction()

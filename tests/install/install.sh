@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# The program as a user installs it and as a module author builds against it:
+# install into a temporary prefix, build the module template against that
+# prefix from outside the source tree, run the installed program on the result
+# and on its own reference module, validate the desktop files, then build the
+# Debian package and inspect it. Nothing is installed on the system.
+#
+#   install.sh CMAKE CPACK BUILD_DIR SOURCE_DIR VERSION APPSTREAM_ID
+#
+# Exits 77 (skipped) when a tool it needs is missing.
+set -euo pipefail
+
+cmake=$1
+cpack=$2
+build=$3
+source_dir=$4
+version=$5
+appstream_id=$6
+
+for tool in ninja cc readelf nm dpkg dpkg-deb dpkg-shlibdeps file man \
+    desktop-file-validate appstreamcli lintian timeout; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (scripts/install-deps test installs it)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+trap 'kill "${app_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Runs a command; on failure shows its output and fails with the message given.
+run() {
+    local what=$1
+    shift
+    if ! "$@" >"$work/run.log" 2>&1; then
+        cat "$work/run.log" >&2
+        fail "$what"
+    fi
+}
+
+# The installed program, with nothing from the build tree or the caller's
+# environment that could lead it to a module or a display, and a home of its
+# own for the recovery file that a killed instance leaves behind.
+mkdir -p "$work/home"
+clean_env=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LD_LIBRARY_PATH
+    -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME "HOME=$work/home")
+installed() {
+    (cd "$work/cwd" && "${clean_env[@]}" timeout 60 "$prefix/bin/crv415" "$@")
+}
+
+# The current directory is never searched: a file there by the module's name
+# that is no module must not get in the way.
+mkdir -p "$work/cwd"
+echo "not a module" >"$work/cwd/usercode.so"
+
+echo "== cmake --install into a temporary prefix"
+prefix=$work/prefix
+run "cmake --install failed" "$cmake" --install "$build" --prefix "$prefix"
+for file in \
+    bin/crv415 \
+    lib/crv415/usercode.so \
+    include/crv415/usercode.h \
+    lib/cmake/CRV415/CRV415Config.cmake \
+    lib/cmake/CRV415/CRV415ConfigVersion.cmake \
+    lib/cmake/CRV415/CRV415Targets.cmake \
+    lib/cmake/CRV415/CRV415ModuleFunctions.cmake \
+    share/applications/crv415.desktop \
+    share/icons/hicolor/scalable/apps/crv415.svg \
+    "share/metainfo/$appstream_id.metainfo.xml" \
+    share/man/man1/crv415.1.gz \
+    share/doc/crv415/module-guide.md \
+    share/doc/crv415/copyright \
+    share/doc/crv415/changelog.gz \
+    share/doc/crv415/examples/module-template/CMakeLists.txt \
+    share/doc/crv415/examples/module-template/template.c; do
+    [[ -f "$prefix/$file" ]] || fail "the installation lacks $file"
+done
+top=$(cd "$prefix" && echo *)
+[[ "$top" == "bin include lib share" ]] || fail "unexpected folders under the prefix: $top"
+if readelf -d "$prefix/bin/crv415" | grep -E 'R(UN)?PATH'; then
+    fail "the installed program carries a run path, which would widen the module search"
+fi
+
+echo "== the installed program"
+installed --version >"$work/version.out" 2>&1 || fail "crv415 --version failed: $(cat "$work/version.out")"
+grep -qF "$version" "$work/version.out" || fail "crv415 --version does not print $version: $(cat "$work/version.out")"
+# Without --module the search must reach ../lib/crv415/usercode.so beside bin/.
+if ! installed check >"$work/check-reference.out" 2>&1; then
+    cat "$work/check-reference.out" >&2
+    fail "the installed crv415 check did not pass on the installed reference module"
+fi
+# The window, started headless, must not report a module problem.
+(cd "$work/cwd" && exec "${clean_env[@]}" QT_QPA_PLATFORM=offscreen "$prefix/bin/crv415") \
+    >"$work/gui.log" 2>&1 &
+app_pid=$!
+sleep 3
+kill -0 "$app_pid" 2>/dev/null || fail "the installed program ended at start-up: $(cat "$work/gui.log")"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=
+if grep -iE "unable to load|can't find" "$work/gui.log"; then
+    fail "the installed program did not find its reference module"
+fi
+
+echo "== the module template, built against the installation"
+# A copy far from the source tree, so that nothing but the installed package
+# can supply the header and the build function.
+cp -r "$source_dir/examples/module-template" "$work/template"
+run "the template does not configure against the installation" \
+    "$cmake" -S "$work/template" -B "$work/template-build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
+    "-DCMAKE_C_FLAGS=-Wall -Wextra -Wpedantic -Werror"
+found=$(sed -n 's/^CRV415_DIR:PATH=//p' "$work/template-build/CMakeCache.txt")
+[[ "$found" == "$prefix/lib/cmake/CRV415" ]] || fail "the template found CRV415 in '$found', not in the prefix"
+run "the template does not build" "$cmake" --build "$work/template-build"
+module=$work/template-build/usercode.so
+[[ -f "$module" ]] || fail "the template's build gave no usercode.so: $(ls "$work/template-build")"
+exports=$(nm -D --defined-only "$module" | awk '{ print $3 }' | sort | tr '\n' ' ')
+expected="DrawBB DrawBSpline DrawMidpoint DrawNLI DrawPolynomial DrawSpline UserInit "
+[[ "$exports" == "$expected" ]] || fail "the module exports '$exports', expected '$expected'"
+if readelf -d "$module" | grep -q TEXTREL; then
+    fail "the module is not position-independent"
+fi
+# The run target starts the installed program on the module just built.
+run "the template has no run target" ninja -C "$work/template-build" -t commands run
+grep -qF "$prefix/bin/crv415 --module $module" "$work/run.log" ||
+    fail "the run target does not start the installed program on the module: $(tail -n 1 "$work/run.log")"
+if ! installed check --module "$module" >"$work/check-template.out" 2>&1; then
+    cat "$work/check-template.out" >&2
+    fail "the installed crv415 check did not pass on the template module"
+fi
+
+echo "== desktop entry, AppStream metadata and man page"
+run "desktop-file-validate rejects the desktop entry" \
+    desktop-file-validate "$prefix/share/applications/crv415.desktop"
+[[ ! -s "$work/run.log" ]] || fail "desktop-file-validate: $(cat "$work/run.log")"
+run "appstreamcli rejects the metainfo" \
+    appstreamcli validate --no-net "$prefix/share/metainfo/$appstream_id.metainfo.xml"
+man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
+    "$prefix/share/man/man1/crv415.1.gz" 2>&1 >/dev/null)
+[[ -z "$man_warnings" ]] || fail "the man page has problems: $man_warnings"
+
+echo "== the Debian package"
+run "cpack failed" "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package"
+arch=$(dpkg --print-architecture)
+deb=$work/package/crv415_${version}_${arch}.deb
+[[ -f "$deb" ]] || fail "no $(basename "$deb"): $(ls "$work/package")"
+
+field() {
+    dpkg-deb -f "$deb" "$1"
+}
+[[ "$(field Package)" == crv415 ]] || fail "Package: $(field Package)"
+[[ "$(field Version)" == "$version" ]] || fail "Version: $(field Version)"
+[[ "$(field Architecture)" == "$arch" ]] || fail "Architecture: $(field Architecture)"
+[[ "$(field Section)" == math ]] || fail "Section: $(field Section)"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+[[ -n "$(field Description)" ]] || fail "the package has no description"
+depends=$(field Depends)
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+    [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] ||
+        fail "Depends lacks $library: $depends"
+done
+
+dpkg-deb -c "$deb" >"$work/contents"
+files=$(awk '{ print $6 }' "$work/contents")
+for file in \
+    ./usr/bin/crv415 \
+    ./usr/lib/crv415/usercode.so \
+    ./usr/include/crv415/usercode.h \
+    ./usr/lib/cmake/CRV415/CRV415Config.cmake \
+    ./usr/share/applications/crv415.desktop \
+    ./usr/share/icons/hicolor/scalable/apps/crv415.svg \
+    "./usr/share/metainfo/$appstream_id.metainfo.xml" \
+    ./usr/share/man/man1/crv415.1.gz \
+    ./usr/share/doc/crv415/copyright \
+    ./usr/share/doc/crv415/changelog.gz \
+    ./usr/share/doc/crv415/module-guide.md; do
+    grep -qxF "$file" <<<"$files" || fail "the package lacks $file"
+done
+if grep -vE '^\./(usr/.*)?$' <<<"$files"; then
+    fail "the package installs outside /usr"
+fi
+if grep -E '^\./usr/local/' <<<"$files"; then
+    fail "the package installs into /usr/local"
+fi
+if awk '$2 != "root/root"' "$work/contents" | grep .; then
+    fail "files in the package are not owned by root"
+fi
+run "lintian finds errors in the package" lintian --fail-on error "$deb"
+cat "$work/run.log"
+
+echo "PASS"
