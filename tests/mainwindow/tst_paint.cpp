@@ -8,6 +8,10 @@
 #include <QFrame>
 #include <QTest>
 
+#include <malloc.h>
+
+#include <stdexcept>
+
 using crv415::test::FixtureModule;
 using crv415::test::Footprint;
 using crv415::test::FixtureRecordOf;
@@ -63,6 +67,8 @@ private slots:
     void invalidIndexDrawsBlack_data();
     void invalidIndexDrawsBlack();
     void entry4ChangedDuringRepaintShowsNextTime();
+    void canvasGoesWithARepaintLeftByAnException();
+    void hugePolylineGivesItsBufferBack();
 };
 
 void TestPaint::emptyListShowsBackgroundAndCallsRoutine() {
@@ -232,6 +238,39 @@ void TestPaint::entry4ChangedDuringRepaintShowsNextTime() {
     QCOMPARE(first.pixel(350, 100), kBlack);
     const QImage second = w->grabSurface();
     QCOMPARE(second.pixel(350, 100), kBlue);
+}
+
+// However the routine leaves the repaint, drawing calls made later, outside any repaint,
+// draw nothing rather than reach a painter that is gone.
+void TestPaint::canvasGoesWithARepaintLeftByAnException() {
+    HookedWindow w;
+    drawHook = [](const HostServiceTable *) { throw std::runtime_error("routine gave up"); };
+    // The test's application object passes the exception on, where the program's shows a box.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, w->surface()->repaint());
+    drawHook = nullptr;
+    const TPoint line[2] = {{300, 300}, {400, 300}};
+    const HostServiceTable *services = w.record->services;
+    services->DrawPolyline(line, 2, 2);
+    services->DrawDot(300, 300, 2);
+    QCOMPARE(Footprint(w->grabSurface(), kRed, QRect(250, 250, 200, 100)), QRect());
+}
+
+// One call with a million points must not keep its buffer for the rest of the run.
+void TestPaint::hugePolylineGivesItsBufferBack() {
+    HookedWindow w;
+    const std::vector<TPoint> many(1'000'000, TPoint{300, 300});
+    drawHook = [&many](const HostServiceTable *services) {
+        services->DrawPolyline(many.data(), static_cast<int32_t>(many.size()), 0);
+    };
+    const size_t before = mallinfo2().uordblks;
+    if (before == 0) {
+        QSKIP("the allocator in use (a sanitizer's) keeps no count of the bytes in use");
+    }
+    w->surface()->repaint();
+    drawHook = nullptr;
+    const size_t after = mallinfo2().uordblks;
+    // The buffer alone would be 8 MB.
+    QVERIFY2(after < before + 4'000'000, qPrintable(QStringLiteral("%1 bytes more in use").arg(after - before)));
 }
 
 QTEST_MAIN(TestPaint)
