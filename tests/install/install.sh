@@ -94,6 +94,8 @@ if ! installed check >"$work/check-reference.out" 2>&1; then
     cat "$work/check-reference.out" >&2
     fail "the installed crv415 check did not pass on the installed reference module"
 fi
+grep -qxF "Module: $prefix/lib/crv415/usercode.so" "$work/check-reference.out" ||
+    fail "crv415 check did not use the installed reference module: $(grep Module: "$work/check-reference.out")"
 # The window, started headless, must not report a module problem.
 (cd "$work/cwd" && exec "${clean_env[@]}" QT_QPA_PLATFORM=offscreen "$prefix/bin/crv415") \
     >"$work/gui.log" 2>&1 &
@@ -111,6 +113,8 @@ echo "== the module template, built against the installation"
 # A copy far from the source tree, so that nothing but the installed package
 # can supply the header and the build function.
 cp -r "$source_dir/examples/module-template" "$work/template"
+# A function with external linkage, which hidden visibility must keep inside the module.
+printf 'int InternalHelper(void);\nint InternalHelper(void) { return 1; }\n' >>"$work/template/template.c"
 run "the template does not configure against the installation" \
     "$cmake" -S "$work/template" -B "$work/template-build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
@@ -134,6 +138,8 @@ if ! installed check --module "$module" >"$work/check-template.out" 2>&1; then
     cat "$work/check-template.out" >&2
     fail "the installed crv415 check did not pass on the template module"
 fi
+grep -qxF "Module: $module" "$work/check-template.out" ||
+    fail "crv415 check --module did not check the template module: $(grep Module: "$work/check-template.out")"
 
 echo "== desktop entry, AppStream metadata and man page"
 run "desktop-file-validate rejects the desktop entry" \
