@@ -13,26 +13,8 @@ mkdir -p "$shots"
 work=$(mktemp -d)
 trap 'kill -9 "${app_pid:-}" 2>/dev/null || true; kill "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    if [[ -s "$work/app.log" ]]; then
-        echo "--- the program printed:" >&2
-        tail -n 40 "$work/app.log" >&2
-    fi
-    exit 1
-}
-
-# A private display that does not reset when its last client leaves (see e2e.sh).
-exec 3<> "$work/displayfd"
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do
-    [[ -s "$work/displayfd" ]] && break
-    sleep 0.1
-done
-[[ -s "$work/displayfd" ]] || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/displayfd")"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+source "$(dirname "$0")/e2e-lib.sh"
+start_display
 export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME" "$work/sessions"
 recovery="$XDG_DATA_HOME/CRV415/recovery"
@@ -41,22 +23,6 @@ start() {
     # The file dialogs start in the working folder.
     (cd "$work/sessions" && exec "$bin_dir/crv415") >>"$work/app.log" 2>&1 &
     app_pid=$!
-}
-
-find_window() {
-    local name=$1
-    local id=""
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1 || true)
-        [[ -n "$id" ]] && break
-        sleep 0.1
-    done
-    [[ -n "$id" ]] || fail "no window named '$name'"
-    # Without a window manager nothing gives the new window the focus.
-    sleep 0.3
-    xdotool windowfocus "$id" 2>/dev/null || true
-    sleep 0.2
-    echo "$id"
 }
 
 window_gone() {
@@ -73,46 +39,6 @@ wait_for_file() {
         sleep 0.1
     done
     fail "no file $1"
-}
-
-shot() {
-    sleep 0.4
-    import -window "$1" "$shots/$2.png"
-}
-
-pixel() {
-    convert "$shots/$1.png" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
-}
-
-expect_pixel() {
-    local got
-    got=$(pixel "$1" "$2" "$3")
-    [[ "$got" == "$4" ]] || fail "$1 at ($2,$3): expected $4, got $got"
-}
-
-expect_exit_zero() {
-    local status=0
-    for _ in $(seq 100); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$app_pid" 2>/dev/null && fail "the program did not end"
-    wait "$app_pid" || status=$?
-    [[ $status -eq 0 ]] || fail "exit code $status"
-    app_pid=""
-}
-
-exit_by_menu() {
-    xdotool windowfocus "$1"
-    sleep 0.2
-    xdotool key alt+f
-    sleep 0.3
-    xdotool key x
-}
-
-click() {
-    xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.15
 }
 
 # A file dialog: a name typed over the suggested one, then Enter. A typed folder path would
