@@ -75,6 +75,7 @@ private slots:
     void renderDrawsWhatTheWindowShows();
     void renderExitCodes_data();
     void renderExitCodes();
+    void renderPrintsTheModulesLines();
     void checkReferenceModuleIsClean();
     void checkNamesFaultsAndHangs();
     void checkWithoutAModule();
@@ -200,6 +201,21 @@ void TestHeadless::renderExitCodes() {
     QTEST(render.exitCode, "exitCode");
     QVERIFY2(render.err.contains(error.toUtf8()), render.err.constData());
     QVERIFY(!QFile::exists(picture));
+}
+
+// The conformance fixture prints one line from UserInit.
+void TestHeadless::renderPrintsTheModulesLines() {
+    QTemporaryDir folder;
+    const QString session = folder.filePath(QStringLiteral("scene.crv415"));
+    const QString picture = folder.filePath(QStringLiteral("scene.png"));
+    QCOMPARE(crv415::WriteSessionFile(session, Scene(QStringLiteral("DrawNLI"))), QString());
+    const Run render = Program({QStringLiteral("render"), session, QStringLiteral("-o"), picture,
+                                QStringLiteral("--module"),
+                                FixtureModule(QStringLiteral("conformance"))});
+    QCOMPARE(render.exitCode, 0);
+    const QList<QByteArray> lines = render.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].endsWith("1: conformance UserInit 23"), lines[0].constData());
 }
 
 void TestHeadless::checkReferenceModuleIsClean() {
