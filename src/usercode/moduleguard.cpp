@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -23,20 +24,28 @@
 
 namespace crv415 {
 
+namespace guard {
+volatile sig_atomic_t state = kOutside;
+volatile sig_atomic_t timeoutPending = 0;
+thread_local bool onGuardedThread = false;
+} // namespace guard
+
 namespace {
 
 constexpr std::array<int, 5> kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // What the watchdog sends to interrupt a call that overran.
 constexpr int kTimeoutSignal = SIGUSR2;
 
-enum : int { kOutside = 0, kInModule = 1, kInService = 2 };
+using guard::kInModule;
+using guard::kInService;
+using guard::kOutside;
+using guard::state;
+using guard::timeoutPending;
 
-volatile sig_atomic_t state = kOutside;
 // Numbers the guarded calls, so that a watchdog signal meant for a call that has already
 // returned is ignored by the next one.
 volatile sig_atomic_t callNumber = 0;
 volatile sig_atomic_t firedCallNumber = -1;
-volatile sig_atomic_t timeoutPending = 0;
 volatile sig_atomic_t caughtSignal = 0;
 volatile sig_atomic_t caughtCode = 0;
 void *volatile caughtAddress = nullptr;
@@ -90,6 +99,7 @@ void InstallOnce() {
         return;
     }
     guardedThread = pthread_self();
+    guard::onGuardedThread = true;
     // A module that overflows its stack faults on the guard page; the handler needs a stack
     // of its own to run at all.
     static std::vector<char> alternateStack(std::max<size_t>(SIGSTKSZ, 64 * 1024));
@@ -110,13 +120,17 @@ void InstallOnce() {
 }
 
 // Waits beside the guarded thread while a call runs, and interrupts the call once it has
-// overrun. Idle, it sleeps until the next call starts.
+// overrun. A call arms it by writing three atomics and wakes it only when it sleeps for want
+// of a call: a thread woken at the start and end of every call would cost each call more
+// than the call itself. Busy, the watchdog wakes at the deadline of the call it last saw,
+// finds the call that runs then, and sleeps on to that call's deadline.
 class Watchdog {
 public:
     ~Watchdog() {
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
+            idle_ = false;
         }
         wake_.notify_all();
         if (thread_.joinable()) {
@@ -125,44 +139,56 @@ public:
     }
 
     void Arm(double seconds, sig_atomic_t call) {
-        {
-            std::lock_guard lock(mutex_);
-            if (!thread_.joinable()) {
-                thread_ = std::thread([this] { Run(); });
-            }
-            active_ = true;
-            call_ = call;
-            deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(seconds));
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this] { Run(); });
         }
-        wake_.notify_one();
+        limit_.store(std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(seconds))
+                         .count());
+        started_.store(Clock::now().time_since_epoch().count());
+        call_.store(call);
+        // Paired with Run's store of idle_ and load of call_: one of the two sees the other.
+        if (idle_.load()) {
+            std::lock_guard lock(mutex_);
+            idle_ = false;
+            wake_.notify_one();
+        }
     }
 
-    // The watchdog is not woken: it finds the call gone when its deadline comes.
-    void Disarm() {
-        std::lock_guard lock(mutex_);
-        active_ = false;
-    }
+    void Disarm() { call_.store(0); }
 
 private:
     using Clock = std::chrono::steady_clock;
 
+    Clock::time_point Deadline() const {
+        return Clock::time_point(Clock::duration(started_.load() + limit_.load()));
+    }
+
     void Run() {
         std::unique_lock lock(mutex_);
         while (!stop_) {
-            if (!active_) {
-                wake_.wait(lock);
+            const sig_atomic_t call = call_.load();
+            if (call == 0) {
+                idle_ = true;
+                if (call_.load() != 0) {
+                    idle_ = false;
+                    continue;
+                }
+                wake_.wait(lock, [this] { return stop_ || !idle_; });
                 continue;
             }
-            const sig_atomic_t call = call_;
-            const auto over = [this, call] { return stop_ || !active_ || call_ != call; };
-            if (wake_.wait_until(lock, deadline_, over)) {
+            if (wake_.wait_until(lock, Deadline(), [this] { return stop_; })) {
+                break;
+            }
+            if (call_.load() != call || Clock::now() < Deadline()) {
                 continue;
             }
             firedCallNumber = call;
             pthread_kill(guardedThread, kTimeoutSignal);
             // One signal per call: the call ends with it, or at the end of the service it is in.
-            wake_.wait(lock, over);
+            while (!stop_ && call_.load() == call) {
+                wake_.wait_for(lock, std::chrono::milliseconds(10));
+            }
         }
     }
 
@@ -170,9 +196,10 @@ private:
     std::condition_variable wake_;
     std::thread thread_;
     bool stop_ = false;
-    bool active_ = false;
-    sig_atomic_t call_ = 0;
-    Clock::time_point deadline_;
+    std::atomic<bool> idle_ = false;
+    std::atomic<sig_atomic_t> call_ = 0;
+    std::atomic<Clock::rep> started_ = 0;
+    std::atomic<Clock::rep> limit_ = 0;
 };
 
 Watchdog &TheWatchdog() {
@@ -277,20 +304,8 @@ QString DescribeModuleFault(const QString &routine, const ModuleFault &fault) {
     return QStringLiteral("%1 stopped: %2").arg(routine, fault.signal);
 }
 
-ServiceScope::ServiceScope() : entered_(state == kInModule && OnGuardedThread()) {
-    if (entered_) {
-        state = kInService;
-    }
-}
-
-ServiceScope::~ServiceScope() {
-    if (!entered_) {
-        return;
-    }
-    state = kInModule;
-    if (timeoutPending) {
-        JumpBack(kTimeoutSignal);
-    }
+void guard::AbandonCall() {
+    JumpBack(kTimeoutSignal);
 }
 
 } // namespace crv415

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <csignal>
 #include <optional>
 
 namespace crv415 {
@@ -39,15 +40,39 @@ double ModuleTimeout();
 // "DrawNLI did not return within 3 s".
 QString DescribeModuleFault(const QString &routine, const ModuleFault &fault);
 
+// The guard's state, shared with the signal handler; only ServiceScope below reads it here.
+namespace guard {
+enum : int { kOutside = 0, kInModule = 1, kInService = 2 };
+extern volatile sig_atomic_t state;
+extern volatile sig_atomic_t timeoutPending;
+// True on the thread whose calls are guarded.
+extern thread_local bool onGuardedThread;
+// Leaves the call for the timeout that struck while a service ran.
+[[noreturn]] void AbandonCall();
+} // namespace guard
+
 // Held by every host service for the length of its work. A timeout that strikes while a
 // service runs waits until the service is done, so the call is never abandoned inside the
 // toolkit or with a host lock held; a fault signal inside a service (a bad pointer the
 // module handed over) is still contained at once, which is why services copy module memory
 // before any toolkit call.
+//
+// Inline, because every service call of a module pays for it.
 class ServiceScope {
 public:
-    ServiceScope();
-    ~ServiceScope();
+    ServiceScope() : entered_(guard::state == guard::kInModule && guard::onGuardedThread) {
+        if (entered_) {
+            guard::state = guard::kInService;
+        }
+    }
+    ~ServiceScope() {
+        if (entered_) {
+            guard::state = guard::kInModule;
+            if (guard::timeoutPending) {
+                guard::AbandonCall();
+            }
+        }
+    }
     ServiceScope(const ServiceScope &) = delete;
     ServiceScope &operator=(const ServiceScope &) = delete;
 
