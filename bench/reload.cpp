@@ -110,6 +110,7 @@ int main(int argc, char **argv) {
     }
     const long before = ResidentKiB();
     std::vector<double> seconds;
+    seconds.reserve(static_cast<std::size_t>(reloads));
     for (int i = 0; i < reloads; ++i) {
         const double taken = TimedReload(scene);
         if (taken < 0) {
