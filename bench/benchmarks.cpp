@@ -6,6 +6,8 @@
 #include "statistics.h"
 #include "workloads.h"
 
+#include "usercode/moduleguard.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QWidget>
@@ -19,6 +21,11 @@ namespace {
 
 // Service calls take a few nanoseconds, too little for the clock: they are timed in batches.
 constexpr int kServiceCallsPerSample = 1000;
+// A guarded call takes microseconds; batches keep the clock's own cost out of it.
+constexpr int kGuardCallsPerSample = 100;
+
+// The module routine of the guard's figure: a real call, as a module's is.
+[[gnu::noipa]] void EmptyRoutine() {}
 
 benchmark::internal::Benchmark *Timed(benchmark::internal::Benchmark *benchmark,
                                       benchmark::TimeUnit unit) {
@@ -88,6 +95,24 @@ void RegisterServices(Scene &scene) {
     });
 }
 
+// CallModule around an empty routine, as the window calls a drawing routine, against the
+// routine called directly: what the guard adds to one repaint in wall time, the watchdog
+// thread's wake-ups included.
+void RegisterGuard() {
+    for (const Side side : {Side::Host, Side::Direct}) {
+        auto calls = [side](benchmark::State &state) {
+            void (*volatile routine)() = EmptyRoutine;
+            if (side == Side::Host) {
+                TimeSteps(state, [routine] { crv415::CallModule(routine); }, kGuardCallsPerSample);
+            } else {
+                TimeSteps(state, [routine] { routine(); }, kGuardCallsPerSample);
+            }
+        };
+        Timed(benchmark::RegisterBenchmark(GuardCallName(side).c_str(), calls),
+              benchmark::kMicrosecond);
+    }
+}
+
 void RegisterScaling(Scene &scene) {
     for (const int points : kScalingPoints) {
         for (const int tValues : kScalingTValues) {
@@ -136,6 +161,10 @@ std::string ServiceName(Side side, Service service) {
     return "service/" + SideName(side) + "/" + ServiceLabel(service);
 }
 
+std::string GuardCallName(Side side) {
+    return "guard/" + SideName(side) + "/call";
+}
+
 std::string ScalingName(int points, int tValues) {
     return "scaling/points:" + std::to_string(points) + "/tvalues:" + std::to_string(tValues);
 }
@@ -144,6 +173,7 @@ void RegisterBenchmarks(Scene &scene) {
     RegisterRepaints(scene);
     RegisterDrag(scene);
     RegisterServices(scene);
+    RegisterGuard();
     RegisterScaling(scene);
     RegisterDebugOutputBenchmarks();
 }
