@@ -21,11 +21,19 @@ namespace {
 
 // Service calls take a few nanoseconds, too little for the clock: they are timed in batches.
 constexpr int kServiceCallsPerSample = 1000;
-// A guarded call takes microseconds; batches keep the clock's own cost out of it.
-constexpr int kGuardCallsPerSample = 100;
+// Steps of the guard figure's routine: about as long as a B-spline repaint of the scene, so that
+// the watchdog thread, woken when the call starts, has settled into its wait before the call
+// ends, as in a repaint.
+constexpr int kRoutineSteps = 60000;
 
-// The module routine of the guard's figure: a real call, as a module's is.
-[[gnu::noipa]] void EmptyRoutine() {}
+// The module routine of the guard's figure: a real call of fixed work, as a module's is.
+[[gnu::noipa]] void FixedWorkRoutine() {
+    unsigned value = 1;
+    for (int i = 0; i < kRoutineSteps; ++i) {
+        value = value * 1664525U + 1013904223U;
+        benchmark::DoNotOptimize(value);
+    }
+}
 
 benchmark::internal::Benchmark *Timed(benchmark::internal::Benchmark *benchmark,
                                       benchmark::TimeUnit unit) {
@@ -95,17 +103,17 @@ void RegisterServices(Scene &scene) {
     });
 }
 
-// CallModule around an empty routine, as the window calls a drawing routine, against the
-// routine called directly: what the guard adds to one repaint in wall time, the watchdog
-// thread's wake-ups included.
+// CallModule around a routine of fixed work, as the window calls a drawing routine, against
+// the routine called directly: what the guard adds to one repaint in wall time, the watchdog
+// thread's wake-ups and the system calls that callgrind does not count included.
 void RegisterGuard() {
     for (const Side side : {Side::Host, Side::Direct}) {
         auto calls = [side](benchmark::State &state) {
-            void (*volatile routine)() = EmptyRoutine;
+            void (*volatile routine)() = FixedWorkRoutine;
             if (side == Side::Host) {
-                TimeSteps(state, [routine] { crv415::CallModule(routine); }, kGuardCallsPerSample);
+                TimeSteps(state, [routine] { crv415::CallModule(routine); });
             } else {
-                TimeSteps(state, [routine] { routine(); }, kGuardCallsPerSample);
+                TimeSteps(state, [routine] { routine(); });
             }
         };
         Timed(benchmark::RegisterBenchmark(GuardCallName(side).c_str(), calls),

@@ -98,8 +98,8 @@ void PrintGuard(const ResultsReporter &results, std::FILE *out) {
     }
     const double perCall = guarded->median - direct->median;
     std::fprintf(out,
-                 "\nGuard around one module call: CallModule on an empty routine %s, the "
-                 "routine called directly %s\n",
+                 "\nGuard around one module call: CallModule on a routine of fixed work %s, "
+                 "the routine called directly %s\n",
                  Format(*guarded, kMicroseconds).c_str(), Format(*direct, kMicroseconds).c_str());
     std::fprintf(out,
                  "DrawBSpline repaint (one guarded call) %.2f us, without the guarded call's "
