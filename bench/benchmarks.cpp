@@ -6,6 +6,8 @@
 #include "statistics.h"
 #include "workloads.h"
 
+#include "usercode/moduleguard.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QWidget>
@@ -19,6 +21,19 @@ namespace {
 
 // Service calls take a few nanoseconds, too little for the clock: they are timed in batches.
 constexpr int kServiceCallsPerSample = 1000;
+// Steps of the guard figure's routine: about as long as a B-spline repaint of the scene, so that
+// the watchdog thread, woken when the call starts, has settled into its wait before the call
+// ends, as in a repaint.
+constexpr int kRoutineSteps = 60000;
+
+// The module routine of the guard's figure: a real call of fixed work, as a module's is.
+[[gnu::noipa]] void FixedWorkRoutine() {
+    unsigned value = 1;
+    for (int i = 0; i < kRoutineSteps; ++i) {
+        value = value * 1664525U + 1013904223U;
+        benchmark::DoNotOptimize(value);
+    }
+}
 
 benchmark::internal::Benchmark *Timed(benchmark::internal::Benchmark *benchmark,
                                       benchmark::TimeUnit unit) {
@@ -88,6 +103,24 @@ void RegisterServices(Scene &scene) {
     });
 }
 
+// CallModule around a routine of fixed work, as the window calls a drawing routine, against
+// the routine called directly: what the guard adds to one repaint in wall time, the watchdog
+// thread's wake-ups and the system calls that callgrind does not count included.
+void RegisterGuard() {
+    for (const Side side : {Side::Host, Side::Direct}) {
+        auto calls = [side](benchmark::State &state) {
+            void (*volatile routine)() = FixedWorkRoutine;
+            if (side == Side::Host) {
+                TimeSteps(state, [routine] { crv415::CallModule(routine); });
+            } else {
+                TimeSteps(state, [routine] { routine(); });
+            }
+        };
+        Timed(benchmark::RegisterBenchmark(GuardCallName(side).c_str(), calls),
+              benchmark::kMicrosecond);
+    }
+}
+
 void RegisterScaling(Scene &scene) {
     for (const int points : kScalingPoints) {
         for (const int tValues : kScalingTValues) {
@@ -136,6 +169,10 @@ std::string ServiceName(Side side, Service service) {
     return "service/" + SideName(side) + "/" + ServiceLabel(service);
 }
 
+std::string GuardCallName(Side side) {
+    return "guard/" + SideName(side) + "/call";
+}
+
 std::string ScalingName(int points, int tValues) {
     return "scaling/points:" + std::to_string(points) + "/tvalues:" + std::to_string(tValues);
 }
@@ -144,6 +181,7 @@ void RegisterBenchmarks(Scene &scene) {
     RegisterRepaints(scene);
     RegisterDrag(scene);
     RegisterServices(scene);
+    RegisterGuard();
     RegisterScaling(scene);
     RegisterDebugOutputBenchmarks();
 }

@@ -27,6 +27,7 @@ std::string DragStepName();
 std::string DragRepaintName();
 std::string ServiceName(Side side, Service service);
 const char *ServiceLabel(Service service);
+std::string GuardCallName(Side side);
 std::string ScalingName(int points, int tValues);
 
 // Registers every benchmark on the scene, which must outlive the run.

@@ -86,6 +86,28 @@ bool PrintServices(const ResultsReporter &results, std::FILE *out) {
     return met;
 }
 
+// Its goal is held in instructions (scripts/bench), where the load does not blur a difference
+// of 2 %; in wall time the guarded call also pays for waking the watchdog thread.
+void PrintGuard(const ResultsReporter &results, std::FILE *out) {
+    const auto guarded = results.Find(GuardCallName(Side::Host));
+    const auto direct = results.Find(GuardCallName(Side::Direct));
+    const auto repaint = results.Find(RepaintName(Side::Host, Routine::BSpline));
+    if (!guarded || !direct || !repaint) {
+        std::fprintf(out, "\nGuard around one module call: not measured\n");
+        return;
+    }
+    const double perCall = guarded->median - direct->median;
+    std::fprintf(out,
+                 "\nGuard around one module call: CallModule on a routine of fixed work %s, "
+                 "the routine called directly %s\n",
+                 Format(*guarded, kMicroseconds).c_str(), Format(*direct, kMicroseconds).c_str());
+    std::fprintf(out,
+                 "DrawBSpline repaint (one guarded call) %.2f us, without the guarded call's "
+                 "%.2f us %.2f us: ratio %.3f (the goal, <= 1.02, is held in instructions)\n",
+                 repaint->median * 1e6, perCall * 1e6, (repaint->median - perCall) * 1e6,
+                 repaint->median / (repaint->median - perCall));
+}
+
 // Wall time only: whether it grows linearly is judged on instruction counts, which the load
 // of a shared machine does not blur (scripts/bench).
 void PrintScaling(const ResultsReporter &results, std::FILE *out) {
@@ -127,6 +149,7 @@ void PrintFigures(const ResultsReporter &results, std::FILE *out) {
     bool met = PrintRepaints(results, out);
     met &= PrintDrag(results, out);
     met &= PrintServices(results, out);
+    PrintGuard(results, out);
     PrintScaling(results, out);
     PrintDebugOutput(results, out);
     std::fprintf(out, "\nIn wall time, the in-process goals are %s.\n",

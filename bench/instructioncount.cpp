@@ -5,6 +5,8 @@
 #include "scene.h"
 #include "workloads.h"
 
+#include "usercode/moduleguard.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QWidget>
@@ -40,6 +42,9 @@ extern "C" {
     }
 }
 
+// A module routine for the guard's figures: a real call, as a module's is.
+[[gnu::noipa]] void crv415_guard_empty_routine() {}
+
 } // extern "C"
 
 namespace crv415::bench {
@@ -50,6 +55,10 @@ namespace {
 constexpr int kWarmUp = 3;
 // Service calls are so short that they need more steps than the rest.
 constexpr int kServiceFactor = 100;
+
+// Service scopes per guarded call in the scope figure: enough that the cost of the call itself,
+// the same in subject and baseline, does not drown the difference.
+constexpr int kScopesPerCall = 100;
 
 enum class Role { Subject, Baseline, Loop };
 
@@ -120,6 +129,38 @@ void CountService(Scene &scene, Service counted, int iterations) {
     });
 }
 
+// The guard around one call: CallModule on an empty routine, as the window calls a drawing
+// routine, against the same routine called directly. Callgrind counts every thread, so the
+// watchdog's arming and disarming are in the subject.
+void CountGuardCall(int iterations) {
+    void (*volatile routine)() = crv415_guard_empty_routine;
+    Count("guard/call", Role::Subject, [&routine] { crv415::CallModule(routine); },
+          iterations * kServiceFactor);
+    Count("guard/call", Role::Baseline, [&routine] { routine(); }, iterations * kServiceFactor);
+}
+
+[[gnu::noipa]] void EnterScopes(void *) {
+    for (int i = 0; i < kScopesPerCall; ++i) {
+        const crv415::ServiceScope scope;
+        benchmark::ClobberMemory();
+    }
+}
+
+[[gnu::noipa]] void EnterNoScopes(void *) {
+    for (int i = 0; i < kScopesPerCall; ++i) {
+        benchmark::ClobberMemory();
+    }
+}
+
+// The scope every host service holds, entered inside a guarded call as a service is: one
+// guarded call with kScopesPerCall scopes against the same call with none.
+void CountGuardScope(int iterations) {
+    Count("guard/scope", Role::Subject, [] { crv415::CallModule(EnterScopes, nullptr); },
+          iterations);
+    Count("guard/scope", Role::Baseline, [] { crv415::CallModule(EnterNoScopes, nullptr); },
+          iterations);
+}
+
 void CountScaling(Scene &scene, int points, int tValues, int iterations) {
     scene.Configure(Routine::BSpline, points, tValues);
     Count(ScalingName(points, tValues), Role::Subject, [&scene] { scene.Surface().repaint(); },
@@ -145,6 +186,8 @@ std::vector<std::string> CountedFigures() {
     for (const Service service : kServices) {
         figures.push_back(ServiceFigure(service));
     }
+    figures.emplace_back("guard/call");
+    figures.emplace_back("guard/scope");
     for (const int points : kScalingPoints) {
         for (const int tValues : kScalingTValues) {
             figures.push_back(ScalingName(points, tValues));
@@ -175,6 +218,14 @@ bool CountInstructions(Scene &scene, const std::string &figure, int iterations) 
             CountService(scene, service, iterations);
             found = true;
         }
+    }
+    if (all || figure == "guard/call") {
+        CountGuardCall(iterations);
+        found = true;
+    }
+    if (all || figure == "guard/scope") {
+        CountGuardScope(iterations);
+        found = true;
     }
     for (const int points : kScalingPoints) {
         for (const int tValues : kScalingTValues) {
