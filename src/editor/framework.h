@@ -117,8 +117,13 @@ public:
     crv415::ModuleWatcher *ModuleWatcher() const { return moduleWatcher_; }
     // The export name of the selected algorithm, empty when none is selected.
     QString CurrentAlgorithmName() const;
+    // Chooses the algorithm of that export name as its menu item does; false when the module
+    // does not export it.
+    bool SelectAlgorithm(const QString &name);
     // Why the selected routine is not run until an algorithm is chosen again, or empty.
     const QString &Suspension() const { return suspension_; }
+    // True when that was a call that did not return in time, rather than a fault.
+    bool SuspendedByTimeout() const { return suspendedByTimeout_; }
     // The first fault or hang of the module since the window was created, or empty.
     const QString &FirstModuleFault() const { return firstModuleFault_; }
     // How long the selected routine's last call took, in nanoseconds.
@@ -194,9 +199,8 @@ private:
     crv415::ModuleLocation moduleLocation_;
     std::unique_ptr<crv415::UserModule> module_;
     crv415::ModuleWatcher *moduleWatcher_ = nullptr;
-    // The number of the selected algorithm, -1 when none is.
-    int currentAlgorithm_ = -1;
     QString suspension_;
+    bool suspendedByTimeout_ = false;
     QString firstModuleFault_;
     qint64 lastRoutineNanoseconds_ = 0;
     // What the module can change through the services, as the window starts.

@@ -30,7 +30,6 @@ void TfrmCRV415::AlgorithmMenuClick(QObject *sender) {
     currentDraw = static_cast<size_t>(index) < userAlgorithms.size()
                       ? userAlgorithms[static_cast<size_t>(index)].routine
                       : nullptr;
-    currentAlgorithm_ = index;
     // Choosing again is how the user asks a routine stopped by a fault to run once more.
     suspension_.clear();
     CheckAlgorithmItem(index);

@@ -71,14 +71,7 @@ crv415::SessionState TfrmCRV415::CaptureSession() const {
 // the shell position, whose maximum follows them; the knot text applied with Set Knots; the
 // points last, as Clear and one click each would leave them.
 bool TfrmCRV415::ApplySession(const crv415::SessionState &state, const QString &source) {
-    bool algorithmFound = state.algorithm.isEmpty();
-    for (QAction *item : std::as_const(algorithmItems_)) {
-        const UserAlgorithmInfo &entry = userAlgorithms[static_cast<size_t>(item->data().toInt())];
-        if (!algorithmFound && entry.routine && state.algorithm == QLatin1String(entry.name)) {
-            item->trigger();
-            algorithmFound = true;
-        }
-    }
+    const bool algorithmFound = state.algorithm.isEmpty() || SelectAlgorithm(state.algorithm);
     if (!algorithmFound) {
         crv415::ShowMessage(
             QStringLiteral("%1 chooses the algorithm %2, which %3 does not "

@@ -36,9 +36,10 @@ void ReportReload(const QString &text) {
     PostDebugMessage(text);
 }
 
-std::unique_ptr<crv415::UserModule> OpenModule(const crv415::ModuleLocation &location,
+// path is the module's file as FindModuleFile gives it.
+std::unique_ptr<crv415::UserModule> OpenModule(const QString &path,
+                                               const crv415::ModuleLocation &location,
                                                QString *reason) {
-    const QString path = crv415::FindModuleFile(location);
     if (path.isEmpty()) {
         *reason = crv415::NotFoundReason(location);
         return nullptr;
@@ -57,7 +58,7 @@ void TfrmCRV415::LoadUserCode() {
     crv415::userInit = nullptr;
     userAlgorithms.clear();
     QString reason;
-    module_ = OpenModule(moduleLocation_, &reason);
+    module_ = OpenModule(crv415::FindModuleFile(moduleLocation_), moduleLocation_, &reason);
     if (!module_) {
         PrintError(QStringLiteral("unable to load ") + kModuleName + QStringLiteral(": ") + reason);
         crv415::ShowMessage(QStringLiteral("Unable to load: ") + kModuleName, reason);
@@ -117,7 +118,6 @@ void TfrmCRV415::BuildAlgorithmMenu() {
 
 void TfrmCRV415::RemoveAlgorithmMenu() {
     currentDraw = nullptr;
-    currentAlgorithm_ = -1;
     for (QAction *item : std::as_const(algorithmItems_)) {
         mnuAlgorithm->removeAction(item);
         delete item;
@@ -125,12 +125,26 @@ void TfrmCRV415::RemoveAlgorithmMenu() {
     algorithmItems_.clear();
 }
 
+// The checked item is the selected algorithm.
 QString TfrmCRV415::CurrentAlgorithmName() const {
-    if (currentAlgorithm_ < 0 || static_cast<size_t>(currentAlgorithm_) >= userAlgorithms.size()) {
-        return {};
+    for (const QAction *item : algorithmItems_) {
+        const auto number = static_cast<size_t>(item->data().toInt());
+        if (item->isChecked() && number < userAlgorithms.size() && userAlgorithms[number].name) {
+            return QString::fromLatin1(userAlgorithms[number].name);
+        }
     }
-    const char *name = userAlgorithms[static_cast<size_t>(currentAlgorithm_)].name;
-    return name ? QString::fromLatin1(name) : QString();
+    return {};
+}
+
+bool TfrmCRV415::SelectAlgorithm(const QString &name) {
+    for (QAction *item : std::as_const(algorithmItems_)) {
+        const UserAlgorithmInfo &entry = userAlgorithms[static_cast<size_t>(item->data().toInt())];
+        if (entry.routine && name == QLatin1String(entry.name)) {
+            item->trigger();
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TfrmCRV415::CallUserInit() {
@@ -159,7 +173,7 @@ bool TfrmCRV415::ReloadUserCode() {
     const QString path = crv415::FindModuleFile(moduleLocation_);
     const QString shownName = QFileInfo(path.isEmpty() ? kModuleName : path).fileName();
     QString reason;
-    auto next = OpenModule(moduleLocation_, &reason);
+    auto next = OpenModule(path, moduleLocation_, &reason);
     if (!next) {
         ReportReload(QStringLiteral("Unable to reload %1: %2; the module loaded before goes on "
                                     "running")
@@ -177,12 +191,7 @@ bool TfrmCRV415::ReloadUserCode() {
     ResetModuleState();
     ResolveRoutines(*module_, ReportReload, shownName);
     BuildAlgorithmMenu();
-    for (QAction *item : std::as_const(algorithmItems_)) {
-        const auto &entry = userAlgorithms[static_cast<size_t>(item->data().toInt())];
-        if (entry.routine && QString::fromLatin1(entry.name) == chosen) {
-            AlgorithmMenuClick(item);
-        }
-    }
+    SelectAlgorithm(chosen);
     CallUserInit();
     const auto found = std::count_if(userAlgorithms.begin(), userAlgorithms.end(),
                                      [](const UserAlgorithmInfo &entry) { return entry.routine; });
@@ -213,6 +222,7 @@ void TfrmCRV415::WatchModule() {
 void TfrmCRV415::RoutineFaulted(const QString &routine, const crv415::ModuleFault &fault) {
     const QString text = crv415::DescribeModuleFault(routine, fault);
     suspension_ = text;
+    suspendedByTimeout_ = fault.timedOut;
     if (firstModuleFault_.isEmpty()) {
         firstModuleFault_ = text;
     }

@@ -20,10 +20,6 @@ namespace {
 constexpr QSize kWindowSize(800, 600);
 constexpr int kNotLoaded = 2;
 
-bool IsHang(const QString &fault) {
-    return fault.contains(QStringLiteral(" did not return within "));
-}
-
 void RunRoutine(TfrmCRV415 &window, const std::vector<CheckScene> &scenes,
                 RoutineReport &report) {
     for (const CheckScene &scene : scenes) {
@@ -44,7 +40,7 @@ void RunRoutine(TfrmCRV415 &window, const std::vector<CheckScene> &scenes,
         const QString fault = window.Suspension();
         if (fault.isEmpty()) {
             report.callNanoseconds.push_back(window.LastRoutineNanoseconds());
-        } else if (IsHang(fault)) {
+        } else if (window.SuspendedByTimeout()) {
             ++report.hangs;
             report.firstHang = fault;
             report.firstHangScene = scene.name;

@@ -30,9 +30,6 @@ int RunRender(const CommandLine &command) {
     if (!window->userCodeLoaded) {
         return kMissing;
     }
-    if (!window->FirstModuleFault().isEmpty()) {
-        return kModuleFault;
-    }
     if (!window->ApplySession(std::get<SessionState>(read), command.sessionPath)) {
         return kMissing;
     }

@@ -189,17 +189,6 @@ QString WatchedModuleFile(const ModuleLocation &location) {
     return found.isEmpty() ? QDir(ProgramFolders().front()).filePath(kModuleName) : found;
 }
 
-QString InspectModuleFile(const QString &path) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile()) {
-        return QFileInfo::exists(path) ? QStringLiteral("not a file") : QStringLiteral("not found");
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("cannot be read: ") + file.errorString();
-    }
-    return InspectModuleBytes(file.readAll());
-}
-
 QString InspectModuleBytes(const QByteArray &bytes) {
     if (bytes.startsWith("MZ")) {
         return QStringLiteral("not a shared library of this system (a Windows DLL)");

@@ -28,12 +28,10 @@ QString FindModuleFile(const ModuleLocation &location);
 // found first when there is none yet.
 QString WatchedModuleFile(const ModuleLocation &location);
 
-// Why the file cannot be a module for this program, in words for whoever built it: "not a
-// shared library (the file is too short)", "built for AArch64; this program runs x86-64
-// code", "incomplete: the file ends inside its code (is it still being written?)". Empty
-// when the dynamic linker may try it.
-QString InspectModuleFile(const QString &path);
-// The same for the file's contents.
+// Why a file of these contents cannot be a module for this program, in words for whoever
+// built it: "not a shared library (the file is too short)", "built for AArch64; this program
+// runs x86-64 code", "incomplete: the file ends inside its code (is it still being
+// written?)". Empty when the dynamic linker may try it.
 QString InspectModuleBytes(const QByteArray &bytes);
 
 // "not found; looked in: /opt/crv415/bin, /opt/crv415/lib/crv415, the system's library

@@ -292,10 +292,6 @@ void SetModuleTimeout(double seconds) {
     timeoutSeconds = seconds > 0 ? seconds : 0;
 }
 
-double ModuleTimeout() {
-    return timeoutSeconds;
-}
-
 QString DescribeModuleFault(const QString &routine, const ModuleFault &fault) {
     if (fault.timedOut) {
         return QStringLiteral("%1 did not return within %2 s")

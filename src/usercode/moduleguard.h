@@ -34,7 +34,6 @@ std::optional<ModuleFault> CallModule(void (*routine)());
 
 // The time limit of one call in seconds; 0 or less turns the watchdog off. Default 3.
 void SetModuleTimeout(double seconds);
-double ModuleTimeout();
 
 // "DrawSpline stopped: segmentation fault at address 0x0",
 // "DrawNLI did not return within 3 s".
