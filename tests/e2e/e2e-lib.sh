@@ -80,6 +80,17 @@ exit_by_menu() {
     xdotool key x
 }
 
+# Keys typed at WIN through the server, as a keyboard types them. Keys sent to the window
+# directly (xdotool key --window) bypass the server's keyboard state: after a Ctrl+E sent that
+# way opened the Export Picture dialog, the E of the name typed next was lost in 3 of 9 runs.
+press() {
+    local win=$1
+    shift
+    xdotool windowfocus "$win"
+    sleep 0.1
+    xdotool key "$@"
+}
+
 click() {
     xdotool mousemove --window "$1" "$2" "$3" click 1
     sleep 0.15

@@ -66,7 +66,7 @@ point_count() {
 # 1. Save, Clear, Open, Export Picture. The File > Open/Save items are in the menu.
 start
 win=$(find_window "CRV415 GUI Framework")
-xdotool key --window "$win" alt+f
+press "$win" alt+f
 sleep 0.4
 # The menu is a window of its own: the screen shows both.
 import -window root -crop 820x620+0+0 "$shots/s01-file-menu.png"
@@ -81,18 +81,18 @@ expect_pixel s02-four-points 556 300 "255,0,0"
 # The drawing area's background, where nothing is drawn.
 background=$(pixel s02-four-points 700 100)
 
-xdotool key --window "$win" ctrl+s
+press "$win" ctrl+s
 answer_dialog "Save Session" "curve" s03-save-dialog
 wait_for_file "$work/sessions/curve.crv415"
 [[ $(point_count "$work/sessions/curve.crv415") == 4 ]] || fail "the saved session: $(cat "$work/sessions/curve.crv415")"
 grep -q '"format": "crv415-session"' "$work/sessions/curve.crv415" || fail "no format in the file"
 
-xdotool key --window "$win" ctrl+Delete
+press "$win" ctrl+Delete
 shot "$win" s04-cleared
 expect_pixel s04-cleared 450 250 "$background"
 expect_pixel s04-cleared 556 300 "$background"
 
-xdotool key --window "$win" ctrl+o
+press "$win" ctrl+o
 answer_dialog "Open Session" "curve.crv415" s05-open-dialog
 shot "$win" s06-opened
 expect_pixel s06-opened 450 250 "0,0,0"
@@ -100,7 +100,7 @@ expect_pixel s06-opened 556 300 "255,0,0"
 cmp -s <(convert "$shots/s02-four-points.png" rgb:-) <(convert "$shots/s06-opened.png" rgb:-) ||
     fail "the opened session looks different from the saved one"
 
-xdotool key --window "$win" ctrl+e
+press "$win" ctrl+e
 answer_dialog "Export Picture" "picture" s07-export-dialog
 wait_for_file "$work/sessions/picture.png"
 cp "$work/sessions/picture.png" "$shots/s08-exported.png"

@@ -55,7 +55,7 @@ expect_pixel 02-four-points 500 250 "0,0,0"
 # The curve's middle, at t = 1/2: (P0 + 3 P1 + 3 P2 + P3) / 8 = (556.25, 300).
 expect_pixel 02-four-points 556 300 "255,0,0"
 for n in 1 2 3 4 5 6; do
-    xdotool key --window "$win" "ctrl+$n"
+    press "$win" "ctrl+$n"
     shot "$win" "03-algorithm-$n"
 done
 exit_by_menu "$win"
@@ -79,7 +79,7 @@ expect_exit_zero
 #    Debug Output window is shown.
 start "$fixture_dir/all/usercode.so"
 win=$(find_window "CRV415 GUI Framework")
-xdotool key --window "$win" ctrl+t
+press "$win" ctrl+t
 debug=$(find_window "Debug Output")
 shot "$debug" 07-debug-output
 shot "$win" 08-fixture
@@ -99,7 +99,7 @@ done
 win=$(find_window "^conformance$")
 click "$win" 400 300
 click "$win" 500 200
-xdotool key --window "$win" ctrl+t
+press "$win" ctrl+t
 debug=$(find_window "Debug Output")
 shot "$debug" 10-conformance-debug-output
 shot "$win" 11-conformance
@@ -145,7 +145,7 @@ expect_pixel 15-after-reload 399 401 "0,0,0"
 expect_pixel 15-after-reload 651 401 "0,0,0"
 # Build B draws the polygon through the points in red.
 expect_pixel 15-after-reload 450 325 "255,0,0"
-xdotool key --window "$win" ctrl+r
+press "$win" ctrl+r
 sleep 0.5
 [[ $(grep -c "Reloaded usercode.so (2 routines)" "$work/app.log") -eq 2 ]] ||
     fail "Ctrl+R did not reload"
