@@ -1,11 +1,11 @@
 #include "usercode/usermodule.h"
 
+#include "usercode/copyfolder.h"
 #include "usercode/modulefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <dlfcn.h>
 #if defined(__ELF__)
@@ -16,19 +16,18 @@ namespace crv415 {
 
 namespace {
 
-// One folder per running program for the private copies; it goes when the program ends.
-const QTemporaryDir &CopyFolder() {
-    static QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("crv415-XXXXXX")));
+const CopyFolder &Copies() {
+    static const CopyFolder folder(QDir::tempPath());
     return folder;
 }
 
 QString WritePrivateCopy(const QString &sourcePath, const QByteArray &bytes, QString *reason) {
     static int copies = 0;
-    if (!CopyFolder().isValid()) {
-        *reason = QStringLiteral("cannot make a private copy: ") + CopyFolder().errorString();
+    if (!Copies().IsValid()) {
+        *reason = QStringLiteral("cannot make a private copy: ") + Copies().ErrorString();
         return {};
     }
-    const QString copyPath = QDir(CopyFolder().path())
+    const QString copyPath = QDir(Copies().Path())
                                  .filePath(QStringLiteral("%1-%2").arg(++copies).arg(
                                      QFileInfo(sourcePath).fileName()));
     QFile copy(copyPath);

@@ -4,6 +4,7 @@
 #include "debugoutput/tfrmdebugmain.h"
 #include "faults.h"
 #include "testsupport.h"
+#include "usercode/copyfolder.h"
 #include "usercode/modulewatcher.h"
 #include "usercode/usermodule.h"
 
@@ -16,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include "debugoutput/debugmessageview.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using crv415::test::FixtureModule;
 using crv415::test::MainWindowFixture;
@@ -99,6 +103,7 @@ private slots:
     void reloadRearmsAStoppedRoutine();
     void ctrlRReloads();
     void moduleMapsAPrivateCopy();
+    void abandonedCopyFoldersAreRemoved();
 };
 
 void TestReload::reloadKeepsTheSessionAndResetsTheModulesState() {
@@ -233,6 +238,41 @@ void TestReload::moduleMapsAPrivateCopy() {
     const QString copy = loaded->CopyPath();
     loaded.reset();
     QVERIFY(!QFile::exists(copy));
+}
+
+// A program killed while it runs leaves its copy folder behind; the next one removes it, and
+// leaves alone the folders of programs still running and folders that are not its kind.
+void TestReload::abandonedCopyFoldersAreRemoved() {
+    QTemporaryDir parent;
+    QVERIFY(parent.isValid());
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Ends without destructors, as a killed program does.
+        const auto *abandoned = new crv415::CopyFolder(parent.path());
+        _exit(abandoned->IsValid() ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QDir dir(parent.path());
+    const QStringList abandoned = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(abandoned.size(), 1);
+
+    const crv415::CopyFolder running(parent.path());
+    QVERIFY2(running.IsValid(), qPrintable(running.ErrorString()));
+    QVERIFY(dir.mkdir(QStringLiteral("crv415-foreign")));
+    QVERIFY(QFile(dir.filePath(QStringLiteral("crv415-foreign/data"))).open(QIODevice::WriteOnly));
+
+    const crv415::CopyFolder next(parent.path());
+    QVERIFY2(next.IsValid(), qPrintable(next.ErrorString()));
+    QStringList left = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList expected{QDir(running.Path()).dirName(), QDir(next.Path()).dirName(),
+                         QStringLiteral("crv415-foreign")};
+    left.sort();
+    expected.sort();
+    QCOMPARE(left, expected);
+    QVERIFY(!left.contains(abandoned.constFirst()));
 }
 
 QTEST_MAIN(TestReload)

@@ -1,0 +1,57 @@
+#include "usercode/copyfolder.h"
+
+#include <QDir>
+
+namespace crv415 {
+
+namespace {
+
+const QLatin1String kFolderPrefix("crv415-");
+const QLatin1String kOwnerFile("owner.lock");
+
+QString FolderTemplate(const QString &parent) {
+    return QDir(parent).filePath(kFolderPrefix + QLatin1String("XXXXXX"));
+}
+
+QString OwnerFile(const QString &folder) {
+    return QDir(folder).filePath(kOwnerFile);
+}
+
+} // namespace
+
+CopyFolder::CopyFolder(const QString &parent)
+    : folder_(FolderTemplate(parent)), owner_(OwnerFile(folder_.path())) {
+    if (!folder_.isValid()) {
+        error_ = folder_.errorString();
+        return;
+    }
+    // Only a dead owner makes the lock stale, however long the program has run.
+    owner_.setStaleLockTime(0);
+    if (!owner_.tryLock(0)) {
+        error_ = QStringLiteral("cannot lock %1").arg(QDir::toNativeSeparators(OwnerFile(Path())));
+        return;
+    }
+    RemoveAbandonedCopyFolders(parent);
+}
+
+void RemoveAbandonedCopyFolders(const QString &parent) {
+    const QDir dir(parent);
+    const QStringList names = dir.entryList({kFolderPrefix + QLatin1Char('*')},
+                                            QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QString folder = dir.filePath(name);
+        // A folder without the lock is not one of ours, or its owner is still making it.
+        if (!QFileInfo::exists(OwnerFile(folder))) {
+            continue;
+        }
+        QLockFile owner(OwnerFile(folder));
+        owner.setStaleLockTime(0);
+        // The lock of a running owner cannot be taken; a dead owner's lock is stale and can.
+        if (owner.tryLock(0)) {
+            owner.unlock();
+            QDir(folder).removeRecursively();
+        }
+    }
+}
+
+} // namespace crv415
