@@ -11,7 +11,25 @@
 
 namespace crv415 {
 
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// The offscreen platform warns each time a window's size limits change, which the main window's
+// layout does as it is built; the warning says nothing to whoever reads the command's output.
+void LeaveOutPlatformNoise(QtMsgType type, const QMessageLogContext &context,
+                           const QString &message) {
+    if (type == QtWarningMsg &&
+        message == QLatin1String("This plugin does not support propagateSizeHints()")) {
+        return;
+    }
+    previousHandler(type, context, message);
+}
+
+} // namespace
+
 HeadlessWindow::HeadlessWindow(const CommandLine &command, QSize size) {
+    previousHandler = qInstallMessageHandler(LeaveOutPlatformNoise);
     SetModuleTimeout(command.moduleTimeout);
     SetMessageSink([this](const QString &text, const QString &detail) {
         messages_.append(text);
@@ -27,6 +45,7 @@ HeadlessWindow::HeadlessWindow(const CommandLine &command, QSize size) {
 HeadlessWindow::~HeadlessWindow() {
     window_.reset();
     SetMessageSink({});
+    qInstallMessageHandler(previousHandler);
 }
 
 QImage HeadlessWindow::Grab() const {

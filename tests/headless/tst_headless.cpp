@@ -240,6 +240,10 @@ void TestHeadless::checkReferenceModuleIsClean() {
     const Run table = Program({QStringLiteral("check"), QStringLiteral("--module"), kReference});
     QCOMPARE(table.exitCode, 0);
     QVERIFY(table.out.contains("No routine faulted or hung."));
+    // Standard error is for faults; the toolkit may still say where it keeps runtime files.
+    for (const QByteArray &line : table.err.split('\n')) {
+        QVERIFY2(line.isEmpty() || line.startsWith("QStandardPaths:"), table.err.constData());
+    }
 }
 
 void TestHeadless::checkNamesFaultsAndHangs() {
