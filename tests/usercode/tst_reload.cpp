@@ -13,13 +13,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include "debugoutput/debugmessageview.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 using crv415::test::FixtureModule;
 using crv415::test::MainWindowFixture;
@@ -245,19 +243,14 @@ void TestReload::moduleMapsAPrivateCopy() {
 void TestReload::abandonedCopyFoldersAreRemoved() {
     QTemporaryDir parent;
     QVERIFY(parent.isValid());
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        // Ends without destructors, as a killed program does.
-        const auto *abandoned = new crv415::CopyFolder(parent.path());
-        _exit(abandoned->IsValid() ? 0 : 1);
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QProcess killed;
+    killed.start(QStringLiteral(CRV415_ABANDONCOPYFOLDER), {parent.path()});
+    QVERIFY(killed.waitForFinished(30000));
+    QCOMPARE(killed.exitCode(), 0);
+    const QString abandoned = QDir(QString::fromLocal8Bit(killed.readAllStandardOutput().trimmed()))
+                                  .dirName();
     const QDir dir(parent.path());
-    const QStringList abandoned = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QCOMPARE(abandoned.size(), 1);
+    QCOMPARE(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{abandoned});
 
     const crv415::CopyFolder running(parent.path());
     QVERIFY2(running.IsValid(), qPrintable(running.ErrorString()));
@@ -272,7 +265,7 @@ void TestReload::abandonedCopyFoldersAreRemoved() {
     left.sort();
     expected.sort();
     QCOMPARE(left, expected);
-    QVERIFY(!left.contains(abandoned.constFirst()));
+    QVERIFY(!left.contains(abandoned));
 }
 
 QTEST_MAIN(TestReload)
