@@ -17,23 +17,8 @@ QString OwnerFile(const QString &folder) {
     return QDir(folder).filePath(kOwnerFile);
 }
 
-} // namespace
-
-CopyFolder::CopyFolder(const QString &parent)
-    : folder_(FolderTemplate(parent)), owner_(OwnerFile(folder_.path())) {
-    if (!folder_.isValid()) {
-        error_ = folder_.errorString();
-        return;
-    }
-    // Only a dead owner makes the lock stale, however long the program has run.
-    owner_.setStaleLockTime(0);
-    if (!owner_.tryLock(0)) {
-        error_ = QStringLiteral("cannot lock %1").arg(QDir::toNativeSeparators(OwnerFile(Path())));
-        return;
-    }
-    RemoveAbandonedCopyFolders(parent);
-}
-
+// Removes the copy folders under PARENT whose owner has ended; folders of running programs
+// and folders without an owner's lock are left alone.
 void RemoveAbandonedCopyFolders(const QString &parent) {
     const QDir dir(parent);
     const QStringList names = dir.entryList({kFolderPrefix + QLatin1Char('*')},
@@ -52,6 +37,23 @@ void RemoveAbandonedCopyFolders(const QString &parent) {
             QDir(folder).removeRecursively();
         }
     }
+}
+
+} // namespace
+
+CopyFolder::CopyFolder(const QString &parent)
+    : folder_(FolderTemplate(parent)), owner_(OwnerFile(folder_.path())) {
+    if (!folder_.isValid()) {
+        error_ = folder_.errorString();
+        return;
+    }
+    // Only a dead owner makes the lock stale, however long the program has run.
+    owner_.setStaleLockTime(0);
+    if (!owner_.tryLock(0)) {
+        error_ = QStringLiteral("cannot lock %1").arg(QDir::toNativeSeparators(OwnerFile(Path())));
+        return;
+    }
+    RemoveAbandonedCopyFolders(parent);
 }
 
 } // namespace crv415

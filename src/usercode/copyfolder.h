@@ -26,8 +26,4 @@ private:
     QString error_;
 };
 
-// Removes the copy folders under PARENT whose owner has ended; folders of running programs and
-// folders without an owner's lock are left alone.
-void RemoveAbandonedCopyFolders(const QString &parent);
-
 } // namespace crv415
