@@ -1,6 +1,7 @@
 // Session files, the exported picture and crash recovery.
 #include "editor/drawingsurface.h"
 #include "editor/framework.h"
+#include "session/picturefile.h"
 #include "session/recoverystore.h"
 #include "session/recoverywriter.h"
 #include "session/sessionfile.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QSlider>
 
 #include <cstdio>
@@ -119,17 +119,7 @@ bool TfrmCRV415::SaveSessionFile(const QString &path) {
 }
 
 bool TfrmCRV415::ExportPicture(const QString &path) {
-    const QImage picture = surface_->grab().toImage();
-    QSaveFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-    } else if (!picture.save(&file, "PNG")) {
-        reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                      : QStringLiteral("the PNG writer failed");
-    } else if (!file.commit()) {
-        reason = file.errorString();
-    }
+    const QString reason = crv415::WritePicture(path, surface_->grab().toImage());
     if (!reason.isEmpty()) {
         crv415::ShowErrorMessage(QStringLiteral("Cannot export the picture to \"%1\": %2.")
                                      .arg(QDir::toNativeSeparators(path), reason));

@@ -151,12 +151,9 @@ bool TfrmCRV415::CallUserInit() {
     if (!userCodeLoaded || !crv415::userInit) {
         return true;
     }
-    const UserInitRoutine init = crv415::userInit;
-    struct Context {
-        UserInitRoutine init;
-    } context{init};
     const auto fault = crv415::CallModule(
-        [](void *data) { static_cast<Context *>(data)->init(&crv415::HostServices); }, &context);
+        [](void *init) { reinterpret_cast<UserInitRoutine>(init)(&crv415::HostServices); },
+        reinterpret_cast<void *>(crv415::userInit));
     if (!fault) {
         return true;
     }

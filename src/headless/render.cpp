@@ -3,10 +3,10 @@
 #include "app/commandline.h"
 #include "debugoutput/debugecho.h"
 #include "headless/headlesswindow.h"
+#include "session/picturefile.h"
 #include "session/sessionfile.h"
 
 #include <QImage>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -38,10 +38,10 @@ int RunRender(const CommandLine &command) {
     if (!window->FirstModuleFault().isEmpty()) {
         return kModuleFault;
     }
-    QSaveFile file(command.outputPath);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
+    const QString reason = WritePicture(command.outputPath, picture);
+    if (!reason.isEmpty()) {
         std::fprintf(stderr, "crv415: cannot write %s: %s\n", qPrintable(command.outputPath),
-                     qPrintable(file.errorString()));
+                     qPrintable(reason));
         return 1;
     }
     return 0;
