@@ -1,14 +1,14 @@
 #include "directreads.h"
 
+#include "core/knotsequence.h"
 #include "editor/framework.h"
-#include "editor/knotsequence.h"
 
 #include <QSlider>
 
 extern "C" {
 
 int32_t DirectPointCount(void) {
-    return static_cast<int32_t>(frmCRV415->points.size());
+    return static_cast<int32_t>(frmCRV415->Points().points.size());
 }
 
 int32_t DirectTCount(void) {
@@ -17,9 +17,9 @@ int32_t DirectTCount(void) {
 
 const int32_t *DirectKnots(void) {
     TfrmCRV415 &window = *frmCRV415;
-    crv415::EnsureKnots(window.knots, static_cast<int32_t>(window.points.size()),
+    crv415::EnsureKnots(window.Knots().knots, static_cast<int32_t>(window.Points().points.size()),
                         window.sliderDegree->value());
-    return window.knots.data();
+    return window.Knots().knots.data();
 }
 
 } // extern "C"

@@ -98,7 +98,7 @@ int main(int argc, char **argv) {
     crv415::bench::Scene scene(QStringLiteral(CRV415_REFERENCE_MODULE));
     scene.Configure(crv415::bench::Routine::BSpline, crv415::bench::kScenePoints,
                     crv415::bench::kSceneTValues);
-    if (!session.isEmpty() && !scene.Window().SaveSessionFile(session)) {
+    if (!session.isEmpty() && !scene.Window().Document().Save(session)) {
         return EXIT_FAILURE;
     }
 

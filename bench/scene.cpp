@@ -1,7 +1,7 @@
 #include "scene.h"
 
+#include "core/prompts.h"
 #include "editor/framework.h"
-#include "ui/messagebox.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -23,6 +23,16 @@ constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 600;
 constexpr int kDegree = 3;
 constexpr int kControlColumnWidth = 200;
+
+// Collects what the start-up says instead of showing it.
+class CollectedMessages final : public Prompts {
+public:
+    void Message(const QString &text, const QString &, bool) override { messages.append(text); }
+    bool Question(const QString &) override { return false; }
+    QString FileName(FileDialogKind, QWidget *, const QString &) override { return {}; }
+
+    QStringList messages;
+};
 
 [[noreturn]] void Fail(const QString &why) {
     std::fprintf(stderr, "crv415_bench: %s\n", qPrintable(why));
@@ -70,13 +80,13 @@ std::vector<TPoint> ScenePoints(int count) {
 }
 
 Scene::Scene(const QString &modulePath) {
-    QStringList messages;
-    SetMessageSink([&messages](const QString &text, const QString &) { messages.append(text); });
+    CollectedMessages startUp;
+    SetPrompts(&startUp);
     window_ = std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{modulePath});
     window_->FormCreate();
-    SetMessageSink({});
-    if (!messages.isEmpty()) {
-        Fail(QStringLiteral("start-up reported: ") + messages.join(QStringLiteral("; ")));
+    SetPrompts(nullptr);
+    if (!startUp.messages.isEmpty()) {
+        Fail(QStringLiteral("start-up reported: ") + startUp.messages.join(QStringLiteral("; ")));
     }
     window_->resize(kWindowWidth, kWindowHeight);
     window_->show();
@@ -97,8 +107,8 @@ QWidget &Scene::Surface() const {
 void Scene::Configure(Routine routine, int pointCount, int tCount) {
     TfrmCRV415 &window = *window_;
     const int number = static_cast<int>(routine);
-    window.AlgorithmMenuClick(window.AlgorithmItems().at(number));
-    window.points = ScenePoints(pointCount);
+    window.AlgorithmMenuClick(window.Algorithms().Items().at(number));
+    window.Points().points = ScenePoints(pointCount);
     window.sliderTCount->setValue(tCount);
     window.sliderDegree->setValue(kDegree);
     window.sliderTShell->setValue(window.sliderTShell->maximum() / 2);
@@ -113,7 +123,7 @@ void Scene::Configure(Routine routine, int pointCount, int tCount) {
     parameters.displayShells = window.chkDisplayShells->isChecked();
     parameters.tShell = window.sliderTShell->value();
     parameters.epContinuity = window.chkEPContinuity->isChecked();
-    direct_->SetPicture(routine, window.points, parameters, window.Color());
+    direct_->SetPicture(routine, window.Points().points, parameters, window.Color());
     direct_->update();
     CompletePendingPaints();
 }

@@ -17,7 +17,7 @@ constexpr int kDragStep = 6;
 } // namespace
 
 Drag::Drag(Scene &scene) : scene_(scene) {
-    const TPoint grabbed = scene_.Window().points.at(kDraggedPoint);
+    const TPoint grabbed = scene_.Window().Points().points.at(kDraggedPoint);
     from_ = QPoint(grabbed.X, grabbed.Y);
     to_ = from_ + QPoint(0, kDragStep);
     scene_.Press(from_);

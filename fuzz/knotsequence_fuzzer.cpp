@@ -2,7 +2,7 @@
 // plug-in: the knots never decrease, the rewritten text stands as a valid entry for the same
 // knots, and extension lengthens without reordering, shortening or overflowing.
 
-#include "editor/knotsequence.h"
+#include "core/knotsequence.h"
 
 #include <algorithm>
 #include <cstddef>

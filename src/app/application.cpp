@@ -1,9 +1,10 @@
 #include "app/application.h"
 
 #include "app/commandline.h"
+#include "core/prompts.h"
 #include "debugoutput/tfrmdebugmain.h"
 #include "editor/framework.h"
-#include "ui/messagebox.h"
+#include "ui/dialogprompts.h"
 #include "usercode/moduleguard.h"
 
 #include <exception>
@@ -27,6 +28,8 @@ bool Application::notify(QObject *receiver, QEvent *event) {
 }
 
 int RunProgram(const CommandLine &command) {
+    DialogPrompts dialogs;
+    SetPrompts(&dialogs);
     SetModuleTimeout(command.moduleTimeout);
     try {
         auto mainWindow =
@@ -45,6 +48,7 @@ int RunProgram(const CommandLine &command) {
     } catch (...) {
         ShowErrorMessage(QString());
     }
+    SetPrompts(nullptr);
     return 0;
 }
 

@@ -9,6 +9,8 @@ struct CommandLine;
 // The application object: an exception that escapes an event handler is
 // shown in the error box and the event loop goes on.
 class Application : public QApplication {
+    Q_OBJECT
+
 public:
     Application(int &argc, char **argv);
 

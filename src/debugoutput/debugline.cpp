@@ -7,12 +7,8 @@ namespace {
 constexpr QChar kDefaultTimeSeparator = u':';
 constexpr QChar kQuote = u'\'';
 
-QString TwoDigits(int value) {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-// A message that ends with "\n", as printf habits make it, then ends with a blank, which
-// nobody sees; dropping it instead would make one text two ways.
+// A message that ends with "\n", as printf habits make it, then ends with a
+// blank, which nobody sees; dropping it instead would make one text two ways.
 QString OnOneLine(const QString &text) {
     QString line = text;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -33,10 +29,9 @@ QString FormatDebugLine(int32_t number, const QString &text, bool withTimestamp,
                         const QTime &time, QChar timeSeparator) {
     QString line;
     if (withTimestamp) {
-        line = QLatin1Char('[') + TwoDigits(time.hour()) + timeSeparator
-               + TwoDigits(time.minute()) + timeSeparator + TwoDigits(time.second())
-               + QLatin1Char('.') + QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'))
-               + QStringLiteral("] ");
+        line = QLatin1Char('[') +
+               time.toString(QStringLiteral("hh:mm:ss.zzz")).replace(u':', timeSeparator) +
+               QStringLiteral("] ");
     }
     return line + QString::number(number) + QStringLiteral(": ") + OnOneLine(text);
 }

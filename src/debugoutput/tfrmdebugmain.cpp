@@ -1,16 +1,15 @@
 #include "debugoutput/tfrmdebugmain.h"
 
+#include "core/prompts.h"
 #include "debugoutput/debugecho.h"
 #include "debugoutput/debugline.h"
 #include "debugoutput/debugmessageview.h"
 #include "debugoutput/keptmessages.h"
 #include "debugoutput/savedebuglines.h"
-#include "ui/messagebox.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,12 +58,6 @@ QCheckBox *NewCheckBox(QWidget *parent, const char *name, const QString &caption
     return box;
 }
 
-QString AskSaveFileName(QWidget *parent) {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save Messages"),
-                                        QDir::home().filePath(QStringLiteral("debug-output.txt")),
-                                        QStringLiteral("Text files (*.txt);;All files (*)"));
-}
-
 QString DroppedText(uint64_t dropped, qsizetype capacity) {
     const QLocale locale;
     return QStringLiteral("%1 oldest %2 dropped; the window keeps %3")
@@ -75,9 +68,7 @@ QString DroppedText(uint64_t dropped, qsizetype capacity) {
 
 } // namespace
 
-TfrmDebugMain::TfrmDebugMain()
-    : chooseSaveFileName(AskSaveFileName),
-      timeSeparator_(crv415::LocaleTimeSeparator(QLocale())) {
+TfrmDebugMain::TfrmDebugMain() : timeSeparator_(crv415::LocaleTimeSeparator(QLocale())) {
     CreateControls();
     ConnectHandlers();
     messageCount = 0;
@@ -297,7 +288,9 @@ void TfrmDebugMain::btnClearClick() {
 }
 
 void TfrmDebugMain::btnSaveClick() {
-    const QString fileName = chooseSaveFileName(this);
+    const QString fileName =
+        crv415::AskFileName(crv415::FileDialogKind::SaveDebugLines, this,
+                            QDir::home().filePath(QStringLiteral("debug-output.txt")));
     if (fileName.isEmpty()) {
         return;
     }

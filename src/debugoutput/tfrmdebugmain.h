@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -64,10 +63,6 @@ public:
     // At most this many lines are held; when there are more already, the oldest go now.
     void SetLineCapacity(qsizetype lines);
     const crv415::DebugLineStore &Lines() const;
-
-    // Asks the user for the file Save writes to; empty when the user cancels. A file dialog
-    // unless replaced, as tests do.
-    std::function<QString(QWidget *parent)> chooseSaveFileName;
 
     QStatusBar *barStatus = nullptr;
     QFrame *pnlBottom = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/palette.h"
+#include "core/palette.h"
 
 #include <QColor>
 

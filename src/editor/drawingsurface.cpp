@@ -1,7 +1,7 @@
 #include "editor/drawingsurface.h"
 
+#include "core/pointlist.h"
 #include "editor/framework.h"
-#include "editor/pointlist.h"
 
 #include <QMouseEvent>
 #include <QPainter>

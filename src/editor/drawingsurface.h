@@ -9,6 +9,8 @@ namespace crv415 {
 // The main window's client area behind the panels: it receives the mouse
 // events of the drawing area and paints the picture, both through the window.
 class DrawingSurface : public QWidget {
+    Q_OBJECT
+
 public:
     explicit DrawingSurface(TfrmCRV415 *window);
 

@@ -1,58 +1,59 @@
 #include "editor/framework.h"
 
+#include "core/algorithmpanels.h"
+#include "core/prompts.h"
 #include "debugoutput/tfrmdebugmain.h"
-#include "editor/colorconversion.h"
+#include "editor/algorithmmenu.h"
 #include "editor/drawingsurface.h"
-#include "ui/messagebox.h"
+#include "editor/knotbar.h"
+#include "editor/modulecanvas.h"
+#include "editor/parameterpanel.h"
 #include "ui/shortcutpassthrough.h"
 #include "usercode/hostservices.h"
-#include "usercode/modulewatcher.h"
-#include "usercode/usermodule.h"
+#include "usercode/modulehost.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 #include <exception>
 
 TfrmCRV415 *frmCRV415 = nullptr;
 
-namespace crv415 {
-UserInitRoutine userInit = nullptr;
-} // namespace crv415
-
-TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location)
-    : QMainWindow(owner), moduleLocation_(std::move(location)) {
+TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainWindow(owner) {
     frmCRV415 = this;
     surface_ = new crv415::DrawingSurface(this);
     SetupLayout(this, surface_);
-    color_ = surface_->palette().color(QPalette::Window);
-    startColor_ = color_;
     startCaption_ = windowTitle();
-    startShellLow_ = lblDisplayedShells0_->text().toInt();
-    startShellHigh_ = lblDisplayedShells1_->text().toInt();
-    startDisplayPolyline_ = chkDisplyPolyline->isChecked();
-    moduleWatcher_ = new crv415::ModuleWatcher([this] { ReloadUserCode(); }, this);
+    // Entry 6 of the palette copies the background, so the layout must exist
+    // first.
+    canvas_ = std::make_unique<crv415::ModuleCanvas>(surface_->palette().color(QPalette::Window));
+    parameters_ = new crv415::ParameterPanel(*this, this);
+    knotBar_ = new crv415::KnotBar(*this, this);
+    host_ = new crv415::ModuleHost(std::move(location), this);
+    algorithmMenu_ = new crv415::AlgorithmMenu(mnuAlgorithm, host_->userAlgorithms, this);
+    document_ = new crv415::SessionDocument(
+        this, [this] { return CaptureSession(); },
+        [this](const crv415::SessionState &state, const QString &source) {
+            return ApplySession(state, source);
+        },
+        [this] { return surface_->grab().toImage(); });
     ConnectHandlers();
-
+    crv415::SetServiceHost(&services_);
     crv415::StoreHostServices();
-    userCodeLoaded = false;
-    algorithms.assign(crv415::kBuiltInAlgorithms.begin(), crv415::kBuiltInAlgorithms.end());
-    // Entry 6 copies the background, so the layout must exist first.
-    palette.SetDefaults(crv415::ToTColor(color_));
 }
 
 TfrmCRV415::~TfrmCRV415() {
     if (frmCRV415 == this) {
         frmCRV415 = nullptr;
     }
-    // The routines' addresses go with the module.
-    crv415::userInit = nullptr;
+    if (crv415::CurrentServiceHost() == &services_) {
+        crv415::SetServiceHost(nullptr);
+    }
 }
 
 void TfrmCRV415::FormCreate() {
@@ -73,31 +74,56 @@ void TfrmCRV415::FormCreate() {
     }
 }
 
+// The sliders and check boxes report every change, the program's own included.
+// A mouse release, applied knots, Clear and a chosen algorithm change the
+// session from their handlers.
 void TfrmCRV415::ConnectHandlers() {
     connect(actFileExit, &QAction::triggered, this, [this] { actFileExitExecute(); });
     connect(actFileClear, &QAction::triggered, this, [this] { actFileClearExecute(); });
     connect(actFileReloadModule, &QAction::triggered, this, [this] { ReloadUserCode(); });
     connect(actDebugToggleOutput, &QAction::triggered, this,
             [this] { actDebugToggleOutputExecute(); });
+    connect(actFileOpen, &QAction::triggered, document_,
+            &crv415::SessionDocument::actFileOpenExecute);
+    connect(actFileSave, &QAction::triggered, document_,
+            &crv415::SessionDocument::actFileSaveExecute);
+    connect(actFileSaveAs, &QAction::triggered, document_,
+            &crv415::SessionDocument::actFileSaveAsExecute);
+    connect(actFileExportPicture, &QAction::triggered, document_,
+            &crv415::SessionDocument::actFileExportPictureExecute);
 
-    connect(sliderTCount, &QSlider::valueChanged, this, [this] { sliderTCountChange(); });
-    connect(sliderTShell, &QSlider::valueChanged, this, [this] { sliderTShellChange(); });
-    connect(sliderKCount, &QSlider::valueChanged, this, [this] { sliderKCountChange(); });
-    connect(sliderDegree, &QSlider::valueChanged, this, [this] { sliderDegreeChange(); });
-    connect(chkDisplayShells, &QCheckBox::toggled, this, [this] { chkDisplayShellsClick(); });
-    connect(chkEPContinuity, &QCheckBox::toggled, this, [this] { chkEPContinuityClick(); });
-    connect(chkDisplyPolyline, &QCheckBox::toggled, this, [this] { chkDisplyPolylineClick(); });
+    connect(parameters_, &crv415::ParameterPanel::Changed, this, [this] { InvalidateSurface(); });
+    for (QSlider *slider : {sliderTCount, sliderTShell, sliderKCount, sliderDegree}) {
+        connect(slider, &QSlider::valueChanged, this, [this] { SessionChanged(); });
+    }
+    for (QCheckBox *box : {chkDisplayShells, chkEPContinuity, chkDisplyPolyline}) {
+        connect(box, &QCheckBox::toggled, this, [this] { SessionChanged(); });
+    }
+    connect(knotBar_, &crv415::KnotBar::Applied, this, [this] {
+        InvalidateSurface();
+        SessionChanged();
+    });
+    connect(algorithmMenu_, &crv415::AlgorithmMenu::Clicked, this,
+            [this](QAction *item) { AlgorithmMenuClick(item); });
 
-    connect(btnSetKnots, &QPushButton::clicked, this, [this] { btnSetKnotsClick(); });
-    editKnot->installEventFilter(this);
-    ConnectSessionHandlers();
+    connect(host_, &crv415::ModuleHost::ReloadWanted, this, [this] { ReloadUserCode(); });
+    // A reload speaks in the Debug Output window, whose lines are echoed on
+    // standard error, never in a box.
+    connect(host_, &crv415::ModuleHost::Reported, this, &PostDebugMessage);
+    connect(host_, &crv415::ModuleHost::Faulted, this, &crv415::ShowErrorMessage);
+    connect(host_, &crv415::ModuleHost::RoutineFaulted, this, [this](const QString &text) {
+        // Not from inside the repaint: a modal box there would run the
+        // event loop mid-paint.
+        QTimer::singleShot(0, this, [text] { crv415::ShowErrorMessage(text); });
+        InvalidateSurface();
+    });
 
     auto *passThrough = new crv415::ShortcutPassThrough(
         [this] {
             QList<QAction *> actions{actFileClear,        actDebugToggleOutput, actFileExit,
                                      actFileOpen,         actFileSave,          actFileSaveAs,
                                      actFileExportPicture};
-            actions += algorithmItems_;
+            actions += algorithmMenu_->Items();
             return actions;
         },
         this);
@@ -137,8 +163,181 @@ void TfrmCRV415::actDebugToggleOutputExecute() {
     }
 }
 
+void TfrmCRV415::actFileClearExecute() {
+    points_.Clear();
+    ShowPointCount();
+    InvalidateSurface();
+    SessionChanged();
+}
+
+// Only the press decides whether a point is grabbed; button and modifiers play
+// no part.
+void TfrmCRV415::FormMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int32_t x, int32_t y) {
+    points_.Press(x, y);
+}
+
+void TfrmCRV415::FormMouseMove(Qt::KeyboardModifiers, int32_t x, int32_t y) {
+    SetStatusText(2, QStringLiteral(" Cursor: %1, %2").arg(x).arg(y));
+    if (points_.Move(x, y)) {
+        InvalidateSurface();
+        return;
+    }
+    int32_t index = -1;
+    surface_->setCursor(points_.FindPointAt(x, y, index) ? Qt::PointingHandCursor
+                                                         : Qt::ArrowCursor);
+}
+
+void TfrmCRV415::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
+    points_.Release(shift.testFlag(Qt::ControlModifier), x, y);
+    ShowPointCount();
+    InvalidateSurface();
+    SessionChanged();
+}
+
+void TfrmCRV415::ShowPointCount() {
+    SetStatusText(1, QStringLiteral(" Points: %1").arg(points_.points.size()));
+}
+
+void TfrmCRV415::FormPaint(QPainter &painter) {
+    canvas_->Paint(painter, points_.points, points_.pointRadius, parameters_->GetDisplayPolyline(),
+                   [this] { host_->CallChosenRoutine(); });
+    if (!host_->Suspension().isEmpty()) {
+        canvas_->DrawNotice(painter,
+                            host_->Suspension() +
+                                QStringLiteral(". Choose an algorithm from the Algorithm menu to "
+                                               "run it again, or rebuild the module."),
+                            surface_->size());
+    }
+}
+
 void TfrmCRV415::InvalidateSurface() {
     surface_->update();
+}
+
+QColor TfrmCRV415::Color() const {
+    return canvas_->Background();
+}
+
+void TfrmCRV415::AlgorithmMenuClick(QObject *sender) {
+    auto *item = qobject_cast<QAction *>(sender);
+    if (!item || !algorithmMenu_->Items().contains(item)) {
+        return;
+    }
+    const int index = item->data().toInt();
+    const crv415::AlgorithmPanels *row = crv415::PanelsForAlgorithm(index);
+    if (!row) {
+        return;
+    }
+    parameters_->ShowPanels(*row);
+    SetStatusText(0, QString::fromLatin1(row->methodText));
+    host_->Choose(static_cast<size_t>(index));
+    algorithmMenu_->Check(index);
+    InvalidateSurface();
+    if (row->resetsShellRange) {
+        parameters_->SetShellRange(0, 1);
+    }
+    SessionChanged();
+}
+
+void TfrmCRV415::LoadUserCode() {
+    SetStatusText(3, QStringLiteral(" DLL Version"));
+    host_->Load(crv415::ShowMessage);
+}
+
+void TfrmCRV415::BuildAlgorithmMenu() {
+    algorithmMenu_->Build();
+}
+
+bool TfrmCRV415::CallUserInit() {
+    return host_->CallUserInit();
+}
+
+bool TfrmCRV415::ReloadUserCode() {
+    const QString chosen = algorithmMenu_->CurrentAlgorithmName();
+    const bool reloaded = host_->Reload(
+        [this] {
+            algorithmMenu_->Remove();
+            ResetModuleState();
+        },
+        [this, &chosen] {
+            BuildAlgorithmMenu();
+            algorithmMenu_->Select(chosen);
+        });
+    if (reloaded) {
+        InvalidateSurface();
+    }
+    return reloaded;
+}
+
+void TfrmCRV415::ResetModuleState() {
+    canvas_->Reset();
+    points_.pointRadius = crv415::PointEditor::kDefaultRadius;
+    points_.hitRadius = crv415::PointEditor::kDefaultRadius;
+    setWindowTitle(startCaption_);
+    parameters_->SetShellRange(0, 1);
+    parameters_->SetDisplayPolyline(crv415::SessionState{}.displayPolyline);
+    InvalidateSurface();
+}
+
+void TfrmCRV415::EnsureKnots() {
+    knotBar_->EnsureKnots(points_.GetPointCount(), parameters_->GetDegree());
+}
+
+crv415::SessionState TfrmCRV415::CaptureSession() const {
+    crv415::SessionState state;
+    state.points = points_.points;
+    state.knotText = editKnot->text();
+    state.tValues = sliderTCount->value();
+    state.shell = sliderTShell->value();
+    state.levels = sliderKCount->value();
+    state.degree = sliderDegree->value();
+    state.displayShells = chkDisplayShells->isChecked();
+    state.endpointContinuity = chkEPContinuity->isChecked();
+    state.displayPolyline = chkDisplyPolyline->isChecked();
+    state.algorithm = algorithmMenu_->CurrentAlgorithmName();
+    return state;
+}
+
+// In the order a user would go: the algorithm first, as it shows the panels; T
+// values before the shell position, whose maximum follows them; the knot text
+// applied with Set Knots; the points last, as Clear and one click each would
+// leave them.
+bool TfrmCRV415::ApplySession(const crv415::SessionState &state, const QString &source) {
+    const bool algorithmFound =
+        state.algorithm.isEmpty() || algorithmMenu_->Select(state.algorithm);
+    if (!algorithmFound) {
+        crv415::ShowMessage(QStringLiteral("%1 chooses the algorithm %2, which %3 does not "
+                                           "export; the current algorithm stays.")
+                                .arg(source, state.algorithm, crv415::kModuleFileName));
+    }
+
+    sliderTCount->setValue(state.tValues);
+    sliderTShell->setValue(state.shell);
+    sliderKCount->setValue(state.levels);
+    sliderDegree->setValue(state.degree);
+    chkDisplayShells->setChecked(state.displayShells);
+    chkEPContinuity->setChecked(state.endpointContinuity);
+    chkDisplyPolyline->setChecked(state.displayPolyline);
+    editKnot->setText(state.knotText);
+    knotBar_->btnSetKnotsClick();
+
+    actFileClearExecute();
+    points_.points = state.points;
+    ShowPointCount();
+    SessionChanged();
+    return algorithmFound;
+}
+
+TfrmCRV415::OpenResult TfrmCRV415::OpenSessionFile(const QString &path) {
+    return document_->Open(path);
+}
+
+void TfrmCRV415::StartRecovery(const QString &folder) {
+    document_->StartRecovery(folder);
+}
+
+void TfrmCRV415::SessionChanged() {
+    document_->Changed();
 }
 
 bool TfrmCRV415::event(QEvent *event) {
@@ -147,11 +346,4 @@ bool TfrmCRV415::event(QEvent *event) {
         return true;
     }
     return QMainWindow::event(event);
-}
-
-bool TfrmCRV415::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == editKnot && event->type() == QEvent::KeyPress) {
-        return editKnotKeyPress(*static_cast<QKeyEvent *>(event));
-    }
-    return QMainWindow::eventFilter(watched, event);
 }

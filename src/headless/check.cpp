@@ -7,6 +7,7 @@
 #include "headless/checkscenes.h"
 #include "headless/headlesswindow.h"
 #include "usercode/hostservices.h"
+#include "usercode/modulehost.h"
 #include "usercode/usermodule.h"
 
 #include <QAction>
@@ -37,10 +38,10 @@ void RunRoutine(TfrmCRV415 &window, const std::vector<CheckScene> &scenes,
         report.vertices += counts.vertices;
         report.verticesOutside += counts.outside;
         report.debugLines += PostedDebugMessageCount() - linesBefore;
-        const QString fault = window.Suspension();
+        const QString fault = window.Host().Suspension();
         if (fault.isEmpty()) {
-            report.callNanoseconds.push_back(window.LastRoutineNanoseconds());
-        } else if (window.SuspendedByTimeout()) {
+            report.callNanoseconds.push_back(window.Host().LastRoutineNanoseconds());
+        } else if (window.Host().SuspendedByTimeout()) {
             ++report.hangs;
             report.firstHang = fault;
             report.firstHangScene = scene.name;
@@ -61,17 +62,17 @@ void RunRoutine(TfrmCRV415 &window, const std::vector<CheckScene> &scenes,
 int RunCheck(const CommandLine &command) {
     SetDebugEcho(nullptr);
     HeadlessWindow window(command, kWindowSize);
-    if (!window->userCodeLoaded) {
+    if (!window->Host().userCodeLoaded) {
         return kNotLoaded;
     }
     CheckReport report;
-    report.module = window->Module()->SourcePath();
-    report.userInitFault = window->FirstModuleFault();
+    report.module = window->Host().Module()->SourcePath();
+    report.userInitFault = window->Host().FirstModuleFault();
     const std::vector<CheckScene> scenes = CheckScenes();
-    for (size_t number = 0; number < window->userAlgorithms.size(); ++number) {
+    for (size_t number = 0; number < window->Host().userAlgorithms.size(); ++number) {
         RoutineReport routine;
-        routine.name = QString::fromLatin1(window->algorithms[number].name);
-        routine.found = window->userAlgorithms[number].routine != nullptr;
+        routine.name = QString::fromLatin1(window->Host().algorithms[number].name);
+        routine.found = window->Host().userAlgorithms[number].routine != nullptr;
         if (routine.found) {
             RunRoutine(*window, scenes, routine);
         }

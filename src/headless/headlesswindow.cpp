@@ -1,13 +1,11 @@
 #include "headless/headlesswindow.h"
 
 #include "app/commandline.h"
+#include "core/programoutput.h"
 #include "editor/drawingsurface.h"
-#include "ui/messagebox.h"
 #include "usercode/moduleguard.h"
 
 #include <QImage>
-
-#include <cstdio>
 
 namespace crv415 {
 
@@ -31,11 +29,7 @@ void LeaveOutPlatformNoise(QtMsgType type, const QMessageLogContext &context,
 HeadlessWindow::HeadlessWindow(const CommandLine &command, QSize size) {
     previousHandler = qInstallMessageHandler(LeaveOutPlatformNoise);
     SetModuleTimeout(command.moduleTimeout);
-    SetMessageSink([this](const QString &text, const QString &detail) {
-        messages_.append(text);
-        std::fprintf(stderr, "crv415: %s%s\n", qPrintable(text),
-                     detail.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + detail + u')'));
-    });
+    SetPrompts(this);
     window_ = std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{command.modulePath});
     window_->FormCreate();
     window_->resize(size);
@@ -44,8 +38,21 @@ HeadlessWindow::HeadlessWindow(const CommandLine &command, QSize size) {
 
 HeadlessWindow::~HeadlessWindow() {
     window_.reset();
-    SetMessageSink({});
+    SetPrompts(nullptr);
     qInstallMessageHandler(previousHandler);
+}
+
+void HeadlessWindow::Message(const QString &text, const QString &detail, bool) {
+    messages_.append(text);
+    PrintProgramLine(detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + u')');
+}
+
+bool HeadlessWindow::Question(const QString &) {
+    return false;
+}
+
+QString HeadlessWindow::FileName(FileDialogKind, QWidget *, const QString &) {
+    return QString();
 }
 
 QImage HeadlessWindow::Grab() const {

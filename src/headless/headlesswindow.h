@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/prompts.h"
 #include "editor/framework.h"
 
 #include <QSize>
@@ -11,13 +12,14 @@ namespace crv415 {
 
 struct CommandLine;
 
-// The main window as the headless commands use it: made, created and shown on the offscreen
-// platform at the given size, with the module the command line names. What would be a box
-// goes to standard error instead, and is kept.
-class HeadlessWindow {
+// The main window as the headless commands use it: made, created and shown on
+// the offscreen platform at the given size, with the module the command line
+// names. What would be a box goes to standard error instead, and is kept; a
+// question is answered No and a file dialog cancelled.
+class HeadlessWindow final : public Prompts {
 public:
     HeadlessWindow(const CommandLine &command, QSize size);
-    ~HeadlessWindow();
+    ~HeadlessWindow() override;
     HeadlessWindow(const HeadlessWindow &) = delete;
     HeadlessWindow &operator=(const HeadlessWindow &) = delete;
 
@@ -28,6 +30,10 @@ public:
     QImage Grab() const;
 
     const QStringList &Messages() const { return messages_; }
+
+    void Message(const QString &text, const QString &detail, bool error) override;
+    bool Question(const QString &text) override;
+    QString FileName(FileDialogKind kind, QWidget *parent, const QString &suggested) override;
 
 private:
     QStringList messages_;

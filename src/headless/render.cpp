@@ -5,6 +5,7 @@
 #include "headless/headlesswindow.h"
 #include "session/picturefile.h"
 #include "session/sessionfile.h"
+#include "usercode/modulehost.h"
 
 #include <QImage>
 
@@ -27,7 +28,7 @@ int RunRender(const CommandLine &command) {
         return kMissing;
     }
     HeadlessWindow window(command, command.windowSize);
-    if (!window->userCodeLoaded) {
+    if (!window->Host().userCodeLoaded) {
         return kMissing;
     }
     if (!window->ApplySession(std::get<SessionState>(read), command.sessionPath)) {
@@ -35,7 +36,7 @@ int RunRender(const CommandLine &command) {
     }
     const QImage picture = window.Grab();
     // The line naming the fault went to standard error when it happened.
-    if (!window->FirstModuleFault().isEmpty()) {
+    if (!window->Host().FirstModuleFault().isEmpty()) {
         return kModuleFault;
     }
     const QString reason = WritePicture(command.outputPath, picture);

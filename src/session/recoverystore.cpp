@@ -1,5 +1,6 @@
 #include "session/recoverystore.h"
 
+#include "core/ownerlock.h"
 #include "session/sessionfile.h"
 
 #include <QDir>
@@ -18,17 +19,6 @@ QString RecoverySuffix() {
     return QLatin1Char('.') + QLatin1String(kSessionFileSuffix);
 }
 
-// A lock taken only from a process that no longer runs: the age of a lock file says nothing
-// about its owner, who may well run for days.
-std::unique_ptr<QLockFile> TryLock(const QString &path) {
-    auto lock = std::make_unique<QLockFile>(path);
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        return nullptr;
-    }
-    return lock;
-}
-
 } // namespace
 
 QString RecoveryStore::DefaultFolder() {
@@ -43,7 +33,7 @@ RecoveryStore::~RecoveryStore() {
 }
 
 bool RecoveryStore::TakeSlot(const QString &baseName) {
-    std::unique_ptr<QLockFile> lock = TryLock(QDir(folder_).filePath(baseName + kLockSuffix));
+    std::unique_ptr<QLockFile> lock = TakeOwnerLock(QDir(folder_).filePath(baseName + kLockSuffix));
     if (!lock) {
         return false;
     }
@@ -109,7 +99,7 @@ void RecoveryStore::RemoveStrayLocks() {
             QDir(folder_).filePath(lock.completeBaseName() + RecoverySuffix());
         if (!QFileInfo::exists(recoveryFile)) {
             // Taking a dead owner's lock and letting it go removes the file.
-            TryLock(lock.filePath());
+            TakeOwnerLock(lock.filePath());
         }
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/sessionstate.h"
+#include "core/sessionstate.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "session/recoverywriter.h"
 
-#include <cstdio>
+#include "core/programoutput.h"
 
 namespace crv415 {
 
@@ -29,9 +29,7 @@ void RecoveryWriter::Flush() {
 void RecoveryWriter::WriteNow() {
     const QString error = store_.Write(capture_());
     if (!error.isEmpty() && error != lastError_) {
-        std::fprintf(stderr, "crv415: the session cannot be kept for recovery: %s\n",
-                     qPrintable(error));
-        std::fflush(stderr);
+        PrintProgramLine(QStringLiteral("the session cannot be kept for recovery: ") + error);
     }
     lastError_ = error;
 }

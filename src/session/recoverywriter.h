@@ -13,6 +13,8 @@ namespace crv415 {
 // written once within RecoveryWriter::kDelay, however many changes come in that time, so a
 // slider swept across its range writes a few times, not once per step.
 class RecoveryWriter : public QObject {
+    Q_OBJECT
+
 public:
     using Capture = std::function<SessionState()>;
     static constexpr int kDelay = 500;

@@ -1,8 +1,8 @@
 #include "session/sessionfile.h"
 
-#include "editor/parameterranges.h"
-#include "editor/pointlist.h"
-#include "usercode/algorithms.h"
+#include "core/algorithms.h"
+#include "core/parameterranges.h"
+#include "core/pointlist.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,18 +18,6 @@
 #include <limits>
 
 namespace crv415 {
-
-bool operator==(const SessionState &a, const SessionState &b) {
-    const auto samePoint = [](const TPoint &p, const TPoint &q) {
-        return p.X == q.X && p.Y == q.Y;
-    };
-    return std::equal(a.points.begin(), a.points.end(), b.points.begin(), b.points.end(),
-                      samePoint) &&
-           a.knotText == b.knotText && a.tValues == b.tValues && a.shell == b.shell &&
-           a.levels == b.levels && a.degree == b.degree && a.displayShells == b.displayShells &&
-           a.endpointContinuity == b.endpointContinuity && a.displayPolyline == b.displayPolyline &&
-           a.algorithm == b.algorithm;
-}
 
 namespace {
 
@@ -320,7 +308,8 @@ std::variant<SessionState, QString> ReadSessionFile(const QString &path) {
 QString WriteSessionFile(const QString &path, const SessionState &state) {
     const QByteArray data = SessionToJson(state);
     if (data.size() > kMaxSessionFileSize) {
-        return QStringLiteral("Cannot save the session file \"%1\": it would be larger than %2 "
+        return QStringLiteral("Cannot save the session file \"%1\": it would be larger than "
+                              "%2 "
                               "bytes, more than a session file may hold (the knot text has %3 "
                               "characters).")
             .arg(FileLabel(path))

@@ -3,7 +3,7 @@
 // Session files: a session (SessionState) as JSON. docs/session-format.md lists every key with
 // its range and the message a bad value gives.
 
-#include "session/sessionstate.h"
+#include "core/sessionstate.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ui/frmcrv415layout.h"
 
-#include "editor/parameterranges.h"
+#include "core/parameterranges.h"
 
 #include <QAction>
 #include <QCheckBox>

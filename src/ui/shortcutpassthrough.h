@@ -13,6 +13,8 @@ namespace crv415 {
 // that claim for the keys of the given actions, so those act from every
 // widget of every window and the key never also edits.
 class ShortcutPassThrough : public QObject {
+    Q_OBJECT
+
 public:
     using ActionList = std::function<QList<QAction *>()>;
 

@@ -1,5 +1,7 @@
 #include "usercode/copyfolder.h"
 
+#include "core/ownerlock.h"
+
 #include <QDir>
 
 namespace crv415 {
@@ -29,11 +31,7 @@ void RemoveAbandonedCopyFolders(const QString &parent) {
         if (!QFileInfo::exists(OwnerFile(folder))) {
             continue;
         }
-        QLockFile owner(OwnerFile(folder));
-        owner.setStaleLockTime(0);
-        // The lock of a running owner cannot be taken; a dead owner's lock is stale and can.
-        if (owner.tryLock(0)) {
-            owner.unlock();
+        if (TakeOwnerLock(OwnerFile(folder))) {
             QDir(folder).removeRecursively();
         }
     }
@@ -41,15 +39,13 @@ void RemoveAbandonedCopyFolders(const QString &parent) {
 
 } // namespace
 
-CopyFolder::CopyFolder(const QString &parent)
-    : folder_(FolderTemplate(parent)), owner_(OwnerFile(folder_.path())) {
+CopyFolder::CopyFolder(const QString &parent) : folder_(FolderTemplate(parent)) {
     if (!folder_.isValid()) {
         error_ = folder_.errorString();
         return;
     }
-    // Only a dead owner makes the lock stale, however long the program has run.
-    owner_.setStaleLockTime(0);
-    if (!owner_.tryLock(0)) {
+    owner_ = TakeOwnerLock(OwnerFile(folder_.path()));
+    if (!owner_) {
         error_ = QStringLiteral("cannot lock %1").arg(QDir::toNativeSeparators(OwnerFile(Path())));
         return;
     }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace crv415 {
 
 // The folder that holds one running program's private copies of modules, made under PARENT
@@ -22,7 +24,7 @@ public:
 
 private:
     QTemporaryDir folder_;
-    QLockFile owner_;
+    std::unique_ptr<QLockFile> owner_;
     QString error_;
 };
 

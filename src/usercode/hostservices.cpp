@@ -1,16 +1,12 @@
-// The host services: free C functions that act on the one main window. Each is
-// a thin layer over state the window owns. With no window (after it is gone)
-// readers return zero and writers do nothing. Each reads what the module hands
-// over (text, points) into host memory before any toolkit call, so that a bad
-// pointer faults where no toolkit state is half built.
+// The host services: free C functions that act on the current service host.
+// Each is a thin layer over state the host owns. With no host (after the window
+// is gone) readers return zero and writers do nothing. Each reads what the
+// module hands over (text, points) into host memory before any toolkit call, so
+// that a bad pointer faults where no toolkit state is half built.
 #include "usercode/hostservices.h"
 
-#include "debugoutput/tfrmdebugmain.h"
-#include "editor/drawingsurface.h"
-#include "editor/framework.h"
 #include "usercode/moduleguard.h"
-
-#include <QLabel>
+#include "usercode/servicehost.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -22,9 +18,10 @@ HostServiceTable HostServices{};
 namespace {
 
 ModuleDrawCounts *drawCounts = nullptr;
+ServiceHost *host = nullptr;
 
 void CountVertex(int32_t x, int32_t y) {
-    const QSize area = frmCRV415->Surface()->size();
+    const QSize area = host->DrawingArea();
     ++drawCounts->vertices;
     if (x < 0 || y < 0 || x >= area.width() || y >= area.height()) {
         ++drawCounts->outside;
@@ -40,102 +37,102 @@ extern "C" {
 
 const TPoint *CRV415_CALL GetPoints() {
     const ServiceScope scope;
-    return frmCRV415 ? frmCRV415->GetPoints() : nullptr;
+    return host ? host->GetPoints() : nullptr;
 }
 
 int32_t CRV415_CALL GetPointCount() {
     const ServiceScope scope;
-    return frmCRV415 ? frmCRV415->GetPointCount() : 0;
+    return host ? host->GetPointCount() : 0;
 }
 
 void CRV415_CALL SetPointRadius(int32_t radius) {
     const ServiceScope scope;
-    if (frmCRV415) {
-        frmCRV415->SetPointRadius(radius);
+    if (host) {
+        host->SetPointRadius(radius);
     }
 }
 
 void CRV415_CALL SetHitRadius(int32_t radius) {
     const ServiceScope scope;
-    if (frmCRV415) {
-        frmCRV415->SetHitRadius(radius);
+    if (host) {
+        host->SetHitRadius(radius);
     }
 }
 
 int32_t CRV415_CALL GetTCount() {
     const ServiceScope scope;
-    return frmCRV415 ? frmCRV415->GetTCount() : 0;
+    return host ? host->GetTCount() : 0;
 }
 
 int32_t CRV415_CALL GetKCount() {
     const ServiceScope scope;
-    return frmCRV415 ? frmCRV415->GetKCount() : 0;
+    return host ? host->GetKCount() : 0;
 }
 
 int32_t CRV415_CALL GetDegree() {
     const ServiceScope scope;
-    return frmCRV415 ? frmCRV415->GetDegree() : 0;
+    return host ? host->GetDegree() : 0;
 }
 
 Crv415Bool CRV415_CALL GetDisplayShells() {
     const ServiceScope scope;
-    return ToByte(frmCRV415 && frmCRV415->GetDisplayShells());
+    return ToByte(host && host->GetDisplayShells());
 }
 
 int32_t CRV415_CALL GetTShell() {
     const ServiceScope scope;
-    return frmCRV415 ? frmCRV415->GetTShell() : 0;
+    return host ? host->GetTShell() : 0;
 }
 
 void CRV415_CALL DrawPolyline(const TPoint *points, int32_t count, Crv415PaletteIndex index) {
     const ServiceScope scope;
-    if (frmCRV415 && drawCounts && points) {
+    if (host && drawCounts && points) {
         for (int32_t i = 0; i < count; ++i) {
             CountVertex(points[i].X, points[i].Y);
         }
     }
-    if (frmCRV415) {
-        frmCRV415->DrawPolyline(points, count, index);
+    if (host) {
+        host->DrawPolyline(points, count, index);
     }
 }
 
 void CRV415_CALL DrawDot(int32_t x, int32_t y, Crv415PaletteIndex index) {
     const ServiceScope scope;
-    if (frmCRV415 && drawCounts) {
+    if (host && drawCounts) {
         CountVertex(x, y);
     }
-    if (frmCRV415) {
-        frmCRV415->DrawDot(x, y, index);
+    if (host) {
+        host->DrawDot(x, y, index);
     }
 }
 
 void CRV415_CALL SetCaption(const char *text) {
     const ServiceScope scope;
-    if (frmCRV415) {
-        frmCRV415->SetCaptionText(text ? QString::fromLocal8Bit(text) : QString());
+    if (host) {
+        host->SetCaption(text ? QString::fromLocal8Bit(text) : QString());
     }
 }
 
 Crv415Bool CRV415_CALL IsDragging() {
     const ServiceScope scope;
-    return ToByte(frmCRV415 && frmCRV415->IsDragging());
+    return ToByte(host && host->IsDragging());
 }
 
 int32_t CRV415_CALL GetDraggedIndex() {
     const ServiceScope scope;
-    return frmCRV415 ? frmCRV415->GetDraggedIndex() : -1;
+    return host ? host->GetDraggedIndex() : -1;
 }
 
 void CRV415_CALL SetDisplayPolyline(Crv415Bool state) {
     const ServiceScope scope;
-    if (frmCRV415) {
-        frmCRV415->SetDisplayPolyline(state != 0);
+    if (host) {
+        host->SetDisplayPolyline(state != 0);
     }
 }
 
 Crv415Bool CRV415_CALL GetDisplayPolyline() {
     const ServiceScope scope;
-    return ToByte(frmCRV415 && frmCRV415->GetDisplayPolyline());
+    return ToByte(host && host->GetDisplayPolyline());
 }
 
 void CRV415_CALL DebugPrint(const char *format, ...) {
@@ -153,51 +150,61 @@ void CRV415_CALL DebugPrint(const char *format, ...) {
     if (written < 0) {
         buffer[0] = '\0';
     }
-    PostDebugMessage(QString::fromLocal8Bit(buffer));
+    if (host) {
+        host->DebugPrint(QString::fromLocal8Bit(buffer));
+    }
 }
 
 const int32_t *CRV415_CALL GetKnots() {
     const ServiceScope scope;
-    return frmCRV415 ? frmCRV415->GetKnots() : nullptr;
+    return host ? host->GetKnots() : nullptr;
 }
 
 int32_t CRV415_CALL GetKnotCount() {
     const ServiceScope scope;
-    return frmCRV415 ? frmCRV415->GetKnotCount() : 0;
+    return host ? host->GetKnotCount() : 0;
 }
 
 Crv415Bool CRV415_CALL GetEPContinuity() {
     const ServiceScope scope;
-    return ToByte(frmCRV415 && frmCRV415->GetEPContinuity());
+    return ToByte(host && host->GetEPContinuity());
 }
 
 void CRV415_CALL SetShellRange(int32_t low, int32_t high) {
     const ServiceScope scope;
-    if (frmCRV415) {
-        frmCRV415->SetShellRange(low, high);
+    if (host) {
+        host->SetShellRange(low, high);
     }
 }
 
 void CRV415_CALL SetPaletteColor(uint8_t red, uint8_t green, uint8_t blue,
                                  Crv415PaletteIndex index) {
     const ServiceScope scope;
-    if (frmCRV415) {
-        frmCRV415->SetPaletteColor(red, green, blue, index);
+    if (host) {
+        host->SetPaletteColor(red, green, blue, index);
     }
 }
 
 void CRV415_CALL GetPaletteColor(uint8_t *red, uint8_t *green, uint8_t *blue,
                                  Crv415PaletteIndex index) {
     const ServiceScope scope;
-    if (!frmCRV415 || !red || !green || !blue) {
+    if (!host || !red || !green || !blue) {
         return;
     }
-    frmCRV415->GetPaletteColor(*red, *green, *blue, index);
+    host->GetPaletteColor(*red, *green, *blue, index);
 }
 
 } // extern "C"
 
 } // namespace
+
+void SetServiceHost(ServiceHost *next) {
+    host = next;
+}
+
+ServiceHost *CurrentServiceHost() {
+    return host;
+}
 
 void CountModuleDrawing(ModuleDrawCounts *counts) {
     drawCounts = counts;

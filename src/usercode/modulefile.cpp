@@ -19,8 +19,6 @@ namespace crv415 {
 
 namespace {
 
-const QString kModuleName = QStringLiteral(CRV415_MODULE_FILE_NAME);
-
 QStringList LinkerLibraryPath() {
     QStringList folders;
 #if defined(__ELF__)
@@ -176,7 +174,7 @@ QString FindModuleFile(const ModuleLocation &location) {
         return *location.explicitPath;
     }
     for (const QString &folder : ModuleSearchFolders()) {
-        const QFileInfo candidate(QDir(folder), kModuleName);
+        const QFileInfo candidate(QDir(folder), kModuleFileName);
         if (candidate.isFile()) {
             return candidate.filePath();
         }
@@ -186,7 +184,7 @@ QString FindModuleFile(const ModuleLocation &location) {
 
 QString WatchedModuleFile(const ModuleLocation &location) {
     const QString found = FindModuleFile(location);
-    return found.isEmpty() ? QDir(ProgramFolders().front()).filePath(kModuleName) : found;
+    return found.isEmpty() ? QDir(ProgramFolders().front()).filePath(kModuleFileName) : found;
 }
 
 QString InspectModuleBytes(const QByteArray &bytes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <crv415/usercode.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -8,8 +10,12 @@
 
 namespace crv415 {
 
-// Where the user-code module comes from: a path given on the command line (or by a test),
-// or the search.
+// The module's file name on this platform, as the search and the messages use
+// it.
+inline constexpr QLatin1String kModuleFileName{CRV415_MODULE_FILE_NAME};
+
+// Where the user-code module comes from: a path given on the command line (or
+// by a test), or the search.
 struct ModuleLocation {
     std::optional<QString> explicitPath;
 };

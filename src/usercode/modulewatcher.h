@@ -28,6 +28,8 @@ FileStamp StampOf(const QString &path);
 // changed since the version last loaded, and then stayed unchanged for the settle time.
 // Builds, copies and editors that save by renaming all end that way.
 class ModuleWatcher : public QObject {
+    Q_OBJECT
+
 public:
     ModuleWatcher(std::function<void()> newVersion, QObject *parent);
 

@@ -6,7 +6,7 @@
 #include "debugoutput/debugmessageview.h"
 #include "debugoutput/keptmessages.h"
 #include "debugoutput/tfrmdebugmain.h"
-#include "ui/messagebox.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -632,9 +633,14 @@ void TestDebugOutput::saveWritesOldestFirst() {
     const QString fileName = dir.filePath(QStringLiteral("messages.txt"));
     auto window = PlainWindow();
     int asked = 0;
-    window->chooseSaveFileName = [&](QWidget *parent) {
+    const auto restore = qScopeGuard([] { crv415::test::Answers().fileName = {}; });
+    crv415::test::Answers().fileName = [&](crv415::FileDialogKind kind, QWidget *parent,
+                                           const QString &) {
         ++asked;
-        [&] { QCOMPARE(parent, window.get()); }();
+        [&] {
+            QCOMPARE(kind, crv415::FileDialogKind::SaveDebugLines);
+            QCOMPARE(parent, window.get());
+        }();
         return asked == 1 ? QString() : fileName;
     };
     RunSteps(*window, {"capacity 4", "top", "add 1 a", "add 1 b", "top", "add 1 c", "add 1 d",
@@ -657,12 +663,18 @@ void TestDebugOutput::saveFailureIsReported() {
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath(QStringLiteral("missing/messages.txt"));
     QStringList shown;
-    crv415::SetMessageSink([&shown](const QString &text, const QString &) { shown.append(text); });
+    const auto restore = qScopeGuard([] {
+        crv415::test::Answers().message = {};
+        crv415::test::Answers().fileName = {};
+    });
+    crv415::test::Answers().message = [&shown](const QString &text, const QString &) {
+        shown.append(text);
+    };
+    crv415::test::Answers().fileName = [&fileName](crv415::FileDialogKind, QWidget *,
+                                                   const QString &) { return fileName; };
     auto window = PlainWindow();
-    window->chooseSaveFileName = [&fileName](QWidget *) { return fileName; };
     window->AddMessage(QStringLiteral("a"), 1);
     window->btnSave->click();
-    crv415::SetMessageSink({});
 
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].startsWith(QStringLiteral("The messages could not be saved to ") +

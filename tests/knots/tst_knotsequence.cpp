@@ -1,6 +1,6 @@
 // The knot edit's logic: key filter, splitting, conversion, Set Knots and extension.
 
-#include "editor/knotsequence.h"
+#include "core/knotsequence.h"
 
 #include <QByteArray>
 #include <QList>

@@ -72,7 +72,7 @@ void TestDebugToggle::shortcutsActFromTheDebugWindow() {
     w.debug->AddMessage(QStringLiteral("kept"), 1);
     w.debug->mmoMessages->SelectAll();
     QTest::keyClick(w.debug->mmoMessages, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(w.main->GetPointCount(), 0);
+    QCOMPARE(w.main->Points().GetPointCount(), 0);
     QCOMPARE(w.main->StatusText(1), QStringLiteral(" Points: 0"));
     QTest::keyClick(w.debug->mmoMessages, Qt::Key_T, Qt::ControlModifier);
     QVERIFY(!w.marked());

@@ -2,6 +2,7 @@
 // "Set Knots", the rewrite, pasted text, Endpoint Continuity, and the knots
 // served after lengthening.
 #include "testsupport.h"
+#include "usercode/hostservices.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +22,7 @@ namespace {
 
 // B-Spline shows the knot bar.
 void ChooseBSpline(MainWindowFixture &w) {
-    w->AlgorithmItems().at(5)->trigger();
+    w->Algorithms().Items().at(5)->trigger();
     QVERIFY(w->pnlKnots->isVisible());
     w->editKnot->setFocus();
     QTRY_VERIFY(w->editKnot->hasFocus());
@@ -68,7 +69,7 @@ void TestKnotBar::typedCharactersAreFiltered() {
     QTest::keyClick(w->editKnot, Qt::Key_Home);
     QTest::keyClick(w->editKnot, Qt::Key_Delete);
     QCOMPARE(w->editKnot->text(), QStringLiteral(" 2,-"));
-    QVERIFY(w->knots.empty());
+    QVERIFY(w->Knots().knots.empty());
 }
 
 // X11 sends Delete with the text "\x7f", Backspace with "\b" and Ctrl+Z with "\x1a": the
@@ -121,7 +122,7 @@ void TestKnotBar::editingKeysEditAsX11SendsThem() {
     QTEST(w->editKnot->text(), "after");
     QTEST(w->editKnot->cursorPosition(), "cursor");
     QTEST(QGuiApplication::clipboard()->text(), "clipboard");
-    QVERIFY(w->knots.empty());
+    QVERIFY(w->Knots().knots.empty());
 }
 
 void TestKnotBar::enterAppliesAndIsDiscarded() {
@@ -129,11 +130,11 @@ void TestKnotBar::enterAppliesAndIsDiscarded() {
     ChooseBSpline(w);
     QTest::keyClicks(w->editKnot, QStringLiteral("5,3,4"));
     QTest::keyClick(w->editKnot, Qt::Key_Return);
-    QCOMPARE(w->knots, std::vector<int32_t>{5});
+    QCOMPARE(w->Knots().knots, std::vector<int32_t>{5});
     QCOMPARE(w->editKnot->text(), QStringLiteral("5"));
     QTest::keyClicks(w->editKnot, QStringLiteral(",6"));
     QTest::keyClick(w->editKnot, Qt::Key_Enter);
-    QCOMPARE(w->knots, (std::vector<int32_t>{5, 6}));
+    QCOMPARE(w->Knots().knots, (std::vector<int32_t>{5, 6}));
     QCOMPARE(w->editKnot->text(), QStringLiteral("5,6"));
 }
 
@@ -145,14 +146,14 @@ void TestKnotBar::enterOnTheButtonApplies() {
     QTRY_VERIFY(w->btnSetKnots->hasFocus());
     w->editKnot->setText(QStringLiteral("5,3,4"));
     QTest::keyClick(w->btnSetKnots, Qt::Key_Return);
-    QCOMPARE(w->knots, std::vector<int32_t>{5});
+    QCOMPARE(w->Knots().knots, std::vector<int32_t>{5});
     QCOMPARE(w->editKnot->text(), QStringLiteral("5"));
     w->editKnot->setText(QStringLiteral("7 6"));
     QTest::keyClick(w->btnSetKnots, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(w->knots, std::vector<int32_t>{7});
+    QCOMPARE(w->Knots().knots, std::vector<int32_t>{7});
     w->editKnot->setText(QStringLiteral("8 9"));
     QTest::keyClick(w->btnSetKnots, Qt::Key_Space);
-    QCOMPARE(w->knots, (std::vector<int32_t>{8, 9}));
+    QCOMPARE(w->Knots().knots, (std::vector<int32_t>{8, 9}));
 }
 
 void TestKnotBar::setKnots_data() {
@@ -174,10 +175,10 @@ void TestKnotBar::setKnots() {
     QFETCH(QString, text);
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     ChooseBSpline(w);
-    w->knots = {42};
+    w->Knots().knots = {42};
     w->editKnot->setText(text);
     QTest::mouseClick(w->btnSetKnots, Qt::LeftButton);
-    QTEST(w->knots, "knots");
+    QTEST(w->Knots().knots, "knots");
     QTEST(w->editKnot->text(), "afterwards");
 }
 
@@ -188,7 +189,7 @@ void TestKnotBar::pastedTextIsNotFiltered() {
     QTest::keyClick(w->editKnot, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w->editKnot->text(), QStringLiteral("0x10 $FF"));
     w->btnSetKnots->click();
-    QCOMPARE(w->knots, (std::vector<int32_t>{16, 255}));
+    QCOMPARE(w->Knots().knots, (std::vector<int32_t>{16, 255}));
     QCOMPARE(w->editKnot->text(), QStringLiteral("0x10 $FF"));
 }
 
@@ -209,7 +210,7 @@ void TestKnotBar::longPastedTextIsAppliedWhole() {
     QTest::keyClick(w->editKnot, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w->editKnot->text().size(), text.size());
     w->btnSetKnots->click();
-    QCOMPARE(w->knots, expected);
+    QCOMPARE(w->Knots().knots, expected);
     QCOMPARE(w->editKnot->text().size(), text.size());
 }
 
@@ -223,13 +224,13 @@ void TestKnotBar::knotsLengthenForTheModuleOnly() {
     }
     w->editKnot->setText(QStringLiteral("0 0 0 0"));
     w->btnSetKnots->click();
-    QCOMPARE(w->GetKnotCount(), 9);
-    QCOMPARE(w->knots, (std::vector<int32_t>{0, 0, 0, 0, 1, 2, 3, 4, 5}));
-    QCOMPARE(w->GetKnots(), w->knots.data());
+    QCOMPARE(crv415::HostServices.GetKnotCount(), 9);
+    QCOMPARE(w->Knots().knots, (std::vector<int32_t>{0, 0, 0, 0, 1, 2, 3, 4, 5}));
+    QCOMPARE(crv415::HostServices.GetKnots(), w->Knots().knots.data());
     QCOMPARE(w->editKnot->text(), QStringLiteral("0 0 0 0"));
     w->actFileClear->trigger();
     w->sliderDegree->setValue(1);
-    QCOMPARE(w->GetKnotCount(), 9);
+    QCOMPARE(crv415::HostServices.GetKnotCount(), 9);
 }
 
 void TestKnotBar::endpointContinuityLocksTheBar() {
@@ -241,8 +242,8 @@ void TestKnotBar::endpointContinuityLocksTheBar() {
     QVERIFY(!w->editKnot->isEnabled());
     QVERIFY(!w->btnSetKnots->isEnabled());
     QVERIFY(!w->lblKnot->isEnabled());
-    QCOMPARE(w->GetKnotCount(), 4);
-    QCOMPARE(w->knots, (std::vector<int32_t>{1, 2, 3, 4}));
+    QCOMPARE(crv415::HostServices.GetKnotCount(), 4);
+    QCOMPARE(w->Knots().knots, (std::vector<int32_t>{1, 2, 3, 4}));
     w->chkEPContinuity->setChecked(false);
     QVERIFY(w->editKnot->isEnabled());
     QVERIFY(w->btnSetKnots->isEnabled());

@@ -5,8 +5,8 @@
 #include "testsupport.h"
 
 #include <QAction>
-#include <QHash>
 #include <QCheckBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -209,7 +209,7 @@ void TestLayout::panelsWithoutModule() {
     }
     QVERIFY(w->pnlPolyline->isVisible());
     QCOMPARE(w->pnlPolyline->geometry().top(), 1);
-    QVERIFY(w->currentDraw == nullptr);
+    QVERIFY(w->Host().currentDraw == nullptr);
 }
 
 void TestLayout::statusPanels() {
@@ -330,13 +330,13 @@ void TestLayout::pressOnPanelsAddsNoPoint_data() {
 void TestLayout::pressOnPanelsAddsNoPoint() {
     QFETCH(QString, panel);
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
-    w->AlgorithmMenuClick(w->AlgorithmItems().at(5));
+    w->AlgorithmMenuClick(w->Algorithms().Items().at(5));
     auto *target = w->findChild<QWidget *>(panel);
     QVERIFY(target && target->isVisible());
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QCOMPARE(w->GetPointCount(), 0);
+    QCOMPARE(w->Points().GetPointCount(), 0);
     QTest::mouseClick(w.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 100));
-    QCOMPARE(w->GetPointCount(), 1);
+    QCOMPARE(w->Points().GetPointCount(), 1);
 }
 
 void TestLayout::exceptionInHandlerIsShownAndLoopGoesOn() {
@@ -360,7 +360,7 @@ void TestLayout::frmCRV415IsSetBeforeCreateHandler() {
     TfrmCRV415 window(nullptr, crv415::ModuleLocation{MissingModule()});
     QCOMPARE(frmCRV415, &window);
     QVERIFY(capture.messages.isEmpty());
-    QCOMPARE(window.GetPaletteEntry(6),
+    QCOMPARE(window.Canvas().palette.GetPaletteEntry(6),
              crv415::ToTColor(window.centralWidget()->palette().color(QPalette::Window)));
 }
 

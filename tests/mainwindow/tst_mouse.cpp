@@ -1,6 +1,6 @@
 // Control points: the hit test, the mouse gestures, Clear, the status texts
 // and the cursor shape.
-#include "editor/pointlist.h"
+#include "core/pointlist.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -24,7 +24,7 @@ constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 
 std::vector<QPoint> Positions(const TfrmCRV415 &window) {
     std::vector<QPoint> result;
-    for (const TPoint &p : window.points) {
+    for (const TPoint &p : window.Points().points) {
         result.emplace_back(p.X, p.Y);
     }
     return result;
@@ -91,11 +91,11 @@ void TestMouse::clickAddsPointAtRelease() {
     MainWindowFixture w(MissingModule());
     w.press(QPoint(300, 100));
     w.move(QPoint(320, 110));
-    QCOMPARE(w->GetPointCount(), 0);
+    QCOMPARE(w->Points().GetPointCount(), 0);
     w.release(QPoint(340, 120));
     QCOMPARE(Positions(*w.window), std::vector<QPoint>{QPoint(340, 120)});
     QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 1"));
-    QCOMPARE(w->GetDraggedIndex(), -1);
+    QCOMPARE(w->Points().draggedIndex, -1);
 }
 
 void TestMouse::dragMovesPointLive() {
@@ -103,8 +103,8 @@ void TestMouse::dragMovesPointLive() {
     w.click(QPoint(300, 100));
     w.click(QPoint(400, 100));
     w.press(QPoint(302, 101));
-    QVERIFY(w->IsDragging());
-    QCOMPARE(w->GetDraggedIndex(), 0);
+    QVERIFY(w->Points().IsDragging());
+    QCOMPARE(w->Points().draggedIndex, 0);
     w.move(QPoint(350, 150));
     // The centre takes the mouse position; the grab offset is not kept.
     QCOMPARE(Positions(*w.window), (std::vector<QPoint>{{350, 150}, {400, 100}}));
@@ -113,9 +113,9 @@ void TestMouse::dragMovesPointLive() {
     QCOMPARE(w->StatusText(2), QStringLiteral(" Cursor: -5, 40"));
     QCOMPARE(Positions(*w.window)[0], QPoint(-5, 40));
     w.release(QPoint(-5, 40));
-    QVERIFY(!w->IsDragging());
-    QCOMPARE(w->GetDraggedIndex(), -1);
-    QCOMPARE(w->GetPointCount(), 2);
+    QVERIFY(!w->Points().IsDragging());
+    QCOMPARE(w->Points().draggedIndex, -1);
+    QCOMPARE(w->Points().GetPointCount(), 2);
 }
 
 void TestMouse::gestures_data() {
@@ -164,8 +164,8 @@ void TestMouse::gestures() {
         w.release(a);
     }
     QTEST(Positions(*w.window), "expected");
-    QCOMPARE(w->StatusText(1), QStringLiteral(" Points: %1").arg(w->GetPointCount()));
-    QCOMPARE(w->GetDraggedIndex(), -1);
+    QCOMPARE(w->StatusText(1), QStringLiteral(" Points: %1").arg(w->Points().GetPointCount()));
+    QCOMPARE(w->Points().draggedIndex, -1);
 }
 
 void TestMouse::ctrlReleaseDeletesNewestOfOverlapping() {
@@ -176,7 +176,7 @@ void TestMouse::ctrlReleaseDeletesNewestOfOverlapping() {
     w.move(QPoint(300, 100));
     w.release(QPoint(300, 100));
     w.press(QPoint(300, 100));
-    QCOMPARE(w->GetDraggedIndex(), 1);
+    QCOMPARE(w->Points().draggedIndex, 1);
     w.release(QPoint(300, 100), Qt::ControlModifier);
     QCOMPARE(Positions(*w.window), std::vector<QPoint>{QPoint(300, 100)});
 }
@@ -186,15 +186,15 @@ void TestMouse::sixtySixthClickDropsOldest() {
     for (int i = 0; i < crv415::kMaxPoints; ++i) {
         w.click(QPoint(210 + 8 * (i % 60), 20 + 20 * (i / 60)));
     }
-    QCOMPARE(w->GetPointCount(), 65);
+    QCOMPARE(w->Points().GetPointCount(), 65);
     QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 65"));
-    const TPoint second = w->points[1];
+    const TPoint second = w->Points().points[1];
     w.click(QPoint(700, 400));
-    QCOMPARE(w->GetPointCount(), 65);
+    QCOMPARE(w->Points().GetPointCount(), 65);
     QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 65"));
-    QCOMPARE(w->points[0].X, second.X);
-    QCOMPARE(w->points[0].Y, second.Y);
-    QCOMPARE(w->points.back().X, 700);
+    QCOMPARE(w->Points().points[0].X, second.X);
+    QCOMPARE(w->Points().points[0].Y, second.Y);
+    QCOMPARE(w->Points().points.back().X, 700);
 }
 
 void TestMouse::cursorPositionAndShape() {
@@ -232,13 +232,13 @@ void TestMouse::clearKeepsEverythingElse() {
     w.click(QPoint(300, 100));
     w.click(QPoint(400, 100));
     w->editKnot->setText(QStringLiteral("1 2 3"));
-    w->btnSetKnotsClick();
+    w->Knots().btnSetKnotsClick();
     w->actFileClear->trigger();
-    QCOMPARE(w->GetPointCount(), 0);
-    QVERIFY(w->GetPoints() == nullptr);
+    QCOMPARE(w->Points().GetPointCount(), 0);
+    QVERIFY(w->Points().GetPoints() == nullptr);
     QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 0"));
     QCOMPARE(w->editKnot->text(), QStringLiteral("1 2 3"));
-    QCOMPARE(w->knots, (std::vector<int32_t>{1, 2, 3}));
+    QCOMPARE(w->Knots().knots, (std::vector<int32_t>{1, 2, 3}));
     w.click(QPoint(500, 200));
     QCOMPARE(Positions(*w.window), std::vector<QPoint>{QPoint(500, 200)});
 }
@@ -251,11 +251,11 @@ void TestMouse::clearDuringDragEndsTheDrag() {
     w.press(QPoint(300, 100));
     w.move(QPoint(320, 120));
     w->actFileClear->trigger();
-    QVERIFY(!w->IsDragging());
+    QVERIFY(!w->Points().IsDragging());
     w.move(QPoint(330, 130));
-    QCOMPARE(w->GetPointCount(), 0);
+    QCOMPARE(w->Points().GetPointCount(), 0);
     w.release(QPoint(330, 130));
-    QCOMPARE(w->GetPointCount(), 0);
+    QCOMPARE(w->Points().GetPointCount(), 0);
     QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 0"));
     w.click(QPoint(400, 200));
     QCOMPARE(Positions(*w.window), std::vector<QPoint>{QPoint(400, 200)});
@@ -283,7 +283,7 @@ void TestMouse::shortcutsFromKnotEdit() {
     w->editKnot->setFocus();
     QTRY_VERIFY(w->editKnot->hasFocus());
     QTest::keyClick(w->editKnot, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(w->GetPointCount(), 0);
+    QCOMPARE(w->Points().GetPointCount(), 0);
     QCOMPARE(w->editKnot->text(), QStringLiteral("1 2 3"));
 }
 

@@ -3,6 +3,7 @@
 // grabbed images.
 #include "editor/colorconversion.h"
 #include "testsupport.h"
+#include "usercode/hostservices.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -13,8 +14,8 @@
 #include <stdexcept>
 
 using crv415::test::FixtureModule;
-using crv415::test::Footprint;
 using crv415::test::FixtureRecordOf;
+using crv415::test::Footprint;
 using crv415::test::kBlack;
 using crv415::test::kBlue;
 using crv415::test::kRed;
@@ -92,7 +93,7 @@ void TestPaint::discFootprint_data() {
 void TestPaint::discFootprint() {
     QFETCH(int, radius);
     MainWindowFixture w(crv415::test::MissingModule());
-    w->SetPointRadius(radius);
+    w->Points().pointRadius = radius;
     w.click(QPoint(300, 100));
     QTEST(Footprint(w.grabSurface(), kBlack, QRect(280, 80, 40, 40)), "expected");
 }
@@ -102,7 +103,7 @@ void TestPaint::discFootprint() {
 void TestPaint::polylineDrawnAfterDiscsAndRoutineOnTop() {
     HookedWindow w;
     drawHook = [](const HostServiceTable *s) { s->DrawDot(400, 100, 1); };
-    w->window->SetPaletteColor(255, 0, 0, 4);
+    crv415::HostServices.SetPaletteColor(255, 0, 0, 4);
     for (QPoint p : {QPoint(300, 100), QPoint(400, 100), QPoint(400, 200)}) {
         w->click(p);
     }
@@ -122,17 +123,17 @@ void TestPaint::displayPolylineSwitch() {
     w.click(QPoint(400, 100));
     QCOMPARE(w.grabSurface().pixel(350, 100), kBlack);
     w->chkDisplyPolyline->click();
-    QVERIFY(!w->GetDisplayPolyline());
+    QVERIFY(!w->Parameters().GetDisplayPolyline());
     QCOMPARE(w.grabSurface().pixel(350, 100), w->Color().rgb());
 }
 
 void TestPaint::pointColourFollowsPalette() {
     MainWindowFixture w(crv415::test::MissingModule());
     w.click(QPoint(300, 100));
-    w->SetPaletteColor(255, 0, 0, 5);
-    QCOMPARE(w->GetPaletteEntry(5), 0x000000FFu);
+    crv415::HostServices.SetPaletteColor(255, 0, 0, 5);
+    QCOMPARE(w->Canvas().palette.GetPaletteEntry(5), 0x000000FFu);
     uint8_t r = 0, g = 1, b = 2;
-    w->GetPaletteColor(r, g, b, 5);
+    w->Canvas().palette.GetPaletteColor(r, g, b, 5);
     QCOMPARE((std::array<int, 3>{r, g, b}), (std::array<int, 3>{255, 0, 0}));
     QCOMPARE(Footprint(w.grabSurface(), kRed, QRect(280, 80, 40, 40)), QRect(297, 97, 6, 6));
 }
@@ -150,15 +151,16 @@ struct PaintCounter : QObject {
 // Entry 6 is the background: changing it repaints; other entries do not.
 void TestPaint::backgroundFollowsEntry6() {
     MainWindowFixture w(crv415::test::MissingModule());
-    QCOMPARE(w->GetPaletteEntry(6), crv415::ToTColor(w.surface()->palette().color(QPalette::Window)));
+    QCOMPARE(w->Canvas().palette.GetPaletteEntry(6),
+             crv415::ToTColor(w.surface()->palette().color(QPalette::Window)));
     PaintCounter counter;
     w.surface()->installEventFilter(&counter);
     QTest::qWait(50);
     counter.paints = 0;
-    w->SetPaletteColor(0, 128, 0, 5);
+    crv415::HostServices.SetPaletteColor(0, 128, 0, 5);
     QTest::qWait(50);
     QCOMPARE(counter.paints, 0);
-    w->SetPaletteColor(0, 128, 0, 6);
+    crv415::HostServices.SetPaletteColor(0, 128, 0, 6);
     QTRY_VERIFY(counter.paints > 0);
     QCOMPARE(w.grabSurface().pixel(600, 300), qRgb(0, 128, 0));
     // The panels keep their own colour.
@@ -171,7 +173,7 @@ void TestPaint::dotFootprint() {
     w->surface()->repaint();
     QCOMPARE(Footprint(w->grabSurface(), kRed, QRect(280, 80, 40, 40)), QRect(298, 98, 4, 4));
     // Dots keep radius 2 whatever the point radius is.
-    w->window->SetPointRadius(7);
+    w->window->Points().pointRadius = 7;
     w->surface()->repaint();
     QCOMPARE(Footprint(w->grabSurface(), kRed, QRect(280, 80, 40, 40)), QRect(298, 98, 4, 4));
 }
@@ -215,7 +217,7 @@ void TestPaint::invalidIndexDrawsBlack() {
     hookIndex = index;
     HookedWindow w;
     for (int i = 0; i < 9; ++i) {
-        w->window->SetPaletteColor(255, 0, 0, static_cast<int8_t>(i));
+        crv415::HostServices.SetPaletteColor(255, 0, 0, static_cast<int8_t>(i));
     }
     drawHook = [](const HostServiceTable *s) {
         s->DrawDot(300, 100, static_cast<Crv415PaletteIndex>(hookIndex));
@@ -225,7 +227,7 @@ void TestPaint::invalidIndexDrawsBlack() {
     const QImage image = w->grabSurface();
     QCOMPARE(Footprint(image, kBlack, QRect(280, 80, 40, 40)), QRect(298, 98, 4, 4));
     for (int i = 0; i < 9; ++i) {
-        QCOMPARE(w->window->GetPaletteEntry(static_cast<int8_t>(i)), 0x000000FFu);
+        QCOMPARE(w->window->Canvas().palette.GetPaletteEntry(static_cast<int8_t>(i)), 0x000000FFu);
     }
 }
 
@@ -264,7 +266,8 @@ void TestPaint::hugePolylineGivesItsBufferBack() {
     };
     const size_t before = mallinfo2().uordblks;
     if (before == 0) {
-        QSKIP("the allocator in use (a sanitizer's) keeps no count of the bytes in use");
+        QSKIP("the allocator in use (a sanitizer's) keeps no count of the bytes in "
+              "use");
     }
     w->surface()->repaint();
     drawHook = nullptr;

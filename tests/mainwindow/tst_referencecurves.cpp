@@ -66,7 +66,7 @@ void TestReferenceCurves::curveLiesOnTheMathematics() {
     for (QPoint p : kPoints) {
         w.click(p);
     }
-    w->AlgorithmItems().at(algorithm)->trigger();
+    w->Algorithms().Items().at(algorithm)->trigger();
     const QImage image = w.grabSurface();
     const std::vector<curvemath::Vec2> control = Control();
     std::vector<curvemath::Vec2> work;

@@ -36,7 +36,9 @@ struct Window {
     Window &operator=(const Window &) = delete;
 
     TfrmCRV415 *operator->() const { return fixture->window.get(); }
-    void choose(int algorithm) const { fixture->window->AlgorithmItems()[algorithm]->trigger(); }
+    void choose(int algorithm) const {
+        fixture->window->Algorithms().Items()[algorithm]->trigger();
+    }
     int draws() const { return crv415::test::TotalDraws(*record); }
     // The draw count once the repaints already requested have run: no call
     // for 50 ms. A window that keeps repainting gives up after a second.
@@ -296,7 +298,7 @@ void TestParameters::shellRange() {
     const int maximum = w->sliderTShell->maximum();
     const int before = w.settledDraws();
 
-    w->SetShellRange(low, high);
+    w->Parameters().SetShellRange(low, high);
     QTEST(RangeLabels(w), "labels");
     QCOMPARE(w->sliderTShell->value(), shell);
     QCOMPARE(w->sliderTShell->maximum(), maximum);
@@ -322,7 +324,7 @@ void TestParameters::startUpRange() {
 
 void TestParameters::nliResetsRangeOthersKeepIt() {
     Window w;
-    w->SetShellRange(2, 5);
+    w->Parameters().SetShellRange(2, 5);
     const QStringList relabelled{"2", "3.5", "5", "3.50"};
     const QStringList reset{"0", "0.5", "1", "0.50"};
 
@@ -339,7 +341,7 @@ void TestParameters::nliResetsRangeOthersKeepIt() {
     QVERIFY(w->pnlTShell->isVisible());
 
     // Choosing NLI while it is selected runs every step again.
-    w->SetShellRange(2, 5);
+    w->Parameters().SetShellRange(2, 5);
     w.choose(NLI);
     QCOMPARE(RangeLabels(w), reset);
 }
@@ -372,7 +374,7 @@ void TestParameters::endpointContinuityLocksKnotEntry() {
     w->editKnot->setText(QStringLiteral("0, 1, 1, 3"));
     w->btnSetKnots->click();
     const std::vector<int32_t> knots{0, 1, 1, 3};
-    QCOMPARE(w->knots, knots);
+    QCOMPARE(w->Knots().knots, knots);
 
     w->chkEPContinuity->setChecked(true);
     if (uncheckAgain) {
@@ -382,7 +384,7 @@ void TestParameters::endpointContinuityLocksKnotEntry() {
     QCOMPARE(w->editKnot->isEnabled(), enabled);
     QCOMPARE(w->btnSetKnots->isEnabled(), enabled);
     QCOMPARE(w->lblKnot->isEnabled(), enabled);
-    QCOMPARE(w->knots, knots);
+    QCOMPARE(w->Knots().knots, knots);
     QCOMPARE(w->editKnot->text(), QStringLiteral("0, 1, 1, 3"));
 }
 
@@ -425,7 +427,7 @@ void TestParameters::serviceReaders() {
     w->chkDisplayShells->setChecked(displayShells);
     w->chkEPContinuity->setChecked(epContinuity);
     if (relabel) {
-        w->SetShellRange(100, 200);
+        w->Parameters().SetShellRange(100, 200);
         QCOMPARE(w->lblTShellCount->text(), QStringLiteral("125.00"));
     }
 

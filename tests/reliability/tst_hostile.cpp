@@ -107,7 +107,7 @@ void TestHostile::startUpKeepsWhatUserInitLeft() {
     QCOMPARE(record->userInitCalls, 1);
     QCOMPARE(w.capture.messages, QStringList());
     for (int8_t entry = 0; entry < 9; ++entry) {
-        QCOMPARE(w->GetPaletteEntry(entry),
+        QCOMPARE(w->Canvas().palette.GetPaletteEntry(entry),
                  crv415::TColor(HOSTILE_RED(entry) + 256 * HOSTILE_GREEN(entry) +
                                 65536 * HOSTILE_BLUE(entry)));
     }
@@ -148,9 +148,9 @@ void TestHostile::survivesEveryRoutine() {
     for (QPoint p : clicks) {
         w.click(p);
     }
-    QCOMPARE(w->GetPointCount(), pointsKept);
-    QCOMPARE(w->pointRadius, pointRadius);
-    QCOMPARE(w->hitRadius, hitRadius);
+    QCOMPARE(w->Points().GetPointCount(), pointsKept);
+    QCOMPARE(w->Points().pointRadius, pointRadius);
+    QCOMPARE(w->Points().hitRadius, hitRadius);
 
     const QRgb black = qRgb(0, 0, 0);
     const QRgb line = EntryColour(HOSTILE_LINE_ENTRY);
@@ -159,7 +159,7 @@ void TestHostile::survivesEveryRoutine() {
     QImage image;
     for (int algorithm = 0; algorithm < 6; ++algorithm) {
         const int callsBefore = record->drawCalls[algorithm];
-        w->AlgorithmItems().at(algorithm)->trigger();
+        w->Algorithms().Items().at(algorithm)->trigger();
         for (int pass = 0; pass < 3; ++pass) {
             image = w.grabSurface();
         }
@@ -195,13 +195,13 @@ void TestHostile::survivesEveryRoutine() {
     w.move(QPoint(INT_MIN, INT_MAX));
     w.grabSurface();
     w.release(QPoint(INT_MIN, INT_MAX));
-    QCOMPARE(w->points.back().X, INT32_MIN);
-    QCOMPARE(w->points.back().Y, INT32_MAX);
+    QCOMPARE(w->Points().points.back().X, INT32_MIN);
+    QCOMPARE(w->Points().points.back().Y, INT32_MAX);
     w.press(QPoint(INT_MIN, INT_MAX));
     w.move(home);
     w.release(home);
-    QCOMPARE(w->points.back().X, home.x());
-    QCOMPARE(w->points.back().Y, home.y());
+    QCOMPARE(w->Points().points.back().X, home.x());
+    QCOMPARE(w->Points().points.back().Y, home.y());
     QCOMPARE(w.grabSurface(), image);
 
     QCOMPARE(record->invalidReadsWritten, 0);

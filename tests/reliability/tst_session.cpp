@@ -51,12 +51,12 @@ void TestSession::wholeSession() {
     w->move(QPoint(470, 400));
     w->move(QPoint(480, 380));
     w->release(QPoint(480, 380));
-    QCOMPARE(w->window->GetPointCount(), 5);
-    QCOMPARE(w->window->points[2].Y, 380);
+    QCOMPARE(w->window->Points().GetPointCount(), 5);
+    QCOMPARE(w->window->Points().points[2].Y, 380);
 
     for (int number = 1; number <= 6; ++number) {
         QTest::keyClick(w->window.get(), Qt::Key(Qt::Key_0 + number), Qt::ControlModifier);
-        QVERIFY(w->window->AlgorithmItems().at(number - 1)->isChecked());
+        QVERIFY(w->window->Algorithms().Items().at(number - 1)->isChecked());
         QVERIFY(ShowsCurve(w->grabSurface()));
     }
 
@@ -66,15 +66,15 @@ void TestSession::wholeSession() {
     QCOMPARE(w->window->editKnot->text(), QStringLiteral("0,0,1,2,3"));
     w->window->sliderDegree->setValue(2);
     w->grabSurface();
-    QVERIFY(w->window->GetKnotCount() >= 5 + 2 + 1);
+    QVERIFY(w->window->Knots().knots.size() >= 5 + 2 + 1);
     w->window->chkEPContinuity->click();
     w->grabSurface();
 
     // Debug output as the module prints it, shown and hidden.
     QTest::keyClick(w->window.get(), Qt::Key_T, Qt::ControlModifier);
     QVERIFY(debug->isVisible());
-    crv415::HostServices.DebugPrint("%d points, degree %d", w->window->GetPointCount(),
-                                    w->window->GetDegree());
+    crv415::HostServices.DebugPrint("%d points, degree %d", w->window->Points().GetPointCount(),
+                                    w->window->Parameters().GetDegree());
     QVERIFY(debug->mmoMessages->toPlainText().endsWith(QStringLiteral("1: 5 points, degree 2")));
     QTest::keyClick(w->window.get(), Qt::Key_T, Qt::ControlModifier);
     QVERIFY(!debug->isVisible());
@@ -84,7 +84,7 @@ void TestSession::wholeSession() {
     w->move(QPoint(300, 300));
     QTest::keyClick(w->window.get(), Qt::Key_Delete, Qt::ControlModifier);
     w->release(QPoint(300, 300));
-    QCOMPARE(w->window->GetPointCount(), 0);
+    QCOMPARE(w->window->Points().GetPointCount(), 0);
     w->window->actFileClear->trigger();
     w->grabSurface();
 

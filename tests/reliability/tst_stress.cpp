@@ -12,9 +12,9 @@
 //   CRV415_STRESS_EVENTS=100000 QT_QPA_PLATFORM=offscreen bin/tst_stress
 //
 // with CRV415_STRESS_SEED=<n> added to try another walk.
+#include "core/pointlist.h"
+#include "core/shellvalue.h"
 #include "debugoutput/tfrmdebugmain.h"
-#include "editor/pointlist.h"
-#include "editor/shellvalue.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -145,10 +145,11 @@ QPoint StressWalk::Position() {
     switch (Pick(7)) {
     case 0:
     case 1: {
-        if (w_->points.empty()) {
+        if (w_->Points().points.empty()) {
             return {Between(200, size.width() - 1), Between(0, size.height() - 1)};
         }
-        const TPoint &p = w_->points[static_cast<size_t>(Pick(int(w_->points.size())))];
+        const TPoint &p =
+            w_->Points().points[static_cast<size_t>(Pick(int(w_->Points().points.size())))];
         const auto near = [this](int32_t v) {
             return static_cast<int>(std::clamp<int64_t>(int64_t{v} + Between(-4, 4), INT_MIN,
                                                         INT_MAX));
@@ -250,7 +251,7 @@ QString StressWalk::Step(QString &event) {
     }();
     // Clear lands in the middle of drags far more often than chance alone would have it.
     auto run = &StressWalk::Clear;
-    if (w_->draggedIndex == -1 || !Chance(0.03)) {
+    if (w_->Points().draggedIndex == -1 || !Chance(0.03)) {
         int choice = Pick(total);
         for (const auto &kind : kinds) {
             run = kind.second;
@@ -273,7 +274,7 @@ QString StressWalk::Press(QString &event) {
                 .arg(Text(at))
                 .arg(int(modifiers));
     const int32_t hit = HitAt(at);
-    const int32_t before = w_->draggedIndex;
+    const int32_t before = w_->Points().draggedIndex;
     if (Chance(0.1)) {
         // The second press of a double click, which the toolkit delivers as its own event.
         event.prepend(QStringLiteral("double-click "));
@@ -283,8 +284,10 @@ QString StressWalk::Press(QString &event) {
         w_.press(at, modifiers, button);
     }
     const int32_t expected = hit != -1 ? hit : before;
-    if (w_->draggedIndex != expected) {
-        return QStringLiteral("dragged index %1, expected %2").arg(w_->draggedIndex).arg(expected);
+    if (w_->Points().draggedIndex != expected) {
+        return QStringLiteral("dragged index %1, expected %2")
+            .arg(w_->Points().draggedIndex)
+            .arg(expected);
     }
     return QString();
 }
@@ -293,17 +296,18 @@ QString StressWalk::Move(QString &event) {
     const QPoint to = Position();
     const Qt::KeyboardModifiers modifiers = Modifiers();
     event = QStringLiteral("move to %1 with modifiers %2").arg(Text(to)).arg(int(modifiers));
-    const std::vector<TPoint> before = w_->points;
+    const std::vector<TPoint> before = w_->Points().points;
     w_.move(to, modifiers);
     const QString cursor = QStringLiteral(" Cursor: %1, %2").arg(to.x()).arg(to.y());
     if (w_->StatusText(2) != cursor) {
         return QStringLiteral("status panel 2 reads \"%1\"").arg(w_->StatusText(2));
     }
-    const int32_t dragged = w_->draggedIndex;
+    const int32_t dragged = w_->Points().draggedIndex;
     if (dragged == -1) {
-        return Same(w_->points, before) ? QString() : QStringLiteral("a plain move changed points");
+        return Same(w_->Points().points, before) ? QString()
+                                                 : QStringLiteral("a plain move changed points");
     }
-    const TPoint &p = w_->points[size_t(dragged)];
+    const TPoint &p = w_->Points().points[size_t(dragged)];
     if (p.X != to.x() || p.Y != to.y()) {
         return QStringLiteral("the dragged point is at %1").arg(Text(QPoint(p.X, p.Y)));
     }
@@ -318,17 +322,17 @@ QString StressWalk::Release(QString &event) {
                 .arg(int(button))
                 .arg(Text(at))
                 .arg(int(modifiers));
-    const std::vector<TPoint> before = w_->points;
+    const std::vector<TPoint> before = w_->Points().points;
     const size_t count = before.size();
-    const bool dragging = w_->draggedIndex != -1;
+    const bool dragging = w_->Points().draggedIndex != -1;
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     const bool cleared = clearedSinceRelease_;
     clearedSinceRelease_ = false;
     w_.release(at, modifiers, button);
-    if (w_->draggedIndex != -1) {
+    if (w_->Points().draggedIndex != -1) {
         return QStringLiteral("a release left the drag on");
     }
-    const std::vector<TPoint> &points = w_->points;
+    const std::vector<TPoint> &points = w_->Points().points;
     const size_t added = std::min<size_t>(count + 1, crv415::kMaxPoints);
     bool expected = false;
     if (dragging) {
@@ -383,13 +387,13 @@ QString StressWalk::PanelClick(QString &event) {
     const QPoint at(Between(0, panel->width() - 1), Between(0, panel->height() - 1));
     const Qt::MouseButton button = Button();
     const Qt::KeyboardModifiers modifiers = Modifiers();
-    event = QStringLiteral("click %1 on %2 at %3").arg(int(button)).arg(panel->objectName(),
-                                                                        Text(at));
-    const std::vector<TPoint> before = w_->points;
-    const int32_t dragged = w_->draggedIndex;
+    event =
+        QStringLiteral("click %1 on %2 at %3").arg(int(button)).arg(panel->objectName(), Text(at));
+    const std::vector<TPoint> before = w_->Points().points;
+    const int32_t dragged = w_->Points().draggedIndex;
     SendMouse(panel, QEvent::MouseButtonPress, at, button, button, modifiers);
     SendMouse(panel, QEvent::MouseButtonRelease, at, button, Qt::NoButton, modifiers);
-    if (!Same(w_->points, before) || w_->draggedIndex != dragged) {
+    if (!Same(w_->Points().points, before) || w_->Points().draggedIndex != dragged) {
         return QStringLiteral("a click on a panel reached the drawing area");
     }
     return QString();
@@ -400,9 +404,10 @@ QString StressWalk::Clear(QString &event) {
     EnsureActiveWindow();
     const QString knotText = w_->editKnot->text();
     const QString messages = debug_.mmoMessages->toPlainText();
-    const std::vector<int32_t> knots = w_->knots;
-    const QLatin1String during(w_->draggedIndex != -1 ? " during a drag" : "");
-    // The widgets that claim Ctrl+Del for themselves, where a user can reach them.
+    const std::vector<int32_t> knots = w_->Knots().knots;
+    const QLatin1String during(w_->Points().draggedIndex != -1 ? " during a drag" : "");
+    // The widgets that claim Ctrl+Del for themselves, where a user can reach
+    // them.
     std::vector<QWidget *> targets{w_.window.get()};
     if (w_->editKnot->isVisible() && w_->editKnot->isEnabled()) {
         targets.push_back(w_->editKnot);
@@ -419,12 +424,12 @@ QString StressWalk::Clear(QString &event) {
         QTest::keyClick(target, Qt::Key_Delete, Qt::ControlModifier);
     }
     clearedSinceRelease_ = true;
-    if (!w_->points.empty() || w_->draggedIndex != -1) {
+    if (!w_->Points().points.empty() || w_->Points().draggedIndex != -1) {
         return QStringLiteral("Clear left %1 points, dragged index %2")
-            .arg(w_->points.size())
-            .arg(w_->draggedIndex);
+            .arg(w_->Points().points.size())
+            .arg(w_->Points().draggedIndex);
     }
-    if (w_->editKnot->text() != knotText || w_->knots != knots) {
+    if (w_->editKnot->text() != knotText || w_->Knots().knots != knots) {
         return QStringLiteral("Clear touched the knots");
     }
     if (debug_.mmoMessages->toPlainText() != messages) {
@@ -438,13 +443,13 @@ QString StressWalk::ChooseAlgorithm(QString &event) {
     event = QStringLiteral("Ctrl+%1").arg(number);
     EnsureActiveWindow();
     QTest::keyClick(w_.window.get(), Qt::Key(Qt::Key_0 + number), Qt::ControlModifier);
-    const QList<QAction *> items = w_->AlgorithmItems();
+    const QList<QAction *> items = w_->Algorithms().Items();
     for (int i = 0; i < items.size(); ++i) {
         if (items[i]->isChecked() != (i == number - 1)) {
             return QStringLiteral("the check mark is not on item %1").arg(number - 1);
         }
     }
-    if (w_->currentDraw != w_->userAlgorithms[size_t(number - 1)].routine) {
+    if (w_->Host().currentDraw != w_->Host().userAlgorithms[size_t(number - 1)].routine) {
         return QStringLiteral("the routine of item %1 is not selected").arg(number - 1);
     }
     return QString();
@@ -513,7 +518,7 @@ QString StressWalk::ApplyKnots(QString &event) {
         }
         break;
     default:
-        w_->btnSetKnotsClick();
+        w_->Knots().btnSetKnotsClick();
         break;
     }
     const QString after = w_->editKnot->text();
@@ -521,7 +526,7 @@ QString StressWalk::ApplyKnots(QString &event) {
         return QString();
     }
     QStringList values;
-    for (int32_t knot : w_->knots) {
+    for (int32_t knot : w_->Knots().knots) {
         values.append(QString::number(knot));
     }
     if (after != values.join(QLatin1Char(','))) {
@@ -604,15 +609,15 @@ QString StressWalk::Paint(QString &event) {
 }
 
 QString StressWalk::Invariants() const {
-    const std::vector<TPoint> &points = w_->points;
+    const std::vector<TPoint> &points = w_->Points().points;
     if (points.size() > size_t(crv415::kMaxPoints)) {
         return QStringLiteral("%1 points").arg(points.size());
     }
-    const int32_t dragged = w_->draggedIndex;
+    const int32_t dragged = w_->Points().draggedIndex;
     if (dragged < -1 || dragged >= int64_t(points.size())) {
         return QStringLiteral("dragged index %1 with %2 points").arg(dragged).arg(points.size());
     }
-    if (!std::is_sorted(w_->knots.begin(), w_->knots.end())) {
+    if (!std::is_sorted(w_->Knots().knots.begin(), w_->Knots().knots.end())) {
         return QStringLiteral("the knots decrease");
     }
     bool lowOk = false;
@@ -645,7 +650,7 @@ QString StressWalk::Invariants() const {
 }
 
 QString StressWalk::PointsStatus() const {
-    const QString expected = QStringLiteral(" Points: %1").arg(w_->points.size());
+    const QString expected = QStringLiteral(" Points: %1").arg(w_->Points().points.size());
     if (w_->StatusText(1) != expected) {
         return QStringLiteral("status panel 1 reads \"%1\"").arg(w_->StatusText(1));
     }
@@ -654,9 +659,9 @@ QString StressWalk::PointsStatus() const {
 
 int32_t StressWalk::HitAt(QPoint p) const {
     const auto distance = [](int64_t a, int64_t b) { return uint64_t(a > b ? a - b : b - a); };
-    const uint64_t radius = distance(w_->hitRadius, 0);
-    for (auto i = int64_t(w_->points.size()) - 1; i >= 0; --i) {
-        const TPoint &q = w_->points[size_t(i)];
+    const uint64_t radius = distance(w_->Points().hitRadius, 0);
+    for (auto i = int64_t(w_->Points().points.size()) - 1; i >= 0; --i) {
+        const TPoint &q = w_->Points().points[size_t(i)];
         const uint64_t dx = distance(q.X, p.x());
         const uint64_t dy = distance(q.Y, p.y());
         // Each square is below 2^62 once the distance is within the radius.

@@ -58,7 +58,7 @@ QList<int> Bytes(const uint8_t (&rgb)[3]) {
 }
 
 QList<int> EntryBytes(const TfrmCRV415 &window, int8_t index) {
-    const crv415::TColor c = window.GetPaletteEntry(index);
+    const crv415::TColor c = window.Canvas().palette.GetPaletteEntry(index);
     return {int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)};
 }
 
@@ -157,7 +157,7 @@ void TestServices::userInitSeesTheStartState() {
     QCOMPARE(s.draggedIndex, -1);
     QCOMPARE(s.knotCount, 4);
     QCOMPARE(Copied(s.firstKnots, s.knotCount), (QList<int>{0, 1, 2, 3}));
-    QCOMPARE(s.knots, w->knots.data());
+    QCOMPARE(s.knots, w->Knots().knots.data());
 
     QCOMPARE(Bytes(s.palette[1]), (QList<int>{0, 0, 255}));
     QCOMPARE(Bytes(s.palette[2]), (QList<int>{255, 0, 0}));
@@ -236,7 +236,7 @@ void TestServices::pointsAreTheHostsList() {
         w.click(p);
     }
     Repaint(w);
-    QCOMPARE(record->atDraw.points, w->points.data());
+    QCOMPARE(record->atDraw.points, w->Points().points.data());
     QCOMPARE(record->atDraw.pointCount, 3);
     QCOMPARE(Copied(record->atDraw), clicked);
 }
@@ -287,7 +287,7 @@ void TestServices::knotsLengthenedOnRequest() {
     ConformanceRecord *record = FreshRecord();
     MainWindowFixture w(Module());
     w->editKnot->setText(knotText);
-    w->btnSetKnotsClick();
+    w->Knots().btnSetKnotsClick();
     w->sliderDegree->setValue(degree);
     for (int i = 0; i < points; ++i) {
         w.click(QPoint(300 + 40 * i, 100));
@@ -296,8 +296,8 @@ void TestServices::knotsLengthenedOnRequest() {
     const ConformanceSnapshot &s = record->atDraw;
     QCOMPARE(s.knotCount, int(expected.size()));
     QCOMPARE(Copied(s.firstKnots, s.knotCount), expected);
-    QCOMPARE(s.knots, w->knots.data());
-    QCOMPARE(QList<int>(w->knots.begin(), w->knots.end()), expected);
+    QCOMPARE(s.knots, w->Knots().knots.data());
+    QCOMPARE(QList<int>(w->Knots().knots.begin(), w->Knots().knots.end()), expected);
 }
 
 void TestServices::paletteIndex_data() {
@@ -319,10 +319,10 @@ void TestServices::paletteIndex() {
     QFETCH(int, entry);
     ConformanceRecord *record = FreshRecord();
     MainWindowFixture w(Module());
-    const crv415::TColor background = w->GetPaletteEntry(6);
+    const crv415::TColor background = w->Canvas().palette.GetPaletteEntry(6);
     for (int8_t i = 0; i < 9; ++i) {
         if (i != 6) {
-            w->SetPaletteColor(0, 0, 255, i);
+            crv415::HostServices.SetPaletteColor(0, 0, 255, i);
         }
     }
     record->actions = CONFORMANCE_PALETTE;
@@ -337,9 +337,10 @@ void TestServices::paletteIndex() {
     QCOMPARE(Bytes(record->colourAfter), 
              (entry < 0 ? kSentinels : QList<int>{0x11, 0x22, 0x33}));
     for (int8_t i = 0; i < 9; ++i) {
-        const crv415::TColor expected =
-            i == entry ? 0x00332211u : i == 6 ? background : 0x00FF0000u;
-        QCOMPARE(w->GetPaletteEntry(i), expected);
+        const crv415::TColor expected = i == entry ? 0x00332211u
+                                        : i == 6   ? background
+                                                   : 0x00FF0000u;
+        QCOMPARE(w->Canvas().palette.GetPaletteEntry(i), expected);
     }
 }
 
@@ -372,15 +373,15 @@ void TestServices::settersFromEitherCaller() {
         Repaint(w);
     }
     QCOMPARE(record->actions, 0u);
-    QCOMPARE(w->pointRadius, 5);
-    QCOMPARE(w->hitRadius, 6);
-    QVERIFY(!w->GetDisplayPolyline());
+    QCOMPARE(w->Points().pointRadius, 5);
+    QCOMPARE(w->Points().hitRadius, 6);
+    QVERIFY(!w->Parameters().GetDisplayPolyline());
     QCOMPARE(w->lblDisplayedShells0_->text(), QStringLiteral("2"));
     QCOMPARE(w->lblDisplayedShellsHalf_->text(), QStringLiteral("3.5"));
     QCOMPARE(w->lblDisplayedShells1_->text(), QStringLiteral("5"));
     QCOMPARE(w->lblTShellCount->text(), QStringLiteral("3.50"));
-    QCOMPARE(w->GetPaletteEntry(5), 0x000000FFu);
-    QCOMPARE(w->GetPaletteEntry(6), 0x00008000u);
+    QCOMPARE(w->Canvas().palette.GetPaletteEntry(5), 0x000000FFu);
+    QCOMPARE(w->Canvas().palette.GetPaletteEntry(6), 0x00008000u);
 
     w.click(QPoint(300, 100));
     const QImage image = w.grabSurface();
@@ -406,7 +407,7 @@ void TestServices::pointRadius() {
     record->actions = CONFORMANCE_POINT_RADIUS;
     record->arguments[0] = radius;
     Repaint(w);
-    QCOMPARE(w->pointRadius, radius);
+    QCOMPARE(w->Points().pointRadius, radius);
     QCOMPARE(Footprint(w.grabSurface(), kBlack, QRect(280, 80, 40, 40)), disc);
 }
 
@@ -432,7 +433,7 @@ void TestServices::hitRadius() {
     record->actions = CONFORMANCE_HIT_RADIUS;
     record->arguments[0] = radius;
     Repaint(w);
-    QCOMPARE(w->hitRadius, radius);
+    QCOMPARE(w->Points().hitRadius, radius);
     w.press(QPoint(300, 100) + offset);
     Repaint(w);
     QCOMPARE(int(record->atDraw.dragging), int(grabs));
@@ -513,7 +514,7 @@ void TestServices::setDisplayPolyline() {
     record->arguments[0] = state;
     Repaint(w);
     QCOMPARE(int(record->displayPolylineAfter), int(expected));
-    QCOMPARE(w->GetDisplayPolyline(), expected);
+    QCOMPARE(w->Parameters().GetDisplayPolyline(), expected);
     Settle();
     QCOMPARE(record->drawCalls - before, initially == expected ? 1 : 2);
     const QRgb middle = w.grabSurface().pixel(350, 100);

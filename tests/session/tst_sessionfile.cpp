@@ -1,6 +1,6 @@
-// Session files as plain logic: every field through JSON and back, every state the window can
-// be in accepted, and the file operations' own failures.
-#include "editor/parameterranges.h"
+// Session files as plain logic: every field through JSON and back, every state
+// the window can be in accepted, and the file operations' own failures.
+#include "core/parameterranges.h"
 #include "session/sessionfile.h"
 
 #include <QFile>

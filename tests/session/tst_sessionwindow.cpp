@@ -1,12 +1,12 @@
-// Sessions through the window: a session saved and opened in a fresh window comes back whole;
-// a bad file changes nothing and says what is wrong; the File commands; and the recovery file
-// kept while the program runs and offered after an abnormal end.
+// Sessions through the window: a session saved and opened in a fresh window
+// comes back whole; a bad file changes nothing and says what is wrong; the File
+// commands; and the recovery file kept while the program runs and offered after
+// an abnormal end.
+#include "core/prompts.h"
 #include "session/recoverystore.h"
 #include "session/recoverywriter.h"
 #include "session/sessionfile.h"
 #include "testsupport.h"
-#include "ui/filedialog.h"
-#include "ui/messagebox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,12 +36,13 @@ const QString kReference = QStringLiteral(CRV415_REFERENCE_MODULE);
 // Answers the file dialogs with the paths given, in turn, and records what was asked.
 struct DialogAnswers {
     explicit DialogAnswers(QStringList paths) : answers(std::move(paths)) {
-        crv415::SetFileDialogSink([this](FileDialogKind kind, const QString &suggested) {
+        crv415::test::Answers().fileName = [this](FileDialogKind kind, QWidget *,
+                                                  const QString &suggested) {
             asked.append({kind, suggested});
             return answers.isEmpty() ? QString() : answers.takeFirst();
-        });
+        };
     }
-    ~DialogAnswers() { crv415::SetFileDialogSink({}); }
+    ~DialogAnswers() { crv415::test::Answers().fileName = {}; }
 
     QStringList answers;
     QList<std::pair<FileDialogKind, QString>> asked;
@@ -50,12 +51,12 @@ struct DialogAnswers {
 // Answers the questions with answer and keeps their texts.
 struct QuestionAnswers {
     explicit QuestionAnswers(bool answer) {
-        crv415::SetQuestionSink([this, answer](const QString &text) {
+        crv415::test::Answers().question = [this, answer](const QString &text) {
             asked << text;
             return answer;
-        });
+        };
     }
-    ~QuestionAnswers() { crv415::SetQuestionSink({}); }
+    ~QuestionAnswers() { crv415::test::Answers().question = {}; }
 
     QStringList asked;
 };
@@ -79,7 +80,7 @@ void EditEverything(MainWindowFixture &w) {
     w.press({550, 160});
     w.move({560, 140});
     w.release({560, 140});
-    w->AlgorithmItems().at(5)->trigger();
+    w->Algorithms().Items().at(5)->trigger();
     w->sliderTCount->setValue(19);
     w->sliderTShell->setValue(7);
     w->sliderKCount->setValue(2);
@@ -87,7 +88,7 @@ void EditEverything(MainWindowFixture &w) {
     w->chkDisplayShells->setChecked(false);
     w->chkDisplyPolyline->setChecked(false);
     w->editKnot->setText(QStringLiteral("0, 0 0 1 2"));
-    w->btnSetKnotsClick();
+    w->Knots().btnSetKnotsClick();
     w->chkEPContinuity->setChecked(true);
 }
 
@@ -198,10 +199,10 @@ void TestSessionWindow::sessionComesBackWhole() {
     QCOMPARE(saved.algorithm, QStringLiteral("DrawBSpline"));
     QCOMPARE(saved.shell, 7);
     QVERIFY(saved.endpointContinuity);
-    QVERIFY(first->SaveSessionFile(dir.filePath("whole.crv415")));
+    QVERIFY(first->Document().Save(dir.filePath("whole.crv415")));
     // The module draws for the newest window only, so the picture is taken now.
     const QImage picture = first.grabSurface();
-    const std::vector<int32_t> knots = first->knots;
+    const std::vector<int32_t> knots = first->Knots().knots;
     const QString shellLabel = first->lblTShellCount->text();
 
     MainWindowFixture second(kReference);
@@ -210,8 +211,9 @@ void TestSessionWindow::sessionComesBackWhole() {
     QCOMPARE(second->OpenSessionFile(dir.filePath("whole.crv415")), TfrmCRV415::OpenResult::Opened);
     QCOMPARE(second->CaptureSession(), saved);
     QVERIFY(second.capture.messages.isEmpty());
-    QCOMPARE(second->SessionFileName(), dir.filePath("whole.crv415"));
-    // What the user sees: panels, labels, status and the curves drawn from the same knots.
+    QCOMPARE(second->Document().FileName(), dir.filePath("whole.crv415"));
+    // What the user sees: panels, labels, status and the curves drawn from the
+    // same knots.
     QVERIFY(second->pnlKnots->isVisible());
     QVERIFY(!second->editKnot->isEnabled());
     QCOMPARE(second->lblTValueCount->text(), QStringLiteral("19"));
@@ -219,7 +221,7 @@ void TestSessionWindow::sessionComesBackWhole() {
     QCOMPARE(second->StatusText(0), QStringLiteral(" Method: B-Spline"));
     QCOMPARE(second->StatusText(1), QStringLiteral(" Points: 5"));
     QCOMPARE(second.grabSurface(), picture);
-    QCOMPARE(second->knots, knots);
+    QCOMPARE(second->Knots().knots, knots);
     // The module relabels the shell range as it draws.
     QCOMPARE(second->lblTShellCount->text(), shellLabel);
     QVERIFY(crv415::test::Footprint(picture, crv415::test::kRed, picture.rect()).width() > 100);
@@ -291,7 +293,7 @@ void TestSessionWindow::badFileChangesNothing() {
     w->sliderKCount->setValue(8);
     w->editKnot->setText(QStringLiteral("typed, not set"));
     const SessionState before = w->CaptureSession();
-    const std::vector<int32_t> knots = w->knots;
+    const std::vector<int32_t> knots = w->Knots().knots;
     w.capture.messages.clear();
 
     const QString bad = WriteBytes(dir, "bad.crv415", content);
@@ -302,8 +304,8 @@ void TestSessionWindow::badFileChangesNothing() {
              qPrintable(message));
     QVERIFY2(message.contains(problem), qPrintable(message));
     QCOMPARE(w->CaptureSession(), before);
-    QCOMPARE(w->knots, knots);
-    QCOMPARE(w->SessionFileName(), good);
+    QCOMPARE(w->Knots().knots, knots);
+    QCOMPARE(w->Document().FileName(), good);
 }
 
 void TestSessionWindow::algorithmTheModuleLacks() {
@@ -333,8 +335,8 @@ void TestSessionWindow::algorithmTheModuleLacks() {
     // Where the module has it, opening chooses it as the menu does.
     MainWindowFixture all(FixtureModule(QStringLiteral("all")));
     QCOMPARE(all->OpenSessionFile(path), TfrmCRV415::OpenResult::Opened);
-    QVERIFY(all->AlgorithmItems().at(5)->isChecked());
-    QVERIFY(!all->AlgorithmItems().at(0)->isChecked());
+    QVERIFY(all->Algorithms().Items().at(5)->isChecked());
+    QVERIFY(!all->Algorithms().Items().at(0)->isChecked());
     QCOMPARE(all->StatusText(0), QStringLiteral(" Method: B-Spline"));
     QVERIFY(all->pnlKnots->isVisible());
 }
@@ -349,7 +351,7 @@ void TestSessionWindow::saveAsksOnceThenKeepsTheName() {
     QCOMPARE(dialogs.asked[0].first, FileDialogKind::SaveSession);
     QCOMPARE(dialogs.asked[0].second, QStringLiteral("untitled.crv415"));
     const QString saved = dir.filePath("first.crv415");
-    QCOMPARE(w->SessionFileName(), saved);
+    QCOMPARE(w->Document().FileName(), saved);
     QCOMPARE(std::get<SessionState>(crv415::ReadSessionFile(saved)), w->CaptureSession());
 
     // Saving again writes the same file without asking.
@@ -362,12 +364,12 @@ void TestSessionWindow::saveAsksOnceThenKeepsTheName() {
     dialogs.answers = {dir.filePath("second.crv415"), saved};
     QTest::keySequence(w.window.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     QCOMPARE(dialogs.asked.last(), std::make_pair(FileDialogKind::SaveSession, saved));
-    QCOMPARE(w->SessionFileName(), dir.filePath("second.crv415"));
+    QCOMPARE(w->Document().FileName(), dir.filePath("second.crv415"));
     w->actFileClearExecute();
     QTest::keySequence(w.window.get(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QCOMPARE(dialogs.asked.last().first, FileDialogKind::OpenSession);
-    QCOMPARE(w->GetPointCount(), 2);
-    QCOMPARE(w->SessionFileName(), saved);
+    QCOMPARE(w->Points().GetPointCount(), 2);
+    QCOMPARE(w->Document().FileName(), saved);
     QVERIFY(w.capture.messages.isEmpty());
 }
 
@@ -384,7 +386,7 @@ void TestSessionWindow::cancelledDialogsDoNothing() {
     }
     QCOMPARE(dialogs.asked.size(), 4);
     QCOMPARE(w->CaptureSession(), before);
-    QVERIFY(w->SessionFileName().isEmpty());
+    QVERIFY(w->Document().FileName().isEmpty());
     QVERIFY(w.capture.messages.isEmpty());
 }
 
@@ -393,8 +395,8 @@ void TestSessionWindow::failuresAreShown() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     w.capture.messages.clear();
     const QString noFolder = dir.filePath("missing/folder/x.crv415");
-    QVERIFY(!w->SaveSessionFile(noFolder));
-    QVERIFY(!w->ExportPicture(dir.filePath("missing/folder/x.png")));
+    QVERIFY(!w->Document().Save(noFolder));
+    QVERIFY(!w->Document().ExportPicture(dir.filePath("missing/folder/x.png")));
     QCOMPARE(w->OpenSessionFile(noFolder), TfrmCRV415::OpenResult::Failed);
     QCOMPARE(w.capture.messages.size(), 3);
     QVERIFY2(
@@ -404,7 +406,7 @@ void TestSessionWindow::failuresAreShown() {
                                               dir.filePath("missing/folder/x.png") + "\": "),
              qPrintable(w.capture.messages[1]));
     QVERIFY2(w.capture.messages[2].contains("No such file"), qPrintable(w.capture.messages[2]));
-    QVERIFY(w->SessionFileName().isEmpty());
+    QVERIFY(w->Document().FileName().isEmpty());
 }
 
 void TestSessionWindow::exportedPictureIsTheDrawingArea() {
@@ -414,10 +416,10 @@ void TestSessionWindow::exportedPictureIsTheDrawingArea() {
          {QPoint(300, 400), QPoint(400, 150), QPoint(600, 150), QPoint(700, 420)}) {
         w.click(p);
     }
-    QVERIFY(w->SaveSessionFile(dir.filePath("curve.crv415")));
+    QVERIFY(w->Document().Save(dir.filePath("curve.crv415")));
     DialogAnswers dialogs({dir.filePath("picture")});
     // From the knot edit too, which claims Ctrl+E for itself.
-    w->AlgorithmItems().at(5)->trigger();
+    w->Algorithms().Items().at(5)->trigger();
     w->editKnot->setFocus();
     QTRY_VERIFY(w->editKnot->hasFocus());
     QTest::keySequence(w->editKnot, QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -464,10 +466,10 @@ void TestSessionWindow::recoveryFollowsEveryChange() {
             [&] { w->chkDisplayShells->setChecked(false); },
             [&] { w->chkEPContinuity->setChecked(true); },
             [&] { w->chkDisplyPolyline->setChecked(false); },
-            [&] { w->AlgorithmItems().at(3)->trigger(); },
+            [&] { w->Algorithms().Items().at(3)->trigger(); },
             [&] {
                 w->editKnot->setText("1 2 3");
-                w->btnSetKnotsClick();
+                w->Knots().btnSetKnotsClick();
             },
             [&] {
                 w.click({300, 300}, Qt::ControlModifier);

@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "ui/messagebox.h"
+#include "core/prompts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,15 +14,35 @@
 
 namespace crv415::test {
 
+void ScriptedPrompts::Message(const QString &text, const QString &detail, bool) {
+    if (message) {
+        message(text, detail);
+    }
+}
+
+bool ScriptedPrompts::Question(const QString &text) {
+    return question && question(text);
+}
+
+QString ScriptedPrompts::FileName(FileDialogKind kind, QWidget *parent, const QString &suggested) {
+    return fileName ? fileName(kind, parent, suggested) : QString();
+}
+
+ScriptedPrompts &Answers() {
+    static ScriptedPrompts answers;
+    SetPrompts(&answers);
+    return answers;
+}
+
 MessageCapture::MessageCapture() {
-    SetMessageSink([this](const QString &text, const QString &detail) {
+    Answers().message = [this](const QString &text, const QString &detail) {
         messages.append(text);
         details.append(detail);
-    });
+    };
 }
 
 MessageCapture::~MessageCapture() {
-    SetMessageSink({});
+    Answers().message = {};
 }
 
 QString FixtureModule(const QString &name) {

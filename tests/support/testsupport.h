@@ -1,12 +1,19 @@
 #pragma once
 
+#include "core/prompts.h"
+#include "editor/algorithmmenu.h"
 #include "editor/framework.h"
+#include "editor/knotbar.h"
+#include "editor/modulecanvas.h"
+#include "editor/parameterpanel.h"
 #include "recorder.h"
+#include "usercode/modulehost.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace crv415::test {
@@ -16,8 +23,25 @@ inline constexpr QRgb kBlack = qRgb(0, 0, 0);
 inline constexpr QRgb kRed = qRgb(255, 0, 0);
 inline constexpr QRgb kBlue = qRgb(0, 0, 255);
 
+// Answers every question the program asks in the tests through the hooks a test
+// sets. Without a hook a message is dropped, a question answered No and a file
+// dialog cancelled.
+class ScriptedPrompts final : public Prompts {
+public:
+    std::function<void(const QString &text, const QString &detail)> message;
+    std::function<bool(const QString &text)> question;
+    std::function<QString(FileDialogKind kind, QWidget *parent, const QString &suggested)> fileName;
+
+    void Message(const QString &text, const QString &detail, bool error) override;
+    bool Question(const QString &text) override;
+    QString FileName(FileDialogKind kind, QWidget *parent, const QString &suggested) override;
+};
+
+// The tests' prompts, set as the program's on first use.
+ScriptedPrompts &Answers();
+
 // Collects the program's message boxes while it lives, instead of showing
-// them; restores the boxes afterwards.
+// them; drops them again afterwards.
 class MessageCapture {
 public:
     MessageCapture();

@@ -4,15 +4,16 @@
 #include "debugoutput/tfrmdebugmain.h"
 #include "faults.h"
 #include "testsupport.h"
+#include "usercode/hostservices.h"
 #include "usercode/moduleguard.h"
 
+#include "debugoutput/debugmessageview.h"
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
-#include "debugoutput/debugmessageview.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -105,7 +106,7 @@ void TestFaults::drawingFaultIsContained() {
     for (const QPoint &point : kPoints) {
         w.click(point);
     }
-    w->AlgorithmItems()[routine]->trigger();
+    w->Algorithms().Items()[routine]->trigger();
     QVERIFY(CountColour(w.grabSurface(), crv415::test::kRed, kCurveArea) > 0);
 
     plan->routines[routine] = action;
@@ -113,7 +114,7 @@ void TestFaults::drawingFaultIsContained() {
     QTRY_COMPARE(w.capture.messages.size(), 1);
     QVERIFY2(QRegularExpression(box).match(w.capture.messages[0]).hasMatch(),
              qPrintable(w.capture.messages[0]));
-    QCOMPARE(w->Suspension(), w.capture.messages[0]);
+    QCOMPARE(w->Host().Suspension(), w.capture.messages[0]);
 
     // Suspended: repaints draw the points and the notice, call nothing, and show no more boxes.
     const int calls = plan->calls[routine];
@@ -122,7 +123,7 @@ void TestFaults::drawingFaultIsContained() {
     QTest::qWait(50);
     QCOMPARE(plan->calls[routine], calls);
     QCOMPARE(w.capture.messages.size(), 1);
-    QCOMPARE(w->GetPointCount(), kPoints.size());
+    QCOMPARE(w->Points().GetPointCount(), kPoints.size());
     for (const QPoint &point : kPoints) {
         QCOMPARE(suspended.pixel(point), crv415::test::kBlack);
     }
@@ -131,8 +132,8 @@ void TestFaults::drawingFaultIsContained() {
 
     // Choosing an algorithm again runs the routine again.
     plan->routines[routine] = FAULT_DRAW;
-    w->AlgorithmItems()[routine]->trigger();
-    QVERIFY(w->Suspension().isEmpty());
+    w->Algorithms().Items()[routine]->trigger();
+    QVERIFY(w->Host().Suspension().isEmpty());
     const QImage rearmed = w.grabSurface();
     QCOMPARE(plan->calls[routine], calls + 1);
     QVERIFY(CountColour(rearmed, crv415::test::kRed, kCurveArea) > 0);
@@ -148,13 +149,13 @@ void TestFaults::sessionSurvivesAFault() {
     for (const QPoint &point : kPoints) {
         w.click(point);
     }
-    w->AlgorithmItems()[5]->trigger();
+    w->Algorithms().Items()[5]->trigger();
     w->editKnot->setText(QStringLiteral("0 0 0 1 2 3 3 3"));
-    w->btnSetKnotsClick();
-    const std::vector<int32_t> knots = w->knots;
+    w->Knots().btnSetKnotsClick();
+    const std::vector<int32_t> knots = w->Knots().knots;
     w->sliderTCount->setValue(42);
     w->sliderDegree->setValue(2);
-    w->SetPaletteColor(10, 20, 30, 7);
+    crv415::HostServices.SetPaletteColor(10, 20, 30, 7);
     const int linesBefore = debugWindow.messageCount;
 
     plan->routines[5] = FAULT_PRINT_THEN_NULL_WRITE;
@@ -163,15 +164,15 @@ void TestFaults::sessionSurvivesAFault() {
     QCOMPARE(w.capture.messages[0],
              QStringLiteral("DrawBSpline stopped: segmentation fault at address 0x0"));
 
-    QCOMPARE(w->GetPointCount(), kPoints.size());
-    QCOMPARE(w->knots, knots);
+    QCOMPARE(w->Points().GetPointCount(), kPoints.size());
+    QCOMPARE(w->Knots().knots, knots);
     QCOMPARE(w->editKnot->text(), QStringLiteral("0 0 0 1 2 3 3 3"));
-    QCOMPARE(w->GetTCount(), 42);
-    QCOMPARE(w->GetDegree(), 2);
+    QCOMPARE(w->Parameters().GetTCount(), 42);
+    QCOMPARE(w->Parameters().GetDegree(), 2);
     uint8_t red = 0;
     uint8_t green = 0;
     uint8_t blue = 0;
-    w->GetPaletteColor(red, green, blue, 7);
+    w->Canvas().palette.GetPaletteColor(red, green, blue, 7);
     QCOMPARE((QList<int>{red, green, blue}), (QList<int>{10, 20, 30}));
     QCOMPARE(debugWindow.messageCount, linesBefore + 1);
     QVERIFY(debugWindow.mmoMessages->toPlainText().contains(QStringLiteral("about to fault")));
@@ -183,11 +184,11 @@ void TestFaults::faultInUserInitLetsStartUpGoOn() {
     MainWindowFixture w(kPath);
     QCOMPARE(w.capture.messages,
              QStringList{QStringLiteral("UserInit stopped: segmentation fault at address 0x0")});
-    QCOMPARE(w->AlgorithmItems().size(), 6);
-    QVERIFY(w->currentDraw == w->userAlgorithms[0].routine);
-    QVERIFY(w->Suspension().isEmpty());
+    QCOMPARE(w->Algorithms().Items().size(), 6);
+    QVERIFY(w->Host().currentDraw == w->Host().userAlgorithms[0].routine);
+    QVERIFY(w->Host().Suspension().isEmpty());
     w.click(kPoints[0]);
-    QCOMPARE(w->GetPointCount(), 1);
+    QCOMPARE(w->Points().GetPointCount(), 1);
     const int calls = plan->calls[0];
     w.surface()->repaint();
     QCOMPARE(plan->calls[0], calls + 1);

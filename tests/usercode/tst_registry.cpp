@@ -123,13 +123,13 @@ void TestRegistry::startUp() {
 
     QTEST(w.capture.messages, "messages");
     QCOMPARE(w->StatusText(3), QStringLiteral(" DLL Version"));
-    QCOMPARE(w->userCodeLoaded, !fixture.isEmpty());
+    QCOMPARE(w->Host().userCodeLoaded, !fixture.isEmpty());
     QTEST(w->StatusText(0), "method");
 
-    const QList<QAction *> items = w->AlgorithmItems();
+    const QList<QAction *> items = w->Algorithms().Items();
     QCOMPARE(w->mnuAlgorithm->actions(), items);
     QCOMPARE(items.size(), shortcuts.size());
-    QCOMPARE(w->userAlgorithms.size(), static_cast<size_t>(shortcuts.size()));
+    QCOMPARE(w->Host().userAlgorithms.size(), static_cast<size_t>(shortcuts.size()));
     for (int i = 0; i < items.size(); ++i) {
         const bool found = !shortcuts[i].isEmpty();
         QCOMPARE(items[i]->data().toInt(), i);
@@ -137,21 +137,22 @@ void TestRegistry::startUp() {
         QCOMPARE(items[i]->text(), found ? kCaptions[i] : QString());
         QCOMPARE(items[i]->shortcut().toString(QKeySequence::PortableText), shortcuts[i]);
         QCOMPARE(items[i]->isChecked(), i == selected);
-        QCOMPARE(w->userAlgorithms[static_cast<size_t>(i)].routine != nullptr, found);
+        QCOMPARE(w->Host().userAlgorithms[static_cast<size_t>(i)].routine != nullptr, found);
     }
 
     if (selected < 0) {
-        QVERIFY(!w->currentDraw);
+        QVERIFY(!w->Host().currentDraw);
         for (QFrame *panel :
              {w->pnlTSlices, w->pnlTShell, w->pnlKCount, w->pnlBSpline, w->pnlKnots}) {
             QVERIFY2(!panel->isVisible(), qPrintable(panel->objectName()));
         }
     } else {
-        QVERIFY(w->currentDraw == w->userAlgorithms[static_cast<size_t>(selected)].routine);
+        QVERIFY(w->Host().currentDraw ==
+                w->Host().userAlgorithms[static_cast<size_t>(selected)].routine);
     }
     QVERIFY(w->pnlPolyline->isVisible());
 
-    QCOMPARE(crv415::userInit != nullptr, userInitCalls > 0);
+    QCOMPARE(w->Host().userInit != nullptr, userInitCalls > 0);
     if (!record) {
         return;
     }
@@ -233,12 +234,12 @@ void TestRegistry::notALibrary() {
     QFETCH(QString, reason);
     QVERIFY2(w.capture.details.value(0).startsWith(path + QStringLiteral(": ") + reason),
              qPrintable(w.capture.details.value(0)));
-    QVERIFY(!w->userCodeLoaded);
-    QVERIFY(w->AlgorithmItems().isEmpty());
+    QVERIFY(!w->Host().userCodeLoaded);
+    QVERIFY(w->Algorithms().Items().isEmpty());
     QVERIFY(w->mnuAlgorithm->actions().isEmpty());
-    QVERIFY(w->userAlgorithms.empty());
-    QVERIFY(!w->currentDraw);
-    QVERIFY(!crv415::userInit);
+    QVERIFY(w->Host().userAlgorithms.empty());
+    QVERIFY(!w->Host().currentDraw);
+    QVERIFY(!w->Host().userInit);
     QCOMPARE(w->StatusText(3), QStringLiteral(" DLL Version"));
     w.surface()->repaint();
 }
@@ -282,15 +283,16 @@ void TestRegistry::choosing() {
     QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
 
     if (item >= 0) {
-        w->AlgorithmItems()[item]->trigger();
+        w->Algorithms().Items()[item]->trigger();
     } else {
         QTest::keyClick(w.window.get(), static_cast<Qt::Key>(Qt::Key_0 + key),
                         Qt::ControlModifier);
     }
 
-    QVERIFY(w->currentDraw == w->userAlgorithms[static_cast<size_t>(routine)].routine);
+    QVERIFY(w->Host().currentDraw ==
+            w->Host().userAlgorithms[static_cast<size_t>(routine)].routine);
     QTEST(w->StatusText(0), "method");
-    const QList<QAction *> items = w->AlgorithmItems();
+    const QList<QAction *> items = w->Algorithms().Items();
     for (int i = 0; i < items.size(); ++i) {
         QCOMPARE(items[i]->isChecked(), i == routine);
     }
@@ -305,16 +307,16 @@ void TestRegistry::unresolvedSymbolIsNamed() {
     QCOMPARE(w.capture.messages, QStringList{kUnableToLoad});
     QCOMPARE(w.capture.details,
              QStringList{path + QStringLiteral(": unresolved symbol: Fixture_NowhereDefined")});
-    QVERIFY(!w->userCodeLoaded);
+    QVERIFY(!w->Host().userCodeLoaded);
 }
 
 // The library the module links exports a DrawBB; the module itself does not.
 void TestRegistry::exportOfADependencyIsNotTheModules() {
     MainWindowFixture w(FixtureModule(QStringLiteral("no_bb_with_dependency")));
     QCOMPARE(w.capture.messages, QStringList{CantFind("DrawBB")});
-    QVERIFY(!w->userAlgorithms[1].routine);
-    QVERIFY(!w->AlgorithmItems()[1]->isVisible());
-    QVERIFY(w->userAlgorithms[0].routine);
+    QVERIFY(!w->Host().userAlgorithms[1].routine);
+    QVERIFY(!w->Algorithms().Items()[1]->isVisible());
+    QVERIFY(w->Host().userAlgorithms[0].routine);
 }
 
 QTEST_MAIN(TestRegistry)

@@ -8,6 +8,7 @@
 #include "usercode/modulewatcher.h"
 #include "usercode/usermodule.h"
 
+#include "debugoutput/debugmessageview.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
-#include "debugoutput/debugmessageview.h"
 
 using crv415::test::FixtureModule;
 using crv415::test::MainWindowFixture;
@@ -67,11 +67,16 @@ struct ModuleState {
 };
 
 ModuleState StateOf(const TfrmCRV415 &window) {
-    ModuleState state{window.windowTitle(), {}, window.Color(), window.pointRadius,
-                      window.hitRadius, window.lblDisplayedShells0_->text(),
-                      window.lblDisplayedShells1_->text(), window.GetDisplayPolyline()};
+    ModuleState state{window.windowTitle(),
+                      {},
+                      window.Color(),
+                      window.Points().pointRadius,
+                      window.Points().hitRadius,
+                      window.lblDisplayedShells0_->text(),
+                      window.lblDisplayedShells1_->text(),
+                      window.Parameters().GetDisplayPolyline()};
     for (int8_t i = 0; i < 9; ++i) {
-        state.palette.append(window.GetPaletteEntry(i));
+        state.palette.append(window.Canvas().palette.GetPaletteEntry(i));
     }
     return state;
 }
@@ -114,11 +119,11 @@ void TestReload::reloadKeepsTheSessionAndResetsTheModulesState() {
     for (const QPoint &point : kPoints) {
         w.click(point);
     }
-    w->AlgorithmItems()[4]->trigger();
+    w->Algorithms().Items()[4]->trigger();
     w->sliderTCount->setValue(42);
     w->editKnot->setText(QStringLiteral("0 1 2 3 4 5 6 7"));
-    w->btnSetKnotsClick();
-    const std::vector<int32_t> knots = w->knots;
+    w->Knots().btnSetKnotsClick();
+    const std::vector<int32_t> knots = w->Knots().knots;
     QCOMPARE(w->windowTitle(), QStringLiteral("Module A"));
     QVERIFY(StateOf(*w.window) != startOfB);
     w.capture.messages.clear();
@@ -127,12 +132,12 @@ void TestReload::reloadKeepsTheSessionAndResetsTheModulesState() {
     QVERIFY(w->ReloadUserCode());
 
     QCOMPARE(StateOf(*w.window), startOfB);
-    QCOMPARE(w->GetPointCount(), kPoints.size());
-    QCOMPARE(w->GetTCount(), 42);
-    QCOMPARE(w->knots, knots);
-    QCOMPARE(w->CurrentAlgorithmName(), QStringLiteral("DrawSpline"));
-    QVERIFY(w->AlgorithmItems()[4]->isChecked());
-    QCOMPARE(w->AlgorithmItems()[4]->shortcut().toString(), QStringLiteral("Ctrl+2"));
+    QCOMPARE(w->Points().GetPointCount(), kPoints.size());
+    QCOMPARE(w->Parameters().GetTCount(), 42);
+    QCOMPARE(w->Knots().knots, knots);
+    QCOMPARE(w->Algorithms().CurrentAlgorithmName(), QStringLiteral("DrawSpline"));
+    QVERIFY(w->Algorithms().Items()[4]->isChecked());
+    QCOMPARE(w->Algorithms().Items()[4]->shortcut().toString(), QStringLiteral("Ctrl+2"));
     // B draws in entry 3 (red by default) where A drew in its green entry 2.
     QVERIFY(!crv415::test::Footprint(w.grabSurface(), crv415::test::kRed, QRect(300, 150, 200, 150))
                  .isEmpty());
@@ -147,12 +152,12 @@ void TestReload::reloadKeepsTheSessionAndResetsTheModulesState() {
 void TestReload::missingRoutineFallsBackToTheFirstFound() {
     ModuleCopy module(QStringLiteral("reload_a"));
     MainWindowFixture w(module.path);
-    QCOMPARE(w->CurrentAlgorithmName(), QStringLiteral("DrawNLI"));
+    QCOMPARE(w->Algorithms().CurrentAlgorithmName(), QStringLiteral("DrawNLI"));
     QVERIFY(Overwrite(module.path, Bytes(FixtureModule(QStringLiteral("reload_b")))));
     QVERIFY(w->ReloadUserCode());
-    QCOMPARE(w->CurrentAlgorithmName(), QStringLiteral("DrawBB"));
-    QVERIFY(w->currentDraw == w->userAlgorithms[1].routine);
-    QVERIFY(!w->AlgorithmItems()[0]->isVisible());
+    QCOMPARE(w->Algorithms().CurrentAlgorithmName(), QStringLiteral("DrawBB"));
+    QVERIFY(w->Host().currentDraw == w->Host().userAlgorithms[1].routine);
+    QVERIFY(!w->Algorithms().Items()[0]->isVisible());
 }
 
 void TestReload::failedReloadKeepsTheModuleRunning() {
@@ -187,7 +192,7 @@ void TestReload::newBuildIsLoadedOnItsOwn() {
     QFETCH(bool, rename);
     ModuleCopy module(QStringLiteral("reload_a"));
     MainWindowFixture w(module.path);
-    w->ModuleWatcher()->SetSettleTime(50);
+    w->Host().Watcher()->SetSettleTime(50);
     const QByteArray b = Bytes(FixtureModule(QStringLiteral("reload_b")));
     QVERIFY(rename ? Replace(module.path, b) : Overwrite(module.path, b));
     QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), QStringLiteral("Module B"), 10000);
@@ -204,11 +209,11 @@ void TestReload::reloadRearmsAStoppedRoutine() {
     *plan = FaultPlan{FAULT_DRAW, {FAULT_NULL_WRITE, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
     MainWindowFixture w(module.path);
     w.surface()->repaint();
-    QTRY_VERIFY(!w->Suspension().isEmpty());
+    QTRY_VERIFY(!w->Host().Suspension().isEmpty());
     plan->routines[0] = FAULT_DRAW;
     const int calls = plan->calls[0];
     QVERIFY(w->ReloadUserCode());
-    QVERIFY(w->Suspension().isEmpty());
+    QVERIFY(w->Host().Suspension().isEmpty());
     w.surface()->repaint();
     QCOMPARE(plan->calls[0], calls + 1);
 }

@@ -1,4 +1,4 @@
-#include "editor/palette.h"
+#include "core/palette.h"
 
 namespace crv415 {
 

@@ -1,4 +1,4 @@
-#include "editor/shellvalue.h"
+#include "core/shellvalue.h"
 
 #include <algorithm>
 #include <array>

@@ -1,17 +1,14 @@
-#include "ui/filedialog.h"
+#include "ui/dialogprompts.h"
 
 #include "session/sessionfile.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 
 namespace crv415 {
 
 namespace {
-
-FileDialogSink &Answer() {
-    static FileDialogSink answer;
-    return answer;
-}
 
 QString SessionFilter() {
     return QStringLiteral("CRV415 sessions (*.%1)").arg(QLatin1String(kSessionFileSuffix));
@@ -19,12 +16,28 @@ QString SessionFilter() {
 
 } // namespace
 
-QString AskFileName(FileDialogKind kind, QWidget *parent, const QString &suggested) {
-    if (Answer()) {
-        return Answer()(kind, suggested);
+void DialogPrompts::Message(const QString &text, const QString &detail, bool error) {
+    if (error) {
+        QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), text,
+                              QMessageBox::Ok);
+        return;
     }
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setInformativeText(detail);
+    box.exec();
+}
+
+bool DialogPrompts::Question(const QString &text) {
+    return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(),
+                                 text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+QString DialogPrompts::FileName(FileDialogKind kind, QWidget *parent, const QString &suggested) {
     QFileDialog dialog(parent);
     dialog.selectFile(suggested);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
     switch (kind) {
     case FileDialogKind::OpenSession:
         dialog.setWindowTitle(QStringLiteral("Open Session"));
@@ -34,25 +47,24 @@ QString AskFileName(FileDialogKind kind, QWidget *parent, const QString &suggest
         break;
     case FileDialogKind::SaveSession:
         dialog.setWindowTitle(QStringLiteral("Save Session"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QLatin1String(kSessionFileSuffix));
         dialog.setNameFilter(SessionFilter());
         break;
     case FileDialogKind::ExportPicture:
         dialog.setWindowTitle(QStringLiteral("Export Picture"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("png"));
         dialog.setNameFilter(QStringLiteral("PNG pictures (*.png)"));
+        break;
+    case FileDialogKind::SaveDebugLines:
+        dialog.setWindowTitle(QStringLiteral("Save Messages"));
+        dialog.setNameFilters(
+            {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
         break;
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return QString();
     }
     return dialog.selectedFiles().constFirst();
-}
-
-void SetFileDialogSink(FileDialogSink answer) {
-    Answer() = std::move(answer);
 }
 
 } // namespace crv415

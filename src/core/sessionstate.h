@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pointlist.h"
+
 #include <crv415/usercode.h>
 
 #include <QString>
@@ -27,7 +29,7 @@ struct SessionState {
     // The chosen algorithm by the module's export name ("DrawSpline"); empty when none is.
     QString algorithm;
 
-    friend bool operator==(const SessionState &a, const SessionState &b);
+    friend bool operator==(const SessionState &, const SessionState &) = default;
 };
 
 } // namespace crv415

@@ -1,4 +1,4 @@
-#include "knotsequence.h"
+#include "core/knotsequence.h"
 
 #include <algorithm>
 #include <limits>

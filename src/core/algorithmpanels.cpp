@@ -1,4 +1,4 @@
-#include "editor/algorithmpanels.h"
+#include "core/algorithmpanels.h"
 
 #include <array>
 #include <cstddef>

@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+// Two control points are the same point when both coordinates agree.
+inline bool operator==(const TPoint &a, const TPoint &b) {
+    return a.X == b.X && a.Y == b.Y;
+}
+
 namespace crv415 {
 
 // Mouse editing never keeps more than this many control points.

@@ -1,4 +1,4 @@
-#include "editor/pointlist.h"
+#include "core/pointlist.h"
 
 #include <cmath>
 #include <limits>

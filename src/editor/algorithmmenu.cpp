@@ -1,0 +1,74 @@
+#include "editor/algorithmmenu.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace crv415 {
+
+AlgorithmMenu::AlgorithmMenu(QMenu *menu, const std::vector<UserAlgorithmInfo> &routines,
+                             QObject *parent)
+    : QObject(parent), menu_(menu), routines_(routines) {}
+
+void AlgorithmMenu::Build() {
+    int found = 0;
+    for (size_t number = 0; number < routines_.size(); ++number) {
+        const UserAlgorithmInfo &entry = routines_[number];
+        auto *item =
+            new QAction(entry.caption ? QString::fromLatin1(entry.caption) : QString(), menu_);
+        item->setData(static_cast<int>(number));
+        item->setCheckable(true);
+        item->setShortcutContext(Qt::ApplicationShortcut);
+        connect(item, &QAction::triggered, this, [this, item] { emit Clicked(item); });
+        menu_->addAction(item);
+        items_.append(item);
+        if (!entry.routine) {
+            item->setVisible(false);
+            continue;
+        }
+        ++found;
+        if (found == 1) {
+            emit Clicked(item);
+        }
+        item->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(found)));
+    }
+}
+
+void AlgorithmMenu::Remove() {
+    for (QAction *item : std::as_const(items_)) {
+        menu_->removeAction(item);
+        delete item;
+    }
+    items_.clear();
+}
+
+void AlgorithmMenu::Check(int number) {
+    for (QAction *item : std::as_const(items_)) {
+        item->setChecked(false);
+    }
+    if (number >= 0 && number < items_.size()) {
+        items_[number]->setChecked(true);
+    }
+}
+
+QString AlgorithmMenu::CurrentAlgorithmName() const {
+    for (const QAction *item : items_) {
+        const auto number = static_cast<size_t>(item->data().toInt());
+        if (item->isChecked() && number < routines_.size() && routines_[number].name) {
+            return QString::fromLatin1(routines_[number].name);
+        }
+    }
+    return {};
+}
+
+bool AlgorithmMenu::Select(const QString &name) {
+    for (QAction *item : std::as_const(items_)) {
+        const UserAlgorithmInfo &entry = routines_[static_cast<size_t>(item->data().toInt())];
+        if (entry.routine && name == QLatin1String(entry.name)) {
+            item->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace crv415

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/palette.h"
+
+#include <crv415/usercode.h>
+
+#include <QColor>
+#include <QPolygon>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QPainter;
+
+namespace crv415 {
+
+// The picture of one repaint: the palette, the background, the control points
+// and what the module draws through the drawing services, which draw only while
+// a repaint is in progress.
+class ModuleCanvas {
+public:
+    explicit ModuleCanvas(const QColor &background);
+
+    // Paints the points and, when wanted, their polyline, then runs drawModule
+    // with the drawing services pointed at painter and the painter's state kept
+    // from it.
+    void Paint(QPainter &painter, const std::vector<TPoint> &points, int32_t pointRadius,
+               bool displayPolyline, const std::function<void()> &drawModule);
+    // A notice over the drawing area, right of the control panel, in a colour
+    // that stands out from the background.
+    void DrawNotice(QPainter &painter, const QString &text, QSize area) const;
+
+    void DrawPolyline(const TPoint *polyline, int32_t count, int8_t index);
+    void DrawDot(int32_t x, int32_t y, int8_t index);
+
+    // Entry 6 is the background: setting it changes Background(). True when the
+    // background changed, so that the picture must be painted again.
+    bool SetPaletteColor(uint8_t red, uint8_t green, uint8_t blue, int8_t index);
+    // The palette and the background as they were made.
+    void Reset();
+    const QColor &Background() const { return background_; }
+
+    Palette palette;
+
+private:
+    QColor startBackground_;
+    QColor background_;
+    // The painter of the repaint in progress; drawing services called at any
+    // other time draw nothing.
+    QPainter *canvas_ = nullptr;
+    // Reused by DrawPolyline so a repaint does not allocate.
+    QPolygon polylineBuffer_;
+};
+
+} // namespace crv415

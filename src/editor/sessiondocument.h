@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/sessionstate.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace crv415 {
+
+class RecoveryStore;
+class RecoveryWriter;
+
+// The session as a document: the file it was last opened from or saved to, the
+// commands Open, Save, Save As and Export Picture, and the recovery file kept
+// while the program runs. What a session holds is captured from the window and
+// applied to it through the functions it is given, so this class knows no
+// control.
+class SessionDocument : public QObject {
+    Q_OBJECT
+
+public:
+    enum class OpenResult {
+        Opened,
+        // Opened, but the module does not export the session's algorithm: that was
+        // reported and the current algorithm kept.
+        AlgorithmMissing,
+        // Nothing changed: the file's problem was reported.
+        Failed,
+    };
+    using Capture = std::function<SessionState()>;
+    // Applies a state; source names it in messages. False when the algorithm was
+    // missing.
+    using Apply = std::function<bool(const SessionState &state, const QString &source)>;
+    using Picture = std::function<QImage()>;
+
+    // dialogs is the parent of the file dialogs.
+    SessionDocument(QWidget *dialogs, Capture capture, Apply apply, Picture picture);
+    ~SessionDocument() override;
+
+    // Problems are shown through the message boxes.
+    OpenResult Open(const QString &path);
+    bool Save(const QString &path);
+    // The drawing area as shown, as a PNG file.
+    bool ExportPicture(const QString &path);
+    // The file the session was last opened from or saved to; empty if none.
+    const QString &FileName() const { return fileName_; }
+
+    void actFileOpenExecute();
+    void actFileSaveExecute();
+    void actFileSaveAsExecute();
+    void actFileExportPictureExecute();
+
+    // Offers the session of an instance that ended abnormally, then keeps this
+    // one's session in a recovery file in folder until the document is destroyed.
+    // Documents that never call it write none.
+    void StartRecovery(const QString &folder);
+    // Every change of what a session holds ends here.
+    void Changed();
+
+private:
+    QWidget *dialogs_;
+    Capture capture_;
+    Apply apply_;
+    Picture picture_;
+    QString fileName_;
+    // The writer uses the store: declared after it, it is destroyed first.
+    std::unique_ptr<RecoveryStore> recoveryStore_;
+    std::unique_ptr<RecoveryWriter> recoveryWriter_;
+};
+
+} // namespace crv415

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/algorithms.h"
+#include "usercode/modulefile.h"
+
+#include <crv415/usercode.h>
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace crv415 {
+
+class ModuleWatcher;
+class UserModule;
+struct ModuleFault;
+
+// The loaded module and everything that belongs to it alone: its file and the
+// watch on it, the routines it exports, the routine chosen to draw, and the
+// suspension of a routine that faulted or hung. Every call into the module goes
+// through here, guarded. It has no widgets: what it has to say goes out through
+// its signals and the report functions it is given.
+class ModuleHost : public QObject {
+    Q_OBJECT
+
+public:
+    // A start-up problem: the text of its box and, when there is one, why.
+    using Report = std::function<void(const QString &text, const QString &detail)>;
+
+    ModuleHost(ModuleLocation location, QObject *parent);
+    ~ModuleHost() override;
+
+    // Loads the module at start-up and looks up UserInit and the six routines;
+    // each problem goes to report, one at a time.
+    void Load(const Report &report);
+    // Replaces the module by the current version of its file. release runs before
+    // the old module goes, so that nothing points into it; adopt runs once the
+    // new one's routines are known, before its UserInit. Reports go to Reported.
+    // A failed load keeps the module that runs; false then.
+    bool Reload(const std::function<void()> &release, const std::function<void()> &adopt);
+    // UserInit, guarded. False when it faulted or hung (Faulted has been sent).
+    bool CallUserInit();
+    // The chosen routine, guarded and timed, unless it is suspended. A fault or
+    // hang suspends it and sends RoutineFaulted.
+    void CallChosenRoutine();
+
+    // Chooses the routine of that registry number (null when the module lacks it)
+    // and lets a suspended routine run again.
+    void Choose(size_t number);
+
+    const UserModule *Module() const { return module_.get(); }
+    ModuleWatcher *Watcher() const { return watcher_; }
+    // Why the chosen routine is not run until an algorithm is chosen again, or
+    // empty.
+    const QString &Suspension() const { return suspension_; }
+    // True when that was a call that did not return in time, rather than a fault.
+    bool SuspendedByTimeout() const { return suspendedByTimeout_; }
+    // The first fault or hang of the module since the host was made, or empty.
+    const QString &FirstModuleFault() const { return firstModuleFault_; }
+    // How long the chosen routine's last call took, in nanoseconds.
+    qint64 LastRoutineNanoseconds() const { return lastRoutineNanoseconds_; }
+
+    // The registry: the six algorithms the host knows, and what the module
+    // supplied for each (all null where it lacks one, so that numbers stay
+    // aligned).
+    std::vector<AlgorithmInfo> algorithms;
+    std::vector<UserAlgorithmInfo> userAlgorithms;
+    bool userCodeLoaded = false;
+    UserInitRoutine userInit = nullptr;
+    // The chosen routine, or null.
+    DrawRoutine currentDraw = nullptr;
+
+signals:
+    // A new version of the module's file is complete.
+    void ReloadWanted();
+    // A line about a reload, for the Debug Output window.
+    void Reported(const QString &text);
+    // UserInit faulted or hung; text names it and the fault.
+    void Faulted(const QString &text);
+    // The chosen routine faulted or hung and is suspended; text names it and the
+    // fault.
+    void RoutineFaulted(const QString &text);
+
+private:
+    void ResolveRoutines(const std::function<void(const QString &)> &report,
+                         const QString &moduleName);
+    void Watch();
+    // Keeps the first fault and writes the line on standard error.
+    void NoteFault(const QString &text);
+
+    ModuleLocation location_;
+    std::unique_ptr<UserModule> module_;
+    ModuleWatcher *watcher_;
+    // The registry number of currentDraw.
+    size_t chosen_ = 0;
+    QString suspension_;
+    bool suspendedByTimeout_ = false;
+    QString firstModuleFault_;
+    qint64 lastRoutineNanoseconds_ = 0;
+};
+
+} // namespace crv415
