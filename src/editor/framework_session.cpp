@@ -2,6 +2,7 @@
 #include "editor/drawingsurface.h"
 #include "editor/framework.h"
 #include "session/picturefile.h"
+#include "session/recoverystart.h"
 #include "session/recoverystore.h"
 #include "session/recoverywriter.h"
 #include "session/sessionfile.h"
@@ -15,8 +16,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QSlider>
-
-#include <cstdio>
 
 namespace {
 
@@ -170,11 +169,11 @@ void TfrmCRV415::actFileExportPictureExecute() {
 
 void TfrmCRV415::StartRecovery(const QString &folder) {
     recoveryStore_ = std::make_unique<crv415::RecoveryStore>(folder);
-    std::optional<crv415::SessionState> orphan =
-        recoveryStore_->AdoptOrphan([](const QString &line) {
-            std::fprintf(stderr, "crv415: %s\n", qPrintable(line));
-            std::fflush(stderr);
-        });
+    const crv415::RecoveryStart start = crv415::OpenRecoveryStore(*recoveryStore_);
+    if (!start.notice.isEmpty()) {
+        crv415::ShowMessage(start.notice);
+    }
+    const std::optional<crv415::SessionState> &orphan = start.orphan;
     recoveryWriter_ = std::make_unique<crv415::RecoveryWriter>(*recoveryStore_,
                                                                [this] { return CaptureSession(); });
     if (!orphan) {
