@@ -106,16 +106,15 @@ QString RecoveryStore::KeepAside(const QString &problem) {
     const bool moved = QDir().mkpath(keptFolder) && file.rename(kept);
     Release();
     if (!moved) {
-        return QStringLiteral("A recovery file cannot be restored, nor moved aside (%1); it "
-                              "stays where it is. %2")
-            .arg(file.error() != QFileDevice::NoError
-                     ? file.errorString()
-                     : QStringLiteral("cannot create the folder \"%1\"")
-                           .arg(QDir::toNativeSeparators(keptFolder)),
-                 problem);
+        return QStringLiteral("A recovery file cannot be restored. %1 It stays where it is, as "
+                              "it cannot be moved aside: %2.")
+            .arg(problem, file.error() != QFileDevice::NoError
+                              ? file.errorString()
+                              : QStringLiteral("cannot create the folder \"%1\"")
+                                    .arg(QDir::toNativeSeparators(keptFolder)));
     }
-    return QStringLiteral("A recovery file cannot be restored and is kept as \"%1\". %2")
-        .arg(QDir::toNativeSeparators(kept), problem);
+    return QStringLiteral("A recovery file cannot be restored. %1 It is kept as \"%2\".")
+        .arg(problem, QDir::toNativeSeparators(kept));
 }
 
 std::optional<SessionState>
