@@ -101,8 +101,7 @@ QString RecoveryStore::KeepAside(const QString &problem) {
             .arg(QFileInfo(filePath_).completeBaseName(), why,
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
                  RecoverySuffix()));
-    const QString original = filePath_;
-    QFile file(original);
+    QFile file(filePath_);
     const bool moved = QDir().mkpath(keptFolder) && file.rename(kept);
     Release();
     if (!moved) {
