@@ -1,8 +1,8 @@
 #include "editor/sessiondocument.h"
 
-#include "core/programoutput.h"
 #include "core/prompts.h"
 #include "session/picturefile.h"
+#include "session/recoverystart.h"
 #include "session/recoverystore.h"
 #include "session/recoverywriter.h"
 #include "session/sessionfile.h"
@@ -105,7 +105,11 @@ void SessionDocument::actFileExportPictureExecute() {
 
 void SessionDocument::StartRecovery(const QString &folder) {
     recoveryStore_ = std::make_unique<RecoveryStore>(folder);
-    std::optional<SessionState> orphan = recoveryStore_->AdoptOrphan(PrintProgramLine);
+    const RecoveryStart start = OpenRecoveryStore(*recoveryStore_);
+    if (!start.notice.isEmpty()) {
+        ShowMessage(start.notice);
+    }
+    const std::optional<SessionState> &orphan = start.orphan;
     recoveryWriter_ = std::make_unique<RecoveryWriter>(*recoveryStore_, capture_);
     if (!orphan) {
         return;

@@ -1,23 +1,21 @@
 #include "session/picturefile.h"
 
+#include "session/checkedfilewriter.h"
+
+#include <QBuffer>
 #include <QImage>
-#include <QSaveFile>
 
 namespace crv415 {
 
+// Encoded in memory first, so that the file is written by the one checked writer.
 QString WritePicture(const QString &path, const QImage &picture) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG")) {
+        return QStringLiteral("the PNG writer failed");
     }
-    if (!picture.save(&file, "PNG")) {
-        return file.error() != QFileDevice::NoError ? file.errorString()
-                                                    : QStringLiteral("the PNG writer failed");
-    }
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    return QString();
+    return WriteFileChecked(path, png);
 }
 
 } // namespace crv415

@@ -3,6 +3,7 @@
 #include "core/ownerlock.h"
 #include "session/sessionfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -42,18 +43,26 @@ bool RecoveryStore::TakeSlot(const QString &baseName) {
     return true;
 }
 
+QString RecoveryStore::Claim() {
+    if (lock_) {
+        return QString();
+    }
+    if (!QDir().mkpath(folder_)) {
+        return QStringLiteral("cannot create the folder \"%1\"")
+            .arg(QDir::toNativeSeparators(folder_));
+    }
+    const QString baseName =
+        QStringLiteral("session-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!TakeSlot(baseName)) {
+        return QStringLiteral("cannot create a lock file in \"%1\"")
+            .arg(QDir::toNativeSeparators(folder_));
+    }
+    return QString();
+}
+
 QString RecoveryStore::Write(const SessionState &state) {
-    if (!lock_) {
-        if (!QDir().mkpath(folder_)) {
-            return QStringLiteral("cannot create the folder \"%1\"")
-                .arg(QDir::toNativeSeparators(folder_));
-        }
-        const QString baseName =
-            QStringLiteral("session-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        if (!TakeSlot(baseName)) {
-            return QStringLiteral("cannot create a lock file in \"%1\"")
-                .arg(QDir::toNativeSeparators(folder_));
-        }
+    if (QString error = Claim(); !error.isEmpty()) {
+        return error;
     }
     return WriteSessionFile(filePath_, state);
 }
@@ -63,8 +72,38 @@ void RecoveryStore::Remove() {
         return;
     }
     QFile::remove(filePath_);
+    Release();
+}
+
+void RecoveryStore::Release() {
     lock_.reset();
     filePath_.clear();
+}
+
+// Into a folder of its own, where no start looks for recovery files, under a name that says why
+// and when; still a session file, so that a newer version, or a patient user, can open it.
+QString RecoveryStore::KeepAside(const QString &problem) {
+    const QString keptFolder = QDir(folder_).filePath(QStringLiteral("kept"));
+    const QString why = IsNewerSessionFormat(filePath_) ? QStringLiteral("newer-version")
+                                                        : QStringLiteral("damaged");
+    const QString kept = QDir(keptFolder).filePath(
+        QStringLiteral("%1-%2-%3%4")
+            .arg(QFileInfo(filePath_).completeBaseName(), why,
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
+                 RecoverySuffix()));
+    QFile file(filePath_);
+    const bool moved = QDir().mkpath(keptFolder) && file.rename(kept);
+    Release();
+    if (!moved) {
+        return QStringLiteral("A recovery file cannot be restored. %1 It stays where it is, as "
+                              "it cannot be moved aside: %2.")
+            .arg(problem, file.error() != QFileDevice::NoError
+                              ? file.errorString()
+                              : QStringLiteral("cannot create the folder \"%1\"")
+                                    .arg(QDir::toNativeSeparators(keptFolder)));
+    }
+    return QStringLiteral("A recovery file cannot be restored. %1 It is kept as \"%2\".")
+        .arg(problem, QDir::toNativeSeparators(kept));
 }
 
 std::optional<SessionState>
@@ -82,9 +121,7 @@ RecoveryStore::AdoptOrphan(const std::function<void(const QString &)> &report) {
         if (SessionState *state = std::get_if<SessionState>(&read)) {
             return std::move(*state);
         }
-        report(QStringLiteral("Removing a damaged recovery file, which cannot be restored. ") +
-               std::get<QString>(read));
-        Remove();
+        report(KeepAside(std::get<QString>(read)));
     }
     RemoveStrayLocks();
     return std::nullopt;

@@ -29,8 +29,13 @@ public:
     RecoveryStore(const RecoveryStore &) = delete;
     RecoveryStore &operator=(const RecoveryStore &) = delete;
 
-    // Replaces this instance's recovery file with state, atomically; the first write takes a
-    // new slot. Returns an empty string, or what went wrong.
+    // Takes a new slot unless the store has one, so that a folder that cannot be written shows
+    // before there is anything to lose. Returns an empty string, or what went wrong.
+    QString Claim();
+
+    // Replaces this instance's recovery file with state, atomically (the old contents stay
+    // when the write fails); the first write takes a new slot. Returns an empty string, or what
+    // went wrong.
     QString Write(const SessionState &state);
 
     // Removes this instance's recovery file and gives up its slot.
@@ -38,8 +43,9 @@ public:
 
     // The session of the newest recovery file left by an instance that has ended. Its slot
     // becomes this store's own, so later writes replace that file and no other instance can
-    // take it. A file that cannot be read is reported through report (one line naming it and
-    // its problem) and removed, since no later start could read it either; the search then
+    // take it. A file that cannot be read, damaged or written by a newer version, is never
+    // deleted: it is moved into the folder "kept" under a name that says why and when, and
+    // reported through report (one text naming where it went and its problem); the search then
     // goes on. Only while this store has no slot of its own.
     std::optional<SessionState> AdoptOrphan(const std::function<void(const QString &)> &report);
 
@@ -48,6 +54,10 @@ public:
 
 private:
     bool TakeSlot(const QString &baseName);
+    // Gives up the slot and leaves its file alone.
+    void Release();
+    // Moves the file of the slot aside and gives the slot up; returns the report.
+    QString KeepAside(const QString &problem);
     void RemoveStrayLocks();
 
     QString folder_;

@@ -3,6 +3,7 @@
 #include "core/algorithms.h"
 #include "core/parameterranges.h"
 #include "core/pointlist.h"
+#include "session/checkedfilewriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,12 +11,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace crv415 {
 
@@ -235,6 +240,69 @@ QString FileLabel(const QString &path) {
     return QDir::toNativeSeparators(path);
 }
 
+// Why a file of this type is no session file; empty for a regular file.
+QString NotARegularFile(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return QString();
+    }
+    if (S_ISDIR(mode)) {
+        return QStringLiteral("it is a folder");
+    }
+    if (S_ISFIFO(mode)) {
+        return QStringLiteral("it is a named pipe (FIFO), not a file");
+    }
+    if (S_ISSOCK(mode)) {
+        return QStringLiteral("it is a socket, not a file");
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return QStringLiteral("it is a device, not a file");
+    }
+    return QStringLiteral("it is not a regular file");
+}
+
+QString SystemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The contents of the regular file at path, up to kMaxSessionFileSize, or why not. The type
+// is checked before the file is opened, so that a device is never opened at all, and again on
+// the open file, which is opened without blocking so that a named pipe put in its place in the
+// meantime cannot stop the program waiting for a writer.
+std::variant<QByteArray, QString> ReadRegularFile(const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0) {
+        return SystemError();
+    }
+    if (QString problem = NotARegularFile(status.st_mode); !problem.isEmpty()) {
+        return problem;
+    }
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return SystemError();
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return file.errorString();
+    }
+    if (::fstat(descriptor, &status) != 0) {
+        return SystemError();
+    }
+    if (QString problem = NotARegularFile(status.st_mode); !problem.isEmpty()) {
+        return problem;
+    }
+    const QByteArray data = file.read(kMaxSessionFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        return file.errorString();
+    }
+    if (data.size() > kMaxSessionFileSize) {
+        return QStringLiteral("it is larger than %1 bytes, far more than a session needs")
+            .arg(kMaxSessionFileSize);
+    }
+    return data;
+}
+
 } // namespace
 
 QByteArray SessionToJson(const SessionState &state) {
@@ -283,26 +351,25 @@ std::variant<SessionState, QString> ReadSessionFile(const QString &path) {
         return QStringLiteral("Cannot open the session file \"%1\": %2.")
             .arg(FileLabel(path), reason);
     };
-    if (QFileInfo(path).isDir()) {
-        return failure(QStringLiteral("it is a folder"));
+    std::variant<QByteArray, QString> data = ReadRegularFile(path);
+    if (const QString *problem = std::get_if<QString>(&data)) {
+        return failure(*problem);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return failure(file.errorString());
-    }
-    const QByteArray data = file.read(kMaxSessionFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        return failure(file.errorString());
-    }
-    if (data.size() > kMaxSessionFileSize) {
-        return failure(QStringLiteral("it is larger than %1 bytes, far more than a session needs")
-                           .arg(kMaxSessionFileSize));
-    }
-    std::variant<SessionState, QString> result = ParseSession(data);
+    std::variant<SessionState, QString> result = ParseSession(std::get<QByteArray>(data));
     if (const QString *problem = std::get_if<QString>(&result)) {
         return failure(*problem);
     }
     return result;
+}
+
+bool IsNewerSessionFormat(const QString &path) {
+    const std::variant<QByteArray, QString> data = ReadRegularFile(path);
+    if (!std::holds_alternative<QByteArray>(data)) {
+        return false;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(std::get<QByteArray>(data)).object();
+    return object.value(kFormat).toString() == QLatin1String(kSessionFormatName) &&
+           object.value(kVersion).toDouble() > kSessionFormatVersion;
 }
 
 QString WriteSessionFile(const QString &path, const SessionState &state) {
@@ -316,10 +383,9 @@ QString WriteSessionFile(const QString &path, const SessionState &state) {
             .arg(kMaxSessionFileSize)
             .arg(state.knotText.size());
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (const QString reason = WriteFileChecked(path, data); !reason.isEmpty()) {
         return QStringLiteral("Cannot save the session file \"%1\": %2.")
-            .arg(FileLabel(path), file.errorString());
+            .arg(FileLabel(path), reason);
     }
     return QString();
 }

@@ -29,7 +29,12 @@ QByteArray SessionToJson(const SessionState &state);
 std::variant<SessionState, QString> ParseSession(const QByteArray &data);
 
 // The session in the file at path, or one message that names the file and its first problem.
+// Only a regular file is read: a folder, a named pipe, a device or a socket is refused at once.
 std::variant<SessionState, QString> ReadSessionFile(const QString &path);
+
+// Whether the file at path is a session file of a newer format than this version reads: a
+// problem that a later version of the program cures, unlike damage.
+bool IsNewerSessionFormat(const QString &path);
 
 // Writes the session to path atomically: the file is either replaced as a whole or left as it
 // was. Returns an empty string, or a message that names the file and the reason.

@@ -85,7 +85,8 @@ private slots:
     void initTestCase();
     void killedInstanceLeavesItsSession();
     void runningInstancesKeepTheirFiles();
-    void damagedFileIsReportedAndRemoved();
+    void unreadableFilesAreKeptAside_data();
+    void unreadableFilesAreKeptAside();
     void newestOrphanFirst();
     void strayLocksOfEndedInstancesGo();
     void normalEndRemovesTheFile();
@@ -146,22 +147,56 @@ void TestRecovery::runningInstancesKeepTheirFiles() {
     QVERIFY(report.isEmpty());
 }
 
-void TestRecovery::damagedFileIsReportedAndRemoved() {
+void TestRecovery::unreadableFilesAreKeptAside_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("problem");
+    const QByteArray whole = SessionToJson(ChildSession());
+    QTest::newRow("cut short") << whole.left(40) << "damaged" << "truncated";
+    QTest::newRow("empty") << QByteArray() << "damaged" << "the file is empty";
+    QTest::newRow("not a session") << QByteArray(R"({"format": "other"})") << "damaged"
+                                   << "not a CRV415 session file";
+    QByteArray newer = whole;
+    newer.replace("\"version\": 1", "\"version\": 2");
+    QTest::newRow("written by a newer version") << newer << "newer-version" << "newer version";
+}
+
+// Never deleted, nor read again at the next start; the search goes on to the next file.
+void TestRecovery::unreadableFilesAreKeptAside() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, why);
+    QFETCH(QString, problem);
     QTemporaryDir dir;
     const QDateTime now = QDateTime::currentDateTime();
-    const QString damaged = dir.filePath("session-damaged.crv415");
-    WriteFile(damaged, SessionToJson(ChildSession()).left(40), now);
-    WriteFile(dir.filePath("session-damaged.lock"), DeadOwnersLock(), now);
+    const QString unreadable = dir.filePath("session-unreadable.crv415");
+    WriteFile(unreadable, content, now);
+    WriteFile(dir.filePath("session-unreadable.lock"), DeadOwnersLock(), now);
     WriteFile(dir.filePath("session-good.crv415"), SessionToJson(ChildSession()), now.addSecs(-60));
 
     QStringList report;
     RecoveryStore store(dir.path());
     const std::optional<SessionState> orphan = store.AdoptOrphan(Collect(report));
-    QCOMPARE(report.size(), 1);
-    QVERIFY2(report[0].contains(damaged) && report[0].contains("truncated"), qPrintable(report[0]));
-    QVERIFY(!QFile::exists(damaged));
     QVERIFY(orphan);
     QCOMPARE(*orphan, ChildSession());
+    QCOMPARE(FilesIn(dir.path()), (QStringList{"session-good.crv415", "session-good.lock"}));
+
+    const QStringList kept = FilesIn(dir.filePath("kept"));
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(kept[0].startsWith("session-unreadable-" + why + "-") && kept[0].endsWith(".crv415"),
+             qPrintable(kept[0]));
+    QFile keptFile(dir.filePath("kept/" + kept[0]));
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QCOMPARE(keptFile.readAll(), content);
+
+    QCOMPARE(report.size(), 1);
+    QVERIFY2(report[0].contains("kept as \"" + keptFile.fileName() + "\"") &&
+                 report[0].contains(unreadable) && report[0].contains(problem),
+             qPrintable(report[0]));
+
+    RecoveryStore next(dir.path());
+    QVERIFY(!next.AdoptOrphan(Collect(report)));
+    QCOMPARE(report.size(), 1);
+    QCOMPARE(FilesIn(dir.filePath("kept")), kept);
 }
 
 void TestRecovery::newestOrphanFirst() {

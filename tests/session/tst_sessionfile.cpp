@@ -3,15 +3,23 @@
 #include "core/parameterranges.h"
 #include "session/sessionfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace crv415;
 
@@ -178,6 +186,11 @@ void TestSessionFile::readFailuresNameTheFile_data() {
     QTest::newRow("a folder") << "folder" << QByteArray() << "it is a folder";
     QTest::newRow("larger than any session")
         << "big.crv415" << QByteArray(kMaxSessionFileSize + 1, ' ') << "larger than 16777216";
+    // Opened for reading with no writer, a named pipe would wait for one for ever.
+    QTest::newRow("a named pipe with no writer")
+        << "fifo" << QByteArray() << "it is a named pipe (FIFO), not a file";
+    QTest::newRow("a device") << "/dev/null" << QByteArray() << "it is a device, not a file";
+    QTest::newRow("a socket") << "socket" << QByteArray() << "it is a socket, not a file";
 }
 
 void TestSessionFile::readFailuresNameTheFile() {
@@ -185,9 +198,27 @@ void TestSessionFile::readFailuresNameTheFile() {
     QFETCH(QByteArray, content);
     QFETCH(QString, problem);
     QTemporaryDir dir;
-    const QString path = dir.filePath(name);
+    const QString path = QDir::isAbsolutePath(name) ? name : dir.filePath(name);
+    const QByteArray encoded = QFile::encodeName(path);
+    int socketDescriptor = -1;
+    const auto closeSocket = qScopeGuard([&socketDescriptor] {
+        if (socketDescriptor >= 0) {
+            ::close(socketDescriptor);
+        }
+    });
     if (name == "folder") {
         QVERIFY(QDir(dir.path()).mkdir(name));
+    } else if (name == "fifo") {
+        QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+    } else if (name == "socket") {
+        socketDescriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(encoded.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+        QCOMPARE(::bind(socketDescriptor, reinterpret_cast<const sockaddr *>(&address),
+                        sizeof(address)),
+                 0);
     } else if (!content.isEmpty()) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -24,6 +24,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using crv415::FileDialogKind;
 using crv415::SessionState;
 using crv415::test::FixtureModule;
@@ -131,8 +133,9 @@ QByteArray WithPoints(int count) {
     return With("points", points);
 }
 
+// The session files in a recovery folder; a running instance also keeps its lock there.
 QStringList RecoveryFiles(const QString &folder) {
-    return QDir(folder).entryList(QDir::Files);
+    return QDir(folder).entryList({"*.crv415"}, QDir::Files);
 }
 
 SessionState StateWithPoints(std::vector<TPoint> points) {
@@ -173,7 +176,8 @@ private slots:
     void recoveryFollowsEveryChange();
     void recoveryOffered_data();
     void recoveryOffered();
-    void damagedRecoveryIsIgnored();
+    void damagedRecoveryIsKeptAndShown();
+    void unwritableRecoveryFolderIsShown();
 
 private:
     std::unique_ptr<QTemporaryDir> recovery_;
@@ -406,6 +410,14 @@ void TestSessionWindow::failuresAreShown() {
                                               dir.filePath("missing/folder/x.png") + "\": "),
              qPrintable(w.capture.messages[1]));
     QVERIFY2(w.capture.messages[2].contains("No such file"), qPrintable(w.capture.messages[2]));
+    // A named pipe with no writer is refused at once rather than waited on.
+    const QString pipe = dir.filePath("pipe.crv415");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QCOMPARE(w->OpenSessionFile(pipe), TfrmCRV415::OpenResult::Failed);
+    QCOMPARE(w.capture.messages.size(), 4);
+    QVERIFY2(w.capture.messages[3].startsWith("Cannot open the session file \"" + pipe +
+                                              "\": it is a named pipe"),
+             qPrintable(w.capture.messages[3]));
     QVERIFY(w->Document().FileName().isEmpty());
 }
 
@@ -496,8 +508,8 @@ void TestSessionWindow::recoveryFollowsEveryChange() {
         w.release({340, 300});
         QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder).points.at(0).X, 340, 5000);
     }
-    // A normal end leaves nothing behind.
-    QVERIFY(RecoveryFiles(folder).isEmpty());
+    // A normal end leaves nothing behind, its lock included.
+    QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
 void TestSessionWindow::recoveryOffered_data() {
@@ -546,12 +558,13 @@ void TestSessionWindow::recoveryOffered() {
     QVERIFY(w.capture.messages.isEmpty());
 }
 
-void TestSessionWindow::damagedRecoveryIsIgnored() {
+void TestSessionWindow::damagedRecoveryIsKeptAndShown() {
     const QString folder = recovery_->path();
     QVERIFY(QDir().mkpath(folder));
+    const QByteArray cut = crv415::SessionToJson(StateWithPoints({{300, 300}})).left(50);
     QFile damaged(QDir(folder).filePath("session-cut.crv415"));
     QVERIFY(damaged.open(QIODevice::WriteOnly));
-    damaged.write(crv415::SessionToJson(StateWithPoints({{300, 300}})).left(50));
+    damaged.write(cut);
     damaged.close();
 
     QuestionAnswers questions(true);
@@ -561,7 +574,35 @@ void TestSessionWindow::damagedRecoveryIsIgnored() {
     QVERIFY(questions.asked.isEmpty());
     QCOMPARE(w->CaptureSession(), start);
     QVERIFY(RecoveryFiles(folder).isEmpty());
-    QVERIFY(w.capture.messages.isEmpty());
+    const QStringList kept = QDir(folder + "/kept").entryList({"*.crv415"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = QDir(folder + "/kept").filePath(kept[0]);
+    QFile keptFile(keptPath);
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QCOMPARE(keptFile.readAll(), cut);
+    QCOMPARE(w.capture.messages.size(), 1);
+    QVERIFY2(w.capture.messages[0].contains("kept as \"" + keptPath + "\""),
+             qPrintable(w.capture.messages[0]));
+}
+
+void TestSessionWindow::unwritableRecoveryFolderIsShown() {
+    QTemporaryDir dir;
+    // Under a plain file no folder can be made, whoever runs the test (root writes anywhere
+    // else).
+    QFile plain(dir.filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    const QString folder = dir.filePath("plain/recovery");
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    w.capture.messages.clear();
+    w->StartRecovery(folder);
+    QCOMPARE(w.capture.messages.size(), 1);
+    QVERIFY2(w.capture.messages[0].contains("cannot be kept for recovery") &&
+                 w.capture.messages[0].contains(folder),
+             qPrintable(w.capture.messages[0]));
+    // Said once: the changes that follow add no box.
+    w.click({300, 300});
+    QTest::qWait(crv415::RecoveryWriter::kDelay * 2);
+    QCOMPARE(w.capture.messages.size(), 1);
 }
 
 QTEST_MAIN(TestSessionWindow)
