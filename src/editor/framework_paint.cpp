@@ -1,4 +1,5 @@
 // Painting, the palette and the two drawing services.
+#include "editor/clippeddrawing.h"
 #include "editor/colorconversion.h"
 #include "editor/drawingsurface.h"
 #include "editor/framework.h"
@@ -9,23 +10,6 @@
 #include <QPainter>
 
 namespace {
-
-// The ellipse inscribed in the box from (left, top) to (right, bottom), the
-// right and bottom edges left out, outline and filling in one colour. A
-// one-pixel outline of a rectangle w x h covers w + 1 pixels, so the box is
-// drawn one pixel smaller.
-void DrawEllipse(QPainter &painter, int64_t left, int64_t top, int64_t right, int64_t bottom,
-                 const QColor &color) {
-    const QRectF box = QRectF(QPointF(static_cast<double>(left), static_cast<double>(top)),
-                              QPointF(static_cast<double>(right), static_cast<double>(bottom)))
-                           .normalized();
-    if (box.isEmpty()) {
-        return;
-    }
-    painter.setPen(QPen(color, 1));
-    painter.setBrush(color);
-    painter.drawEllipse(box.adjusted(0, 0, -1, -1));
-}
 
 // The canvas belongs to one repaint, however the repaint ends.
 class CanvasScope {
@@ -39,10 +23,6 @@ private:
     QPainter *&canvas_;
 };
 
-// Past this many points the polyline buffer is given back after drawing, so one huge
-// polyline does not keep its memory for the rest of the run.
-constexpr int kKeptPolylinePoints = 1 << 16;
-
 } // namespace
 
 void TfrmCRV415::FormPaint(QPainter &painter) {
@@ -51,7 +31,8 @@ void TfrmCRV415::FormPaint(QPainter &painter) {
     const QColor pointColor = crv415::ToQColor(palette.GetPaletteEntry(crv415::Palette::kPointEntry));
     const int64_t r = pointRadius;
     for (const TPoint &p : points) {
-        DrawEllipse(painter, p.X - r, p.Y - r, p.X + r, p.Y + r, pointColor);
+        crv415::DrawEllipseInArea(painter, surface_->rect(), p.X - r, p.Y - r, p.X + r, p.Y + r,
+                                  pointColor);
     }
     if (GetDisplayPolyline()) {
         DrawPolyline(points.data(), GetPointCount(), crv415::Palette::kPolylineEntry);
@@ -106,10 +87,7 @@ void TfrmCRV415::DrawPolyline(const TPoint *polyline, int32_t count, int8_t inde
     for (int32_t i = 0; i < count; ++i) {
         polylineBuffer_[i] = QPoint(polyline[i].X, polyline[i].Y);
     }
-    canvas_->drawPolyline(polylineBuffer_);
-    if (polylineBuffer_.capacity() > kKeptPolylinePoints) {
-        polylineBuffer_ = QPolygon();
-    }
+    crv415::DrawPolylineInArea(*canvas_, surface_->rect(), polylineBuffer_.constData(), count);
 }
 
 void TfrmCRV415::DrawDot(int32_t x, int32_t y, int8_t index) {
@@ -118,8 +96,8 @@ void TfrmCRV415::DrawDot(int32_t x, int32_t y, int8_t index) {
     }
     const int64_t cx = x;
     const int64_t cy = y;
-    DrawEllipse(*canvas_, cx - 2, cy - 2, cx + 2, cy + 2,
-                crv415::ToQColor(GetPaletteEntry(index)));
+    crv415::DrawEllipseInArea(*canvas_, surface_->rect(), cx - 2, cy - 2, cx + 2, cy + 2,
+                              crv415::ToQColor(GetPaletteEntry(index)));
 }
 
 bool TfrmCRV415::GetDisplayPolyline() const {
