@@ -9,11 +9,14 @@
 #include "editor/drawingsurface.h"
 #include "editor/framework.h"
 #include "usercode/moduleguard.h"
+#include "usercode/polylinepieces.h"
+#include "usercode/serviceinprogress.h"
 
 #include <QLabel>
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace crv415 {
 
@@ -22,6 +25,10 @@ HostServiceTable HostServices{};
 namespace {
 
 ModuleDrawCounts *drawCounts = nullptr;
+
+// The most bytes of text the module hands over that reach the window, its terminating NUL
+// included.
+constexpr size_t kTextBytes = 1024;
 
 void CountVertex(int32_t x, int32_t y) {
     const QSize area = frmCRV415->Surface()->size();
@@ -89,14 +96,17 @@ int32_t CRV415_CALL GetTShell() {
 
 void CRV415_CALL DrawPolyline(const TPoint *points, int32_t count, Crv415PaletteIndex index) {
     const ServiceScope scope;
-    if (frmCRV415 && drawCounts && points) {
-        for (int32_t i = 0; i < count; ++i) {
-            CountVertex(points[i].X, points[i].Y);
+    const ServiceInProgress service("DrawPolyline", "points", points, count, sizeof(TPoint));
+    if (!frmCRV415 || !points) {
+        return;
+    }
+    ForEachPolylinePiece(points, count, [points, index](const TPoint *piece, int32_t n) {
+        // A piece begins where the one before ended; that point is counted once.
+        for (int32_t i = piece == points ? 0 : 1; drawCounts && i < n; ++i) {
+            CountVertex(piece[i].X, piece[i].Y);
         }
-    }
-    if (frmCRV415) {
-        frmCRV415->DrawPolyline(points, count, index);
-    }
+        frmCRV415->DrawPolyline(piece, n, index);
+    });
 }
 
 void CRV415_CALL DrawDot(int32_t x, int32_t y, Crv415PaletteIndex index) {
@@ -111,8 +121,13 @@ void CRV415_CALL DrawDot(int32_t x, int32_t y, Crv415PaletteIndex index) {
 
 void CRV415_CALL SetCaption(const char *text) {
     const ServiceScope scope;
+    const ServiceInProgress service("SetCaption");
+    // Cut like DebugPrint's output, and copied before the toolkit sees any of it.
+    char caption[kTextBytes];
+    const size_t length = text ? strnlen(text, sizeof caption - 1) : 0;
+    std::memcpy(caption, text ? text : "", length);
     if (frmCRV415) {
-        frmCRV415->SetCaptionText(text ? QString::fromLocal8Bit(text) : QString());
+        frmCRV415->SetCaptionText(QString::fromLocal8Bit(caption, static_cast<qsizetype>(length)));
     }
 }
 
@@ -140,12 +155,13 @@ Crv415Bool CRV415_CALL GetDisplayPolyline() {
 
 void CRV415_CALL DebugPrint(const char *format, ...) {
     const ServiceScope scope;
+    const ServiceInProgress service("DebugPrint");
     if (!format) {
         return;
     }
     // Longer output is cut at 1023 characters; nothing is written past the
     // buffer.
-    char buffer[1024];
+    char buffer[kTextBytes];
     va_list arguments;
     va_start(arguments, format);
     const int written = std::vsnprintf(buffer, sizeof buffer, format, arguments);
@@ -189,6 +205,7 @@ void CRV415_CALL SetPaletteColor(uint8_t red, uint8_t green, uint8_t blue,
 void CRV415_CALL GetPaletteColor(uint8_t *red, uint8_t *green, uint8_t *blue,
                                  Crv415PaletteIndex index) {
     const ServiceScope scope;
+    const ServiceInProgress service("GetPaletteColor");
     if (!frmCRV415 || !red || !green || !blue) {
         return;
     }
