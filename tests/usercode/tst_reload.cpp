@@ -3,6 +3,7 @@
 // build rewrites is never the one mapped.
 #include "debugoutput/tfrmdebugmain.h"
 #include "faults.h"
+#include "helper.h"
 #include "testsupport.h"
 #include "usercode/copyfolder.h"
 #include "usercode/modulewatcher.h"
@@ -101,6 +102,7 @@ private slots:
     void reloadRearmsAStoppedRoutine();
     void ctrlRReloads();
     void moduleMapsAPrivateCopy();
+    void moduleFindsItsLibraryThroughOrigin();
     void abandonedCopyFoldersAreRemoved();
 };
 
@@ -236,6 +238,30 @@ void TestReload::moduleMapsAPrivateCopy() {
     const QString copy = loaded->CopyPath();
     loaded.reset();
     QVERIFY(!QFile::exists(copy));
+}
+
+// A module linked to a library beside it with the run path $ORIGIN finds it from its private
+// copy, and a build that rewrites the loaded file reloads as well.
+void TestReload::moduleFindsItsLibraryThroughOrigin() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir fixture = QFileInfo(FixtureModule(QStringLiteral("origin"))).dir();
+    for (const char *name : {"usercode.so", "libhelper.so"}) {
+        QVERIFY(Overwrite(folder.filePath(QLatin1String(name)),
+                          Bytes(fixture.filePath(QLatin1String(name)))));
+    }
+    const QString path = folder.filePath(QStringLiteral("usercode.so"));
+    MainWindowFixture w(path);
+    // The boxes name only the routines the module leaves out.
+    QVERIFY(w.capture.messages.filter(QStringLiteral("Can't find")) == w.capture.messages);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Origin"));
+    QCOMPARE(w.grabSurface().pixel(400, HELPER_ROW), crv415::test::kRed);
+
+    QVERIFY(Overwrite(path, Bytes(path)));
+    w->SetCaptionText(QString());
+    QVERIFY(w->ReloadUserCode());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Origin"));
+    QCOMPARE(w.grabSurface().pixel(400, HELPER_ROW), crv415::test::kRed);
 }
 
 // A program killed while it runs leaves its copy folder behind; the next one removes it, and
