@@ -102,6 +102,7 @@ private slots:
     void reloadRearmsAStoppedRoutine();
     void ctrlRReloads();
     void moduleMapsAPrivateCopy();
+    void moduleFindsItsLibraryThroughOrigin_data();
     void moduleFindsItsLibraryThroughOrigin();
     void abandonedCopyFoldersAreRemoved();
 };
@@ -240,17 +241,28 @@ void TestReload::moduleMapsAPrivateCopy() {
     QVERIFY(!QFile::exists(copy));
 }
 
-// A module linked to a library beside it with the run path $ORIGIN finds it from its private
-// copy, and a build that rewrites the loaded file reloads as well.
+// A module linked to a library of its own with a run path from $ORIGIN finds it from its
+// private copy, and a build that rewrites the loaded file reloads as well.
+void TestReload::moduleFindsItsLibraryThroughOrigin_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("$ORIGIN: the library beside the module")
+        << QStringLiteral("origin") << QStringList{"usercode.so", "libhelper.so"};
+    QTest::newRow("$ORIGIN/../lib: the module in bin/, the library in lib/")
+        << QStringLiteral("origin_lib") << QStringList{"bin/usercode.so", "lib/libhelperlib.so"};
+}
+
 void TestReload::moduleFindsItsLibraryThroughOrigin() {
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, files);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QDir fixture = QFileInfo(FixtureModule(QStringLiteral("origin"))).dir();
-    for (const char *name : {"usercode.so", "libhelper.so"}) {
-        QVERIFY(Overwrite(folder.filePath(QLatin1String(name)),
-                          Bytes(fixture.filePath(QLatin1String(name)))));
+    const QDir source(QDir(QStringLiteral(CRV415_FIXTURE_DIR)).filePath(fixture));
+    for (const QString &file : files) {
+        QVERIFY(QDir().mkpath(QFileInfo(folder.filePath(file)).path()));
+        QVERIFY(Overwrite(folder.filePath(file), Bytes(source.filePath(file))));
     }
-    const QString path = folder.filePath(QStringLiteral("usercode.so"));
+    const QString path = folder.filePath(files.front());
     MainWindowFixture w(path);
     // The boxes name only the routines the module leaves out.
     QVERIFY(w.capture.messages.filter(QStringLiteral("Can't find")) == w.capture.messages);
