@@ -8,6 +8,7 @@
 // 2. DrawPolyline of 10 000 000 valid points (limits/limitspoints.h) in a repaint, without a
 //    time limit, beside QPainter drawing the same polyline straight into an image of the
 //    drawing area's size: the medians of REPETITIONS runs (default 5) and their ratio.
+// 3. A repaint of 65 control points at radius 10^6, beside one such disc drawn by QPainter.
 #include "editor/framework.h"
 #include "ui/messagebox.h"
 #include "usercode/moduleguard.h"
@@ -51,6 +52,9 @@ void ResetPeak() {
         clear.write("5");
     }
 }
+
+constexpr int kHugeRadius = 1000000;
+constexpr int kControlPoints = 65;
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -131,5 +135,30 @@ int main(int argc, char **argv) {
         std::printf("  the valid polyline stopped: %s\n", qPrintable(window.Suspension()));
         return 1;
     }
+
+    qputenv("CRV415_LIMITS_PLAN", "none");
+    window.SetPointRadius(kHugeRadius);
+    window.points.clear();
+    for (int i = 0; i < kControlPoints; ++i) {
+        window.points.push_back({250 + 8 * i, 300});
+    }
+    std::vector<double> discs;
+    for (int i = 0; i < repetitions; ++i) {
+        clock.start();
+        surface.repaint();
+        discs.push_back(clock.nsecsElapsed() / 1e9);
+    }
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::black);
+    clock.start();
+    painter.drawEllipse(QRectF(250 - kHugeRadius, 300 - kHugeRadius, 2.0 * kHugeRadius - 1,
+                               2.0 * kHugeRadius - 1));
+    painter.end();
+    const double oneDisc = clock.nsecsElapsed() / 1e9;
+    std::printf("%d control points at radius %d: repaint %.3f s (median of %d); one such disc "
+                "drawn by QPainter alone %.3f s\n",
+                kControlPoints, kHugeRadius, Median(discs), repetitions, oneDisc);
     return 0;
 }
