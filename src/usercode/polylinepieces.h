@@ -23,7 +23,8 @@ void ForEachPolylinePiece(const TPoint *points, int32_t count, Draw draw) {
         if (guard::timeoutPending) {
             return;
         }
-        draw(points + start, static_cast<int32_t>(std::min<int64_t>(kPolylinePiece, count - start)));
+        const int64_t length = std::min<int64_t>(kPolylinePiece, count - start);
+        draw(points + start, static_cast<int32_t>(length));
     }
 }
 

@@ -27,9 +27,9 @@ public:
 
 // The fault as the guard reports it, given what it says of the signal and the address it
 // names: "DrawPolyline read past the end of the points it was given" for a fault inside the
-// array it reads, on a later page than the array's start, "in DebugPrint: segmentation fault at address 0x10" for another
-// fault in a service, the text as given outside any service. Forgets the service, so the next
-// fault starts clean; the guard calls it for every fault.
+// array it reads, on a later page than the array's start; "in DebugPrint: segmentation fault
+// at address 0x10" for another fault in a service; the text as given outside any service.
+// Forgets the service, so the next fault starts clean; the guard calls it for every fault.
 QString TakeServiceFault(const QString &fault, const void *address);
 
 } // namespace crv415

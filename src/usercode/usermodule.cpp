@@ -63,8 +63,10 @@ QString WritePrivateCopy(const QString &sourcePath, const QByteArray &bytes, QSt
     for (const OriginDependency &dependency : dependencies) {
         above = std::max(above, FoldersAbove(dependency.relativePath));
     }
-    const QStringList sourceFolders = source.absolutePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QStringList mirrored = sourceFolders.mid(std::max<qsizetype>(0, sourceFolders.size() - above));
+    const QStringList sourceFolders =
+        source.absolutePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList mirrored =
+        sourceFolders.mid(std::max<qsizetype>(0, sourceFolders.size() - above));
     *folder = QDir(Copies().Path()).filePath(QString::number(++copies));
     const QString copyFolder = QDir(*folder).filePath(mirrored.join(QLatin1Char('/')));
     const QString copyPath = QDir(copyFolder).filePath(source.fileName());
@@ -76,7 +78,8 @@ QString WritePrivateCopy(const QString &sourcePath, const QByteArray &bytes, QSt
         }
         QFile library(dependency.file);
         if (!QDir().mkpath(QFileInfo(target).path()) || !library.open(QIODevice::ReadOnly)) {
-            *reason = QStringLiteral("cannot copy %1: %2").arg(dependency.file, library.errorString());
+            *reason =
+                QStringLiteral("cannot copy %1: %2").arg(dependency.file, library.errorString());
             written = false;
             continue;
         }

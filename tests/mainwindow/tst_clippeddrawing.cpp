@@ -193,7 +193,8 @@ void TestClippedDrawing::rowsMatchTheToolkitsDiscButForItsEdge() {
             if (Inked(direct, x, y) != Inked(rows, x, y)) {
                 ++differing;
                 const double distance = std::hypot(x + 0.5 - center.x(), y + 0.5 - center.y());
-                QVERIFY2(std::abs(distance - 2100) < 1.5, qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+                QVERIFY2(std::abs(distance - 2100) < 1.5,
+                         qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
             }
         }
     }

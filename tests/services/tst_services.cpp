@@ -494,7 +494,8 @@ void TestServices::captionShowsTheTextExactly() {
 // are read, and they are the caption.
 void TestServices::captionIsCutBeforeItIsRead() {
     const long page = sysconf(_SC_PAGESIZE);
-    void *pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void *pages =
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     QVERIFY(pages != MAP_FAILED);
     char *guard = static_cast<char *>(pages) + page;
     QCOMPARE(mprotect(guard, page, PROT_NONE), 0);
