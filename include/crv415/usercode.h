@@ -123,8 +123,8 @@ typedef struct HostServiceTable {
      * in palette colour index (black for an invalid index). Only during a
      * repaint, like DrawPolyline. */
     Crv415DrawDotFn DrawDot;
-    /* 11: the main window's caption becomes a copy of text; NULL gives an
-     * empty caption. The host keeps no pointer to text. */
+    /* 11: the main window's caption becomes a copy of text, cut at 1023
+     * bytes; NULL gives an empty caption. The host keeps no pointer to text. */
     Crv415SetCaptionFn SetCaption;
     /* 12: 1 while the user drags a control point, else 0. */
     Crv415GetBoolFn IsDragging;

@@ -199,7 +199,7 @@ void TfrmCRV415::ShowPointCount() {
 }
 
 void TfrmCRV415::FormPaint(QPainter &painter) {
-    canvas_->Paint(painter, points_.points, points_.pointRadius, parameters_->GetDisplayPolyline(),
+    canvas_->Paint(painter, surface_->rect(), points_.points, points_.pointRadius, parameters_->GetDisplayPolyline(),
                    [this] { host_->CallChosenRoutine(); });
     if (!host_->Suspension().isEmpty()) {
         canvas_->DrawNotice(painter,

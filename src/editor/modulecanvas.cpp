@@ -1,5 +1,6 @@
 #include "editor/modulecanvas.h"
 
+#include "editor/clippeddrawing.h"
 #include "editor/colorconversion.h"
 
 #include <QPainter>
@@ -9,46 +10,23 @@
 
 namespace crv415 {
 
-namespace {
-
-// The ellipse inscribed in the box from (left, top) to (right, bottom), the
-// right and bottom edges left out, outline and filling in one colour. A
-// one-pixel outline of a rectangle w x h covers w + 1 pixels, so the box is
-// drawn one pixel smaller.
-void DrawEllipse(QPainter &painter, int64_t left, int64_t top, int64_t right, int64_t bottom,
-                 const QColor &color) {
-    const QRectF box = QRectF(QPointF(static_cast<double>(left), static_cast<double>(top)),
-                              QPointF(static_cast<double>(right), static_cast<double>(bottom)))
-                           .normalized();
-    if (box.isEmpty()) {
-        return;
-    }
-    painter.setPen(QPen(color, 1));
-    painter.setBrush(color);
-    painter.drawEllipse(box.adjusted(0, 0, -1, -1));
-}
-
-// Past this many points the polyline buffer is given back after drawing, so one
-// huge polyline does not keep its memory for the rest of the run.
-constexpr int kKeptPolylinePoints = 1 << 16;
-
-} // namespace
-
 ModuleCanvas::ModuleCanvas(const QColor &background)
     : startBackground_(background), background_(background) {
     // Entry 6 copies the background.
     palette.SetDefaults(ToTColor(background));
 }
 
-void ModuleCanvas::Paint(QPainter &painter, const std::vector<TPoint> &points, int32_t pointRadius,
-                         bool displayPolyline, const std::function<void()> &drawModule) {
+void ModuleCanvas::Paint(QPainter &painter, const QRect &area, const std::vector<TPoint> &points,
+                         int32_t pointRadius, bool displayPolyline,
+                         const std::function<void()> &drawModule) {
     // The canvas belongs to this repaint, however the repaint ends.
     const QScopedValueRollback<QPainter *> scope(canvas_, &painter);
+    area_ = area;
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QColor pointColor = ToQColor(palette.GetPaletteEntry(Palette::kPointEntry));
     const int64_t r = pointRadius;
     for (const TPoint &p : points) {
-        DrawEllipse(painter, p.X - r, p.Y - r, p.X + r, p.Y + r, pointColor);
+        DrawEllipseInArea(painter, area, p.X - r, p.Y - r, p.X + r, p.Y + r, pointColor);
     }
     if (displayPolyline) {
         DrawPolyline(points.data(), static_cast<int32_t>(points.size()), Palette::kPolylineEntry);
@@ -76,10 +54,7 @@ void ModuleCanvas::DrawPolyline(const TPoint *polyline, int32_t count, int8_t in
     for (int32_t i = 0; i < count; ++i) {
         polylineBuffer_[i] = QPoint(polyline[i].X, polyline[i].Y);
     }
-    canvas_->drawPolyline(polylineBuffer_);
-    if (polylineBuffer_.capacity() > kKeptPolylinePoints) {
-        polylineBuffer_ = QPolygon();
-    }
+    DrawPolylineInArea(*canvas_, area_, polylineBuffer_.constData(), count);
 }
 
 void ModuleCanvas::DrawDot(int32_t x, int32_t y, int8_t index) {
@@ -88,7 +63,8 @@ void ModuleCanvas::DrawDot(int32_t x, int32_t y, int8_t index) {
     }
     const int64_t cx = x;
     const int64_t cy = y;
-    DrawEllipse(*canvas_, cx - 2, cy - 2, cx + 2, cy + 2, ToQColor(palette.GetPaletteEntry(index)));
+    DrawEllipseInArea(*canvas_, area_, cx - 2, cy - 2, cx + 2, cy + 2,
+                      ToQColor(palette.GetPaletteEntry(index)));
 }
 
 bool ModuleCanvas::SetPaletteColor(uint8_t red, uint8_t green, uint8_t blue, int8_t index) {

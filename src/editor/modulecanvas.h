@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QPolygon>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -27,8 +28,9 @@ public:
     // Paints the points and, when wanted, their polyline, then runs drawModule
     // with the drawing services pointed at painter and the painter's state kept
     // from it.
-    void Paint(QPainter &painter, const std::vector<TPoint> &points, int32_t pointRadius,
-               bool displayPolyline, const std::function<void()> &drawModule);
+    void Paint(QPainter &painter, const QRect &area, const std::vector<TPoint> &points,
+               int32_t pointRadius, bool displayPolyline,
+               const std::function<void()> &drawModule);
     // A notice over the drawing area, right of the control panel, in a colour
     // that stands out from the background.
     void DrawNotice(QPainter &painter, const QString &text, QSize area) const;
@@ -51,7 +53,10 @@ private:
     // The painter of the repaint in progress; drawing services called at any
     // other time draw nothing.
     QPainter *canvas_ = nullptr;
-    // Reused by DrawPolyline so a repaint does not allocate.
+    // The drawing area of the repaint in progress.
+    QRect area_;
+    // Reused by DrawPolyline so a repaint does not allocate; the services hand polylines over
+    // in pieces, so it never holds more than one piece.
     QPolygon polylineBuffer_;
 };
 

@@ -1,15 +1,17 @@
-// The host services: free C functions that act on the current service host.
-// Each is a thin layer over state the host owns. With no host (after the window
-// is gone) readers return zero and writers do nothing. Each reads what the
-// module hands over (text, points) into host memory before any toolkit call, so
-// that a bad pointer faults where no toolkit state is half built.
+// The host services: free C functions that act on the current service host. Each is a thin
+// layer over state the host owns. With no host (after the window is gone) readers return zero
+// and writers do nothing. Each reads what the module hands over (text, points) into host memory
+// before any toolkit call, so that a bad pointer faults where no toolkit state is half built.
 #include "usercode/hostservices.h"
 
 #include "usercode/moduleguard.h"
+#include "usercode/polylinepieces.h"
+#include "usercode/serviceinprogress.h"
 #include "usercode/servicehost.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace crv415 {
 
@@ -19,6 +21,10 @@ namespace {
 
 ModuleDrawCounts *drawCounts = nullptr;
 ServiceHost *host = nullptr;
+
+// The most bytes of text the module hands over that reach the window, its terminating NUL
+// included.
+constexpr size_t kTextBytes = 1024;
 
 void CountVertex(int32_t x, int32_t y) {
     const QSize area = host->DrawingArea();
@@ -86,14 +92,17 @@ int32_t CRV415_CALL GetTShell() {
 
 void CRV415_CALL DrawPolyline(const TPoint *points, int32_t count, Crv415PaletteIndex index) {
     const ServiceScope scope;
-    if (host && drawCounts && points) {
-        for (int32_t i = 0; i < count; ++i) {
-            CountVertex(points[i].X, points[i].Y);
+    const ServiceInProgress service("DrawPolyline", "points", points, count, sizeof(TPoint));
+    if (!host || !points) {
+        return;
+    }
+    ForEachPolylinePiece(points, count, [points, index](const TPoint *piece, int32_t n) {
+        // A piece begins where the one before ended; that point is counted once.
+        for (int32_t i = piece == points ? 0 : 1; drawCounts && i < n; ++i) {
+            CountVertex(piece[i].X, piece[i].Y);
         }
-    }
-    if (host) {
-        host->DrawPolyline(points, count, index);
-    }
+        host->DrawPolyline(piece, n, index);
+    });
 }
 
 void CRV415_CALL DrawDot(int32_t x, int32_t y, Crv415PaletteIndex index) {
@@ -108,8 +117,13 @@ void CRV415_CALL DrawDot(int32_t x, int32_t y, Crv415PaletteIndex index) {
 
 void CRV415_CALL SetCaption(const char *text) {
     const ServiceScope scope;
+    const ServiceInProgress service("SetCaption");
+    // Cut like DebugPrint's output, and copied before the toolkit sees any of it.
+    char caption[kTextBytes];
+    const size_t length = text ? strnlen(text, sizeof caption - 1) : 0;
+    std::memcpy(caption, text ? text : "", length);
     if (host) {
-        host->SetCaption(text ? QString::fromLocal8Bit(text) : QString());
+        host->SetCaption(QString::fromLocal8Bit(caption, static_cast<qsizetype>(length)));
     }
 }
 
@@ -137,12 +151,13 @@ Crv415Bool CRV415_CALL GetDisplayPolyline() {
 
 void CRV415_CALL DebugPrint(const char *format, ...) {
     const ServiceScope scope;
+    const ServiceInProgress service("DebugPrint");
     if (!format) {
         return;
     }
     // Longer output is cut at 1023 characters; nothing is written past the
     // buffer.
-    char buffer[1024];
+    char buffer[kTextBytes];
     va_list arguments;
     va_start(arguments, format);
     const int written = std::vsnprintf(buffer, sizeof buffer, format, arguments);
@@ -188,6 +203,7 @@ void CRV415_CALL SetPaletteColor(uint8_t red, uint8_t green, uint8_t blue,
 void CRV415_CALL GetPaletteColor(uint8_t *red, uint8_t *green, uint8_t *blue,
                                  Crv415PaletteIndex index) {
     const ServiceScope scope;
+    const ServiceInProgress service("GetPaletteColor");
     if (!host || !red || !green || !blue) {
         return;
     }

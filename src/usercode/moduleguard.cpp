@@ -8,6 +8,8 @@
 // the handler stays async-signal-safe.
 #include "usercode/moduleguard.h"
 
+#include "usercode/serviceinprogress.h"
+
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
@@ -279,7 +281,8 @@ std::optional<ModuleFault> CallModule(void (*call)(void *), void *context) {
         fault.timedOut = true;
         fault.limitSeconds = limit;
     } else {
-        fault.signal = DescribeSignal(caughtSignal, caughtCode, caughtAddress);
+        fault.signal = TakeServiceFault(DescribeSignal(caughtSignal, caughtCode, caughtAddress),
+                                        caughtAddress);
     }
     return fault;
 }

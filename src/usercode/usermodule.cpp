@@ -2,12 +2,15 @@
 
 #include "usercode/copyfolder.h"
 #include "usercode/modulefile.h"
+#include "usercode/origindependencies.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <dlfcn.h>
+
+#include <algorithm>
 #if defined(__ELF__)
 #include <link.h>
 #endif
@@ -21,19 +24,72 @@ const CopyFolder &Copies() {
     return folder;
 }
 
-QString WritePrivateCopy(const QString &sourcePath, const QByteArray &bytes, QString *reason) {
+bool WriteFile(const QString &path, const QByteArray &bytes, QString *reason) {
+    QFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        *reason = QStringLiteral("cannot make a private copy: ") + copy.errorString();
+        copy.remove();
+        return false;
+    }
+    return true;
+}
+
+// How many folders above the module's the relative path climbs: 1 for "../lib/libhelper.so".
+int FoldersAbove(const QString &relativePath) {
+    int depth = 0;
+    int above = 0;
+    for (const QString &part : relativePath.split(QLatin1Char('/'))) {
+        depth += part == QLatin1String("..") ? -1 : 1;
+        above = std::max(above, -depth);
+    }
+    return above;
+}
+
+// Makes a folder of its own for one load, with the module's copy inside and the libraries it
+// finds through $ORIGIN copied where $ORIGIN of the copy finds them: the folders above the
+// module's that those paths climb to are made too, under their own names. Gives the copy's
+// path, and the load's folder in *folder; empty with the reason on failure.
+QString WritePrivateCopy(const QString &sourcePath, const QByteArray &bytes, QString *folder,
+                         QString *reason) {
     static int copies = 0;
     if (!Copies().IsValid()) {
         *reason = QStringLiteral("cannot make a private copy: ") + Copies().ErrorString();
         return {};
     }
-    const QString copyPath = QDir(Copies().Path())
-                                 .filePath(QStringLiteral("%1-%2").arg(++copies).arg(
-                                     QFileInfo(sourcePath).fileName()));
-    QFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
-        *reason = QStringLiteral("cannot make a private copy: ") + copy.errorString();
-        copy.remove();
+    const QFileInfo source(sourcePath);
+    const QList<OriginDependency> dependencies =
+        FindOriginDependencies(bytes, source.absolutePath());
+    int above = 0;
+    for (const OriginDependency &dependency : dependencies) {
+        above = std::max(above, FoldersAbove(dependency.relativePath));
+    }
+    const QStringList sourceFolders =
+        source.absolutePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList mirrored =
+        sourceFolders.mid(std::max<qsizetype>(0, sourceFolders.size() - above));
+    *folder = QDir(Copies().Path()).filePath(QString::number(++copies));
+    const QString copyFolder = QDir(*folder).filePath(mirrored.join(QLatin1Char('/')));
+    const QString copyPath = QDir(copyFolder).filePath(source.fileName());
+    bool written = QDir().mkpath(copyFolder) && WriteFile(copyPath, bytes, reason);
+    for (const OriginDependency &dependency : dependencies) {
+        const QString target = QDir::cleanPath(QDir(copyFolder).filePath(dependency.relativePath));
+        if (!written || !target.startsWith(*folder + QLatin1Char('/'))) {
+            continue;
+        }
+        QFile library(dependency.file);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !library.open(QIODevice::ReadOnly)) {
+            *reason =
+                QStringLiteral("cannot copy %1: %2").arg(dependency.file, library.errorString());
+            written = false;
+            continue;
+        }
+        written = WriteFile(target, library.readAll(), reason);
+    }
+    if (!written) {
+        if (reason->isEmpty()) {
+            *reason = QStringLiteral("cannot make a private copy in ") + *folder;
+        }
+        QDir(*folder).removeRecursively();
         return {};
     }
     return copyPath;
@@ -79,7 +135,8 @@ std::unique_ptr<UserModule> UserModule::Load(const QString &path, QString *reaso
     if (!why.isEmpty()) {
         return nullptr;
     }
-    const QString copyPath = WritePrivateCopy(path, bytes, &why);
+    QString folder;
+    const QString copyPath = WritePrivateCopy(path, bytes, &folder, &why);
     if (copyPath.isEmpty()) {
         return nullptr;
     }
@@ -88,14 +145,15 @@ std::unique_ptr<UserModule> UserModule::Load(const QString &path, QString *reaso
     void *handle = dlopen(QFile::encodeName(copyPath).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         why = LinkerReason(copyPath, path);
-        QFile::remove(copyPath);
+        QDir(folder).removeRecursively();
         return nullptr;
     }
-    return std::unique_ptr<UserModule>(new UserModule(handle, path, copyPath));
+    return std::unique_ptr<UserModule>(new UserModule(handle, path, copyPath, folder));
 }
 
-UserModule::UserModule(void *handle, QString sourcePath, QString copyPath)
-    : handle_(handle), sourcePath_(std::move(sourcePath)), copyPath_(std::move(copyPath)) {
+UserModule::UserModule(void *handle, QString sourcePath, QString copyPath, QString copyFolder)
+    : handle_(handle), sourcePath_(std::move(sourcePath)), copyPath_(std::move(copyPath)),
+      copyFolder_(std::move(copyFolder)) {
 #if defined(__ELF__)
     dlinfo(handle_, RTLD_DI_LINKMAP, &linkMap_);
 #endif
@@ -103,7 +161,7 @@ UserModule::UserModule(void *handle, QString sourcePath, QString copyPath)
 
 UserModule::~UserModule() {
     dlclose(handle_);
-    QFile::remove(copyPath_);
+    QDir(copyFolder_).removeRecursively();
 }
 
 void *UserModule::Resolve(const char *name) const {

@@ -7,8 +7,9 @@
 namespace crv415 {
 
 // One loaded user-code module. Each load maps a private copy of the file, so a build that
-// rewrites the file in place while the program runs never changes code that is mapped. The
-// module is unloaded, and its copy removed, when the object goes.
+// rewrites the file in place while the program runs never changes code that is mapped; the
+// libraries the module finds beside it through $ORIGIN are copied with it, where $ORIGIN of
+// the copy finds them. The module is unloaded, and its copies removed, when the object goes.
 class UserModule {
 public:
     // Null, with the reason in words for whoever built the module, when the file cannot be
@@ -28,12 +29,14 @@ public:
     const QString &CopyPath() const { return copyPath_; }
 
 private:
-    UserModule(void *handle, QString sourcePath, QString copyPath);
+    UserModule(void *handle, QString sourcePath, QString copyPath, QString copyFolder);
 
     void *handle_;
     void *linkMap_ = nullptr;
     QString sourcePath_;
     QString copyPath_;
+    // Holds the copy and the libraries it finds through $ORIGIN; goes with the module.
+    QString copyFolder_;
 };
 
 } // namespace crv415

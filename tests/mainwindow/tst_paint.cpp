@@ -88,6 +88,7 @@ void TestPaint::discFootprint_data() {
     QTest::newRow("radius 3 is a 6 x 6 disc") << 3 << QRect(297, 97, 6, 6);
     QTest::newRow("radius 5 is a 10 x 10 disc") << 5 << QRect(295, 95, 10, 10);
     QTest::newRow("radius 0 draws nothing") << 0 << QRect();
+    QTest::newRow("radius 10^6 covers all around") << 1000000 << QRect(280, 80, 40, 40);
 }
 
 void TestPaint::discFootprint() {

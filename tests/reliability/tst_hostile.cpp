@@ -114,7 +114,8 @@ void TestHostile::startUpKeepsWhatUserInitLeft() {
     QCOMPARE(w->Color().rgb(), EntryColour(6));
     QCOMPARE(record->invalidReadsWritten, 0);
     QCOMPARE(record->validReadsWrong, 0);
-    QCOMPARE(w->windowTitle(), Pattern(HOSTILE_CAPTION_LENGTH));
+    // The caption is cut at 1023 characters, as DebugPrint's output is.
+    QCOMPARE(w->windowTitle(), Pattern(1023));
     QCOMPARE(w->lblDisplayedShells0_->text(), QStringLiteral("2147483647"));
     QCOMPARE(w->lblDisplayedShells1_->text(), QStringLiteral("-2147483648"));
     QCOMPARE(w->lblDisplayedShellsHalf_->text(), QStringLiteral("-0.5"));

@@ -15,6 +15,9 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -124,6 +127,7 @@ private slots:
     void captionIsACopyAndNullEmpties();
     void captionShowsTheTextExactly_data();
     void captionShowsTheTextExactly();
+    void captionIsCutBeforeItIsRead();
     void setDisplayPolyline_data();
     void setDisplayPolyline();
     void setShellRange_data();
@@ -485,6 +489,23 @@ void TestServices::captionShowsTheTextExactly() {
     QCOMPARE(w->windowHandle()->title(), QString::fromLatin1(caption));
     w->setWindowModified(true);
     QCOMPARE(w->windowHandle()->title(), QString::fromLatin1(caption));
+}
+
+// Text without its NUL, running up to a page that cannot be read: only the first 1023 bytes
+// are read, and they are the caption.
+void TestServices::captionIsCutBeforeItIsRead() {
+    const long page = sysconf(_SC_PAGESIZE);
+    void *pages =
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    QVERIFY(pages != MAP_FAILED);
+    char *guard = static_cast<char *>(pages) + page;
+    QCOMPARE(mprotect(guard, page, PROT_NONE), 0);
+    char *text = guard - 1500;
+    std::fill(text, guard, 'c');
+    MainWindowFixture w(Module());
+    crv415::HostServices.SetCaption(text);
+    QCOMPARE(w->windowTitle(), QString(1023, QLatin1Char('c')));
+    munmap(pages, 2 * page);
 }
 
 void TestServices::setDisplayPolyline_data() {

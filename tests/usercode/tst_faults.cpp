@@ -87,7 +87,11 @@ void TestFaults::drawingFaultIsContained_data() {
     QTest::newRow("abort()") << int(FAULT_ABORT) << 3
                              << "^DrawPolynomial stopped: abort\\(\\) was called$";
     QTest::newRow("bad pointer handed to DrawPolyline")
-        << int(FAULT_BAD_POLYLINE) << 4 << "^DrawSpline stopped: segmentation fault at address 0x1[0-9a-f]$";
+        << int(FAULT_BAD_POLYLINE) << 4
+        << "^DrawSpline stopped: in DrawPolyline: segmentation fault at address 0x1[0-9a-f]$";
+    QTest::newRow("DrawPolyline count past the end of its points")
+        << int(FAULT_HUGE_POLYLINE_COUNT) << 1
+        << "^DrawBB stopped: DrawPolyline read past the end of the points it was given$";
     QTest::newRow("stack overflow")
         << int(FAULT_STACK_OVERFLOW) << 5
         << "^DrawBSpline stopped: segmentation fault at address 0x[0-9a-f]+$";
@@ -95,6 +99,8 @@ void TestFaults::drawingFaultIsContained_data() {
                                   << "^DrawNLI did not return within 0.25 s$";
     QTest::newRow("endless loop of service calls")
         << int(FAULT_ENDLESS_SERVICE_CALLS) << 4 << "^DrawSpline did not return within 0.25 s$";
+    QTest::newRow("one DrawPolyline longer than the limit")
+        << int(FAULT_LONG_POLYLINE) << 3 << "^DrawPolynomial did not return within 0.25 s$";
 }
 
 void TestFaults::drawingFaultIsContained() {

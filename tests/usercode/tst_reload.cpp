@@ -3,6 +3,7 @@
 // build rewrites is never the one mapped.
 #include "debugoutput/tfrmdebugmain.h"
 #include "faults.h"
+#include "helper.h"
 #include "testsupport.h"
 #include "usercode/copyfolder.h"
 #include "usercode/modulewatcher.h"
@@ -106,6 +107,8 @@ private slots:
     void reloadRearmsAStoppedRoutine();
     void ctrlRReloads();
     void moduleMapsAPrivateCopy();
+    void moduleFindsItsLibraryThroughOrigin_data();
+    void moduleFindsItsLibraryThroughOrigin();
     void abandonedCopyFoldersAreRemoved();
 };
 
@@ -241,6 +244,41 @@ void TestReload::moduleMapsAPrivateCopy() {
     const QString copy = loaded->CopyPath();
     loaded.reset();
     QVERIFY(!QFile::exists(copy));
+}
+
+// A module linked to a library of its own with a run path from $ORIGIN finds it from its
+// private copy, and a build that rewrites the loaded file reloads as well.
+void TestReload::moduleFindsItsLibraryThroughOrigin_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("$ORIGIN: the library beside the module")
+        << QStringLiteral("origin") << QStringList{"usercode.so", "libhelper.so"};
+    QTest::newRow("$ORIGIN/../lib: the module in bin/, the library in lib/")
+        << QStringLiteral("origin_lib") << QStringList{"bin/usercode.so", "lib/libhelperlib.so"};
+}
+
+void TestReload::moduleFindsItsLibraryThroughOrigin() {
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, files);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir source(QDir(QStringLiteral(CRV415_FIXTURE_DIR)).filePath(fixture));
+    for (const QString &file : files) {
+        QVERIFY(QDir().mkpath(QFileInfo(folder.filePath(file)).path()));
+        QVERIFY(Overwrite(folder.filePath(file), Bytes(source.filePath(file))));
+    }
+    const QString path = folder.filePath(files.front());
+    MainWindowFixture w(path);
+    // The boxes name only the routines the module leaves out.
+    QVERIFY(w.capture.messages.filter(QStringLiteral("Can't find")) == w.capture.messages);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Origin"));
+    QCOMPARE(w.grabSurface().pixel(400, HELPER_ROW), crv415::test::kRed);
+
+    QVERIFY(Overwrite(path, Bytes(path)));
+    w->SetCaptionText(QString());
+    QVERIFY(w->ReloadUserCode());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Origin"));
+    QCOMPARE(w.grabSurface().pixel(400, HELPER_ROW), crv415::test::kRed);
 }
 
 // A program killed while it runs leaves its copy folder behind; the next one removes it, and
