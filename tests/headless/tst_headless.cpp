@@ -185,6 +185,9 @@ void TestHeadless::renderExitCodes_data() {
         << "DrawSpline did not return within 0.2 s";
     QTest::newRow("no module") << crv415::test::MissingModule() << "DrawNLI" << 2
                                << "Unable to load: usercode.so";
+    QTest::newRow("a static constructor faults")
+        << FixtureModule(QStringLiteral("faulty_constructor")) << "DrawNLI" << 2
+        << "segmentation fault at address 0x0 while loading";
 }
 
 void TestHeadless::renderExitCodes() {
@@ -253,8 +256,8 @@ void TestHeadless::checkNamesFaultsAndHangs() {
     const QJsonDocument faults = QJsonDocument::fromJson(faulty.out);
     QVERIFY(!faults[QStringLiteral("clean")].toBool());
     const QJsonObject nli = RoutineIn(faults, QStringLiteral("DrawNLI"));
-    QCOMPARE(nli[QStringLiteral("firstFault")].toString(),
-             QStringLiteral("DrawNLI stopped: segmentation fault at address 0x0"));
+    QVERIFY(nli[QStringLiteral("firstFault")].toString().startsWith(
+        QStringLiteral("DrawNLI stopped: segmentation fault at address 0x0, at NullWrite+")));
     QVERIFY(nli[QStringLiteral("firstFaultScene")].toString().startsWith(QStringLiteral("no points")));
     QCOMPARE(nli[QStringLiteral("faults")], nli[QStringLiteral("scenesRun")]);
     QCOMPARE(RoutineIn(faults, QStringLiteral("DrawBB"))[QStringLiteral("faults")].toInt(), 0);
