@@ -105,6 +105,8 @@ void TestHeadless::parse_data() {
                                          << "" << 3.0;
     QTest::newRow("time limit not a number") << QStringList{"--module-timeout", "soon"}
                                              << Mode::Error << "" << 3.0;
+    QTest::newRow("time limit too long to keep") << QStringList{"--module-timeout", "1e10"}
+                                                 << Mode::Error << "" << 3.0;
     QTest::newRow("two session files") << QStringList{"a", "b"} << Mode::Error << "" << 3.0;
     QTest::newRow("render without -o") << QStringList{"render", "s.crv415"} << Mode::Error << ""
                                        << 3.0;
