@@ -23,6 +23,13 @@ struct DwflDeleter {
     void operator()(Dwfl *dwfl) const { dwfl_end(dwfl); }
 };
 
+// Only the module's own file is read. The standard search would look for separate debug
+// files and, where DEBUGINFOD_URLS is set, ask servers on the network, with the box waiting.
+int NoSeparateDebugInfo(Dwfl_Module *, void **, const char *, Dwarf_Addr, const char *,
+                        const char *, GElf_Word, char **) {
+    return -1;
+}
+
 } // namespace
 
 QString DescribeCodePlace(uintptr_t address) {
@@ -34,9 +41,8 @@ QString DescribeCodePlace(uintptr_t address) {
         !object || !info.dli_fname || !UserModule::IsPrivateCopy(QFile::decodeName(info.dli_fname))) {
         return {};
     }
-    static char *debugInfoPath = nullptr;
-    static const Dwfl_Callbacks callbacks{nullptr, dwfl_standard_find_debuginfo,
-                                          dwfl_offline_section_address, &debugInfoPath};
+    static const Dwfl_Callbacks callbacks{nullptr, NoSeparateDebugInfo,
+                                          dwfl_offline_section_address, nullptr};
     const std::unique_ptr<Dwfl, DwflDeleter> session(dwfl_begin(&callbacks));
     if (!session) {
         return {};

@@ -28,7 +28,9 @@ using crv415::test::ModuleRecord;
 
 namespace {
 
-constexpr double kTimeout = 0.25;
+// Long enough that a stack overflow, which first grows the stack to its limit, ends in a fault
+// on a loaded machine.
+constexpr double kTimeout = 1;
 const QString kPath = FixtureModule(QStringLiteral("faults"));
 const QList<QPoint> kPoints{{300, 300}, {400, 150}, {500, 300}};
 
@@ -117,7 +119,7 @@ void TestFaults::drawingFaultIsContained_data() {
     const QByteArray overflow =
         "^DrawBSpline stopped: stack overflow \\(a recursion that never ends\\?\\)"
         "(, at Recurse\\+0x[0-9a-f]+ \\(faults\\.c:[0-9]+\\))?$";
-    const char *loop = "^DrawNLI did not return within 0.25 s$";
+    const char *loop = "^DrawNLI did not return within 1 s$";
 
     row("NULL write", "faults", FAULT_DRAW, FAULT_NULL_WRITE, 0, nullWrite);
     row("division by zero", "faults", FAULT_DRAW, FAULT_DIVIDE_BY_ZERO, 1,
@@ -131,7 +133,7 @@ void TestFaults::drawingFaultIsContained_data() {
     row("stack overflow", "faults", FAULT_DRAW, FAULT_STACK_OVERFLOW, 5, overflow);
     row("endless loop", "faults", FAULT_DRAW, FAULT_ENDLESS_LOOP, 0, loop);
     row("endless loop of service calls", "faults", FAULT_DRAW, FAULT_ENDLESS_SERVICE_CALLS, 4,
-        "^DrawSpline did not return within 0.25 s$");
+        "^DrawSpline did not return within 1 s$");
     row("exit(3)", "faults", FAULT_DRAW, FAULT_EXIT, 0, "^DrawNLI called exit\\(3\\)$");
     row("_Exit(4)", "faults", FAULT_DRAW, FAULT_CAPITAL_EXIT, 1, "^DrawBB called _Exit\\(4\\)$");
     row("quick_exit(5)", "faults", FAULT_DRAW, FAULT_QUICK_EXIT, 2,
@@ -272,7 +274,7 @@ void TestFaults::faultWhileLoadingIsContained_data() {
            "\\(faults\\.c:[0-9]+\\)$";
     QTest::newRow("static constructor never returns")
         << "hanging_constructor"
-        << "did not finish loading within 0\\.25 s \\(a static constructor that never "
+        << "did not finish loading within 1 s \\(a static constructor that never "
            "returns\\?\\)$";
     QTest::newRow("static constructor calls exit(3)")
         << "exiting_constructor" << "called exit\\(3\\) while loading$";
