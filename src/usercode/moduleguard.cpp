@@ -10,9 +10,9 @@
 #include "usercode/moduleguard.h"
 
 #include "usercode/codeplace.h"
+#include "usercode/moduleexports.h"
 
 #include <cxxabi.h>
-#include <dlfcn.h>
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
@@ -69,6 +69,7 @@ std::atomic<uintptr_t> caughtAddress = 0;
 std::atomic<uintptr_t> caughtProgramCounter = 0;
 std::atomic<const char *> exitFunction = nullptr;
 std::atomic<int> exitStatus = 0;
+// Set with sigsetjmp(..., 0): CallModule saves and restores the signal mask itself.
 sigjmp_buf jumpBack;
 pthread_t guardedThread;
 std::atomic<bool> installed = false;
@@ -127,8 +128,9 @@ uintptr_t ProgramCounter(const void *context) {
 //
 // Why the mask is saved: the kernel blocks the signal being handled while the handler runs
 // (and SA_NODEFER is not set, so that a second fault inside the handler ends the program),
-// and a plain longjmp would leave it blocked, so the next fault of the same kind would kill
-// the program. sigsetjmp(..., 1) saves the mask of the call's start, siglongjmp puts it back.
+// and the jump leaves it blocked, so the next fault of the same kind would kill the program.
+// CallModule keeps the mask of the call's start (with the guard's signals unblocked) and puts
+// it back after the jump.
 //
 // Nested calls and other threads: a call made while a guarded call runs (a service that ran
 // the event loop) or from another thread than the first caller's is made unguarded, because
@@ -160,7 +162,7 @@ void Handler(int signal, siginfo_t *info, void *context) {
     // kill) is sent again.
     for (size_t i = 0; i < kFaultSignals.size(); ++i) {
         if (kFaultSignals[i] == signal) {
-            sigaction(signal, &previousActions[i], nullptr);
+            guard::RealSigaction(signal, &previousActions[i], nullptr);
         }
     }
     if (!info || info->si_code <= 0) {
@@ -200,23 +202,26 @@ void InstallOnce() {
     sigemptyset(&neededSignals);
     sigaddset(&neededSignals, kTimeoutSignal);
     for (size_t i = 0; i < kFaultSignals.size(); ++i) {
-        sigaction(kFaultSignals[i], &guardAction, &previousActions[i]);
+        guard::RealSigaction(kFaultSignals[i], &guardAction, &previousActions[i]);
         sigaddset(&neededSignals, kFaultSignals[i]);
     }
     installed.store(true);
 }
 
-// Undoes whatever an earlier call of the module did to the guard's signal state: its own
-// handlers, SIG_DFL or SIG_IGN on a fault signal, a disabled or replaced alternate stack,
-// blocked signals. Setting costs no more than asking (one system call a signal either way),
-// and eight system calls are small beside any routine's repaint (docs/performance.md).
-void PutSignalStateBack() {
-    sigaltstack(&alternateStack, nullptr);
-    for (const int signal : kFaultSignals) {
-        sigaction(signal, &guardAction, nullptr);
+// Undoes what an earlier call of the module (or anything else) did to the guard's handlers
+// and its alternate stack: its own handlers, SIG_DFL or SIG_IGN on a fault signal, a disabled
+// or replaced alternate stack. Seven system calls, each costing microseconds on a busy
+// machine, so only after a change: the program's sigaction(), signal() and sigaltstack()
+// (moduleexports.h) say when there was one.
+void PutHandlersBack() {
+    if (!guard::signalStateChanged.exchange(false, std::memory_order_relaxed)) {
+        return;
     }
-    sigaction(kTimeoutSignal, &guardAction, nullptr);
-    pthread_sigmask(SIG_UNBLOCK, &neededSignals, nullptr);
+    guard::RealSigaltstack(&alternateStack, nullptr);
+    for (const int signal : kFaultSignals) {
+        guard::RealSigaction(signal, &guardAction, nullptr);
+    }
+    guard::RealSigaction(kTimeoutSignal, &guardAction, nullptr);
 }
 
 void WarnUnguardedOnce(bool nested) {
@@ -417,9 +422,13 @@ std::optional<ModuleFault> CallModule(void (*call)(void *), void *context) {
         call(context);
         return std::nullopt;
     }
-    PutSignalStateBack();
+    PutHandlersBack();
+    // The signals the guard needs are unblocked for the call, whatever a module blocked
+    // before; the mask is saved here rather than by sigsetjmp, in the same system call.
+    static sigset_t callMask;
+    pthread_sigmask(SIG_UNBLOCK, &neededSignals, &callMask);
     const double limit = timeoutSeconds;
-    if (sigsetjmp(jumpBack, 1) == 0) {
+    if (sigsetjmp(jumpBack, 0) == 0) {
         timeoutPending.store(false, std::memory_order_relaxed);
         const uint32_t number = NextCallNumber();
         state.store(kInModule);
@@ -443,6 +452,11 @@ std::optional<ModuleFault> CallModule(void (*call)(void *), void *context) {
         fault.signal = exception;
         return fault;
     }
+    for (const int signal : kFaultSignals) {
+        sigdelset(&callMask, signal);
+    }
+    sigdelset(&callMask, kTimeoutSignal);
+    pthread_sigmask(SIG_SETMASK, &callMask, nullptr);
     Leave(limit);
     return CaughtFault(limit);
 }
@@ -487,46 +501,3 @@ void guard::LeaveForExit(const char *function, int status) {
 }
 
 } // namespace crv415
-
-// The program's own exit functions, exported to modules (moduleexit.list): a module's call of
-// one while a routine runs returns to the guard like a fault; every other call, the program's
-// own and the toolkit's included, goes on to the C library's function. A call the C library
-// makes inside itself (error(), err()) does not come here.
-namespace {
-
-template <typename Function>
-Function RealFunction(const char *name) {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-using ExitFunction = void (*)(int);
-// Resolved when the program starts, so that an exit never calls into the dynamic linker
-// (a forked child may not; a loader left locked by a contained fault must not be needed).
-const ExitFunction realExit = RealFunction<ExitFunction>("exit");
-const ExitFunction realUnderscoreExit = RealFunction<ExitFunction>("_exit");
-const ExitFunction realCapitalExit = RealFunction<ExitFunction>("_Exit");
-const ExitFunction realQuickExit = RealFunction<ExitFunction>("quick_exit");
-
-[[noreturn]] void Forward(ExitFunction function, const char *name, int status) {
-    crv415::guard::LeaveForExit(name, status);
-    const ExitFunction real = function ? function : RealFunction<ExitFunction>(name);
-    real(status);
-    std::abort();
-}
-
-} // namespace
-
-extern "C" {
-void exit(int status) noexcept {
-    Forward(realExit, "exit", status);
-}
-void _exit(int status) {
-    Forward(realUnderscoreExit, "_exit", status);
-}
-void _Exit(int status) noexcept {
-    Forward(realCapitalExit, "_Exit", status);
-}
-void quick_exit(int status) noexcept {
-    Forward(realQuickExit, "quick_exit", status);
-}
-}

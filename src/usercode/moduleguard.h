@@ -32,9 +32,10 @@ struct ModuleFault {
 // the time limit. A fault outside a guarded call still ends the program as it would without
 // the guard.
 //
-// The first call names the calling thread the guarded one. Every call puts the guard's
-// handlers, its alternate signal stack and the signals it needs unblocked back in place, so
-// that what a module changed in an earlier call cannot switch the guard off. Calls from any
+// The first call names the calling thread the guarded one. Every call unblocks the signals
+// the guard needs, and puts its handlers and its alternate signal stack back in place after
+// anything changed them through sigaction(), signal() or sigaltstack(), so that what a module
+// did in an earlier call cannot switch the guard off. Calls from any
 // other thread, and calls made while a guarded call runs, are made unguarded (said once on
 // standard error).
 //

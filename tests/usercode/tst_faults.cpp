@@ -155,6 +155,8 @@ void TestFaults::drawingFaultIsContained_data() {
         FAULT_NULL_WRITE, 0, nullWrite);
     row("SIGSEGV set to its default action, then a NULL write", "faults", FAULT_SIGSEGV_DEFAULT,
         FAULT_NULL_WRITE, 0, nullWrite);
+    row("signal(SIGSEGV, SIG_DFL), then a NULL write", "faults", FAULT_SIGNAL_DEFAULT,
+        FAULT_NULL_WRITE, 0, nullWrite);
     row("a SIGSEGV handler of its own, then a NULL write", "faults", FAULT_OWN_SIGSEGV_HANDLER,
         FAULT_NULL_WRITE, 0, nullWrite);
     row("alternate signal stack disabled, then a stack overflow", "faults",
