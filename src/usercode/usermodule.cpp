@@ -9,11 +9,11 @@
 #include <QFileInfo>
 
 #include <dlfcn.h>
-
-#include <cstdio>
 #if defined(__ELF__)
 #include <link.h>
 #endif
+
+#include <cstdio>
 
 namespace crv415 {
 
