@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "usercode/moduleguard.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -93,8 +94,9 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
     if (parser.isSet(timeout)) {
         bool ok = false;
         command.moduleTimeout = parser.value(timeout).toDouble(&ok);
-        if (!ok || !std::isfinite(command.moduleTimeout) || command.moduleTimeout < 0) {
-            return Error(QStringLiteral("--module-timeout needs a number of seconds, 0 or more: ") +
+        if (!ok || !std::isfinite(command.moduleTimeout) || command.moduleTimeout < 0 ||
+            command.moduleTimeout > kMaxModuleTimeoutSeconds) {
+            return Error(QStringLiteral("--module-timeout needs a number of seconds from 0 to 1000000: ") +
                          parser.value(timeout));
         }
     }

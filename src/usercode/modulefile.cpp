@@ -12,7 +12,9 @@
 #include <link.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace crv415 {
@@ -121,6 +123,99 @@ bool SegmentsWithinFile(const QByteArray &file, const ElfW(Ehdr) & header) {
     return true;
 }
 
+template <typename T>
+bool ReadAt(const QByteArray &file, quint64 offset, T *value) {
+    const auto size = static_cast<quint64>(file.size());
+    if (offset > size || sizeof(T) > size - offset) {
+        return false;
+    }
+    std::memcpy(value, file.constData() + offset, sizeof(T));
+    return true;
+}
+
+std::vector<ElfW(Phdr)> Segments(const QByteArray &file, const ElfW(Ehdr) & header) {
+    std::vector<ElfW(Phdr)> segments(header.e_phnum);
+    for (quint64 i = 0; i < header.e_phnum; ++i) {
+        ReadAt(file, header.e_phoff + i * sizeof(ElfW(Phdr)), &segments[i]);
+    }
+    return segments;
+}
+
+// Where in the file the loader finds what lies at address once loaded; nullopt for an
+// address no loaded segment takes from the file.
+std::optional<quint64> FileOffset(const std::vector<ElfW(Phdr)> &segments, quint64 address) {
+    for (const ElfW(Phdr) & segment : segments) {
+        if (segment.p_type == PT_LOAD && address >= segment.p_vaddr &&
+            address - segment.p_vaddr < segment.p_filesz) {
+            return segment.p_offset + (address - segment.p_vaddr);
+        }
+    }
+    return std::nullopt;
+}
+
+// The dynamic loader trusts the dynamic section and the symbol table it points to without
+// checks of its own: a damaged one (a file cut or zeroed by a failed copy) can crash it, in
+// the middle of loading or in a later symbol lookup. Empty when both are usable.
+QString InspectDynamicTables(const QByteArray &file, const ElfW(Ehdr) & header) {
+    const QString damagedDynamic = QStringLiteral("damaged: its dynamic section is unusable");
+    const std::vector<ElfW(Phdr)> segments = Segments(file, header);
+    const auto dynamic = std::find_if(segments.begin(), segments.end(),
+                                      [](const ElfW(Phdr) & s) { return s.p_type == PT_DYNAMIC; });
+    if (dynamic == segments.end()) {
+        return QStringLiteral("not a shared library (it has no dynamic section)");
+    }
+    std::optional<quint64> symbols;
+    std::optional<quint64> strings;
+    quint64 stringsSize = 0;
+    bool hashed = false;
+    bool ended = false;
+    for (quint64 at = 0; !ended && at + sizeof(ElfW(Dyn)) <= dynamic->p_filesz;
+         at += sizeof(ElfW(Dyn))) {
+        ElfW(Dyn) entry;
+        if (!ReadAt(file, dynamic->p_offset + at, &entry)) {
+            return damagedDynamic;
+        }
+        switch (entry.d_tag) {
+        case DT_NULL:
+            ended = true;
+            break;
+        case DT_SYMTAB:
+            symbols = FileOffset(segments, entry.d_un.d_ptr);
+            break;
+        case DT_STRTAB:
+            strings = FileOffset(segments, entry.d_un.d_ptr);
+            break;
+        case DT_STRSZ:
+            stringsSize = entry.d_un.d_val;
+            break;
+        case DT_HASH:
+        case DT_GNU_HASH:
+            hashed = FileOffset(segments, entry.d_un.d_ptr).has_value();
+            break;
+        default:
+            break;
+        }
+    }
+    if (!ended || !symbols || !strings || !hashed || stringsSize == 0 ||
+        *strings + stringsSize > static_cast<quint64>(file.size())) {
+        return damagedDynamic;
+    }
+    // The symbol table ends where the string table begins in every file a linker writes;
+    // a module that exports its routines defines at least one named symbol in it.
+    const quint64 end = *strings > *symbols ? *strings : static_cast<quint64>(file.size());
+    for (quint64 at = *symbols + sizeof(ElfW(Sym)); at + sizeof(ElfW(Sym)) <= end;
+         at += sizeof(ElfW(Sym))) {
+        ElfW(Sym) symbol;
+        if (!ReadAt(file, at, &symbol)) {
+            break;
+        }
+        if (symbol.st_name != 0 && symbol.st_name < stringsSize && symbol.st_shndx != SHN_UNDEF) {
+            return {};
+        }
+    }
+    return QStringLiteral("damaged: its symbol table is unusable");
+}
+
 QString InspectElf(const QByteArray &file) {
     ElfW(Ehdr) header;
     if (static_cast<size_t>(file.size()) < sizeof header) {
@@ -158,7 +253,7 @@ QString InspectElf(const QByteArray &file) {
         return QStringLiteral("incomplete: the file ends inside its code (is it still being "
                               "written?)");
     }
-    return {};
+    return InspectDynamicTables(file, header);
 }
 
 #endif

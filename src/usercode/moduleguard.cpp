@@ -1,34 +1,44 @@
 // The guard around every call into the module. The shape follows the crash recovery
 // contexts of compilers that run plug-ins in process: a jump buffer set before the call, one
-// flag that says the guarded thread is inside module code, handlers installed once on an
-// alternate stack that jump back only while that flag is set, and a watchdog thread that
-// signals the guarded thread into the same path when a call overruns.
+// flag that says the guarded thread is inside module code, handlers on an alternate stack
+// that jump back only while that flag is set, and a watchdog thread that signals the guarded
+// thread into the same path when a call overruns.
 //
-// Everything the handler touches is a sig_atomic_t, the jump buffer or a saved action, so
-// the handler stays async-signal-safe.
+// Everything the handler touches is a lock-free atomic, the jump buffer or a saved action,
+// so the handler stays async-signal-safe. Naming the place of a fault (codeplace.h) reads
+// files and allocates, so it happens after the jump, never in the handler.
 #include "usercode/moduleguard.h"
 
+#include "usercode/codeplace.h"
+#include "usercode/moduleexports.h"
 #include "usercode/serviceinprogress.h"
 
+#include <cxxabi.h>
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <ucontext.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
-#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <mutex>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace crv415 {
 
 namespace guard {
-volatile sig_atomic_t state = kOutside;
-volatile sig_atomic_t timeoutPending = 0;
+std::atomic<int> state = kOutside;
+std::atomic<bool> timeoutPending = false;
 thread_local bool onGuardedThread = false;
 } // namespace guard
 
@@ -37,6 +47,12 @@ namespace {
 constexpr std::array<int, 5> kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // What the watchdog sends to interrupt a call that overran.
 constexpr int kTimeoutSignal = SIGUSR2;
+// What the jump carries back when the module called one of the exit functions.
+constexpr int kExitCalled = -1;
+
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
+static_assert(std::atomic<uintptr_t>::is_always_lock_free);
+static_assert(std::atomic<const char *>::is_always_lock_free);
 
 using guard::kInModule;
 using guard::kInService;
@@ -45,42 +61,101 @@ using guard::state;
 using guard::timeoutPending;
 
 // Numbers the guarded calls, so that a watchdog signal meant for a call that has already
-// returned is ignored by the next one.
-volatile sig_atomic_t callNumber = 0;
-volatile sig_atomic_t firedCallNumber = -1;
-volatile sig_atomic_t caughtSignal = 0;
-volatile sig_atomic_t caughtCode = 0;
-void *volatile caughtAddress = nullptr;
+// returned is ignored by the next one. 0 means "no call" and is never a call's number.
+std::atomic<uint32_t> callNumber = 0;
+std::atomic<uint32_t> firedCallNumber = 0;
+std::atomic<int> caughtSignal = 0;
+std::atomic<int> caughtCode = 0;
+std::atomic<uintptr_t> caughtAddress = 0;
+std::atomic<uintptr_t> caughtProgramCounter = 0;
+std::atomic<const char *> exitFunction = nullptr;
+std::atomic<int> exitStatus = 0;
+// Set with sigsetjmp(..., 0): CallModule saves and restores the signal mask itself.
 sigjmp_buf jumpBack;
 pthread_t guardedThread;
-bool installed = false;
+std::atomic<bool> installed = false;
 std::array<struct sigaction, kFaultSignals.size()> previousActions{};
+struct sigaction guardAction {};
+stack_t alternateStack{};
+sigset_t neededSignals;
+// The lowest address of the guarded thread's stack; a fault just below it is an overflow.
+uintptr_t stackLow = 0;
 double timeoutSeconds = 3;
 
 bool OnGuardedThread() {
-    return installed && pthread_equal(pthread_self(), guardedThread) != 0;
+    return installed.load(std::memory_order_relaxed) &&
+           pthread_equal(pthread_self(), guardedThread) != 0;
+}
+
+uint32_t NextCallNumber() {
+    uint32_t next = callNumber.load(std::memory_order_relaxed) + 1;
+    if (next == 0) {
+        next = 1;
+    }
+    callNumber.store(next);
+    return next;
+}
+
+uintptr_t ProgramCounter(const void *context) {
+    if (!context) {
+        return 0;
+    }
+    const auto *machine = static_cast<const ucontext_t *>(context);
+#if defined(__x86_64__)
+    return static_cast<uintptr_t>(machine->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return static_cast<uintptr_t>(machine->uc_mcontext.pc);
+#else
+    Q_UNUSED(machine);
+    return 0;
+#endif
 }
 
 [[noreturn]] void JumpBack(int signal) {
-    caughtSignal = signal;
+    caughtSignal.store(signal, std::memory_order_relaxed);
     siglongjmp(jumpBack, 1);
 }
 
-void Handler(int signal, siginfo_t *info, void *) {
-    const bool inModuleCode = state != kOutside && OnGuardedThread();
+// The signal handler, for the fault signals and the watchdog's signal.
+//
+// What a jump back skips: every frame between the guarded call and the fault, the module's
+// and, for a fault inside a service, the host service's, without running their destructors
+// or unlocking what they hold. That is why a timeout waits for the end of a service (no host
+// frame, toolkit state or host lock is ever skipped for it), why services copy module
+// memory before they call the toolkit (a fault in a service strikes before the toolkit is
+// entered), and why a fault inside a C library function the module called (malloc, printf)
+// can leave that function's lock taken: the next call of it from this thread then waits
+// forever. Out of reach in process; the recovery file covers it.
+//
+// Why the mask is saved: the kernel blocks the signal being handled while the handler runs
+// (and SA_NODEFER is not set, so that a second fault inside the handler ends the program),
+// and the jump leaves it blocked, so the next fault of the same kind would kill the program.
+// CallModule keeps the mask of the call's start (with the guard's signals unblocked) and puts
+// it back after the jump.
+//
+// Nested calls and other threads: a call made while a guarded call runs (a service that ran
+// the event loop) or from another thread than the first caller's is made unguarded, because
+// there is one jump buffer and one flag; the first such call says so on standard error. A
+// fault signal on another thread reaches the handler, finds that it is not the guarded thread
+// and ends the program as without the guard.
+void Handler(int signal, siginfo_t *info, void *context) {
+    const bool inModuleCode =
+        state.load(std::memory_order_relaxed) != kOutside && OnGuardedThread();
     if (signal == kTimeoutSignal) {
-        if (!inModuleCode || firedCallNumber != callNumber) {
+        if (!inModuleCode || firedCallNumber.load() != callNumber.load()) {
             return;
         }
-        if (state == kInService) {
-            timeoutPending = 1;
+        if (state.load(std::memory_order_relaxed) == kInService) {
+            timeoutPending.store(true, std::memory_order_relaxed);
             return;
         }
         JumpBack(signal);
     }
     if (inModuleCode) {
-        caughtCode = info ? info->si_code : 0;
-        caughtAddress = info ? info->si_addr : nullptr;
+        caughtCode.store(info ? info->si_code : 0, std::memory_order_relaxed);
+        caughtAddress.store(info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0,
+                            std::memory_order_relaxed);
+        caughtProgramCounter.store(ProgramCounter(context), std::memory_order_relaxed);
         JumpBack(signal);
     }
     // The host's own fault: it does what it would have done without the guard. A fault of an
@@ -88,7 +163,7 @@ void Handler(int signal, siginfo_t *info, void *) {
     // kill) is sent again.
     for (size_t i = 0; i < kFaultSignals.size(); ++i) {
         if (kFaultSignals[i] == signal) {
-            sigaction(signal, &previousActions[i], nullptr);
+            guard::RealSigaction(signal, &previousActions[i], nullptr);
         }
     }
     if (!info || info->si_code <= 0) {
@@ -96,29 +171,66 @@ void Handler(int signal, siginfo_t *info, void *) {
     }
 }
 
+uintptr_t LowestStackAddress() {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
+        return 0;
+    }
+    void *address = nullptr;
+    size_t size = 0;
+    pthread_attr_getstack(&attributes, &address, &size);
+    pthread_attr_destroy(&attributes);
+    return reinterpret_cast<uintptr_t>(address);
+}
+
 void InstallOnce() {
-    if (installed) {
+    if (installed.load(std::memory_order_relaxed)) {
         return;
     }
     guardedThread = pthread_self();
     guard::onGuardedThread = true;
+    stackLow = LowestStackAddress();
     // A module that overflows its stack faults on the guard page; the handler needs a stack
     // of its own to run at all.
-    static std::vector<char> alternateStack(std::max<size_t>(SIGSTKSZ, 64 * 1024));
-    stack_t stack{};
-    stack.ss_sp = alternateStack.data();
-    stack.ss_size = alternateStack.size();
-    sigaltstack(&stack, nullptr);
+    static std::vector<char> stack(std::max<size_t>(SIGSTKSZ, 64 * 1024));
+    alternateStack.ss_sp = stack.data();
+    alternateStack.ss_size = stack.size();
+    alternateStack.ss_flags = 0;
 
-    struct sigaction action {};
-    action.sa_sigaction = Handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    guardAction.sa_sigaction = Handler;
+    sigemptyset(&guardAction.sa_mask);
+    guardAction.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&neededSignals);
+    sigaddset(&neededSignals, kTimeoutSignal);
     for (size_t i = 0; i < kFaultSignals.size(); ++i) {
-        sigaction(kFaultSignals[i], &action, &previousActions[i]);
+        guard::RealSigaction(kFaultSignals[i], &guardAction, &previousActions[i]);
+        sigaddset(&neededSignals, kFaultSignals[i]);
     }
-    sigaction(kTimeoutSignal, &action, nullptr);
-    installed = true;
+    installed.store(true);
+}
+
+// Undoes what an earlier call of the module (or anything else) did to the guard's handlers
+// and its alternate stack: its own handlers, SIG_DFL or SIG_IGN on a fault signal, a disabled
+// or replaced alternate stack. Seven system calls, each costing microseconds on a busy
+// machine, so only after a change: the program's sigaction(), signal() and sigaltstack()
+// (moduleexports.h) say when there was one.
+void PutHandlersBack() {
+    if (!guard::signalStateChanged.exchange(false, std::memory_order_relaxed)) {
+        return;
+    }
+    guard::RealSigaltstack(&alternateStack, nullptr);
+    for (const int signal : kFaultSignals) {
+        guard::RealSigaction(signal, &guardAction, nullptr);
+    }
+    guard::RealSigaction(kTimeoutSignal, &guardAction, nullptr);
+}
+
+void WarnUnguardedOnce(bool nested) {
+    static std::atomic<bool> warned = false;
+    if (!warned.exchange(true)) {
+        std::fprintf(stderr, "crv415: a call into the module %s runs without the guard\n",
+                     nested ? "made while another one runs" : "from a second thread");
+    }
 }
 
 // Waits beside the guarded thread while a call runs, and interrupts the call once it has
@@ -140,7 +252,9 @@ public:
         }
     }
 
-    void Arm(double seconds, sig_atomic_t call) {
+    // seconds is at most kMaxModuleTimeoutSeconds, so neither the count of clock ticks nor
+    // the deadline can overflow.
+    void Arm(double seconds, uint32_t call) {
         if (!thread_.joinable()) {
             thread_ = std::thread([this] { Run(); });
         }
@@ -169,7 +283,7 @@ private:
     void Run() {
         std::unique_lock lock(mutex_);
         while (!stop_) {
-            const sig_atomic_t call = call_.load();
+            const uint32_t call = call_.load();
             if (call == 0) {
                 idle_ = true;
                 if (call_.load() != 0) {
@@ -185,7 +299,7 @@ private:
             if (call_.load() != call || Clock::now() < Deadline()) {
                 continue;
             }
-            firedCallNumber = call;
+            firedCallNumber.store(call);
             pthread_kill(guardedThread, kTimeoutSignal);
             // One signal per call: the call ends with it, or at the end of the service it is in.
             while (!stop_ && call_.load() == call) {
@@ -199,7 +313,7 @@ private:
     std::thread thread_;
     bool stop_ = false;
     std::atomic<bool> idle_ = false;
-    std::atomic<sig_atomic_t> call_ = 0;
+    std::atomic<uint32_t> call_ = 0;
     std::atomic<Clock::rep> started_ = 0;
     std::atomic<Clock::rep> limit_ = 0;
 };
@@ -210,26 +324,37 @@ Watchdog &TheWatchdog() {
 }
 
 void Leave(double limit) {
-    state = kOutside;
+    state.store(kOutside);
     if (limit > 0) {
         TheWatchdog().Disarm();
     }
 }
 
-QString Address(void *address) {
-    return QStringLiteral("0x") + QString::number(reinterpret_cast<quintptr>(address), 16);
+QString Address(uintptr_t address) {
+    return QStringLiteral("0x") + QString::number(quintptr(address), 16);
 }
 
-QString DescribeSignal(int signal, int code, void *address) {
+// A fault within reach of the lowest page the stack may grow to: the kernel keeps a gap of
+// 1 MiB (stack_guard_gap) below it.
+bool IsStackOverflow(uintptr_t address) {
+    constexpr uintptr_t kGap = uintptr_t(1) << 20;
+    constexpr uintptr_t kAbove = 64 * 1024;
+    return stackLow > kGap && address + kGap >= stackLow && address < stackLow + kAbove;
+}
+
+QString DescribeSignal(int signal, int code, uintptr_t address) {
     switch (signal) {
     case SIGSEGV:
+        if (IsStackOverflow(address)) {
+            return QStringLiteral("stack overflow (a recursion that never ends?)");
+        }
         return QStringLiteral("segmentation fault at address ") + Address(address);
     case SIGBUS:
         return QStringLiteral("bus error at address ") + Address(address);
     case SIGILL:
         return QStringLiteral("illegal instruction at address ") + Address(address);
     case SIGABRT:
-        return QStringLiteral("abort() was called");
+        return QStringLiteral("abort() was called (an assert that failed?)");
     case SIGFPE:
         switch (code) {
         case FPE_INTDIV:
@@ -246,6 +371,49 @@ QString DescribeSignal(int signal, int code, void *address) {
     }
 }
 
+// The exception being handled. Runs while the call still counts as module code, because
+// what() is the module's own code and may fault too.
+QString DescribeCurrentException() {
+    constexpr qsizetype kLongestText = 300;
+    const std::type_info *type = abi::__cxa_current_exception_type();
+    if (!type) {
+        return QStringLiteral("exception of unknown type");
+    }
+    const QString name = DemangledName(type->name());
+    try {
+        throw;
+    } catch (const std::exception &exception) {
+        const char *what = exception.what();
+        const QString text = QString::fromUtf8(what, what ? qsizetype(strnlen(what, kLongestText)) : 0);
+        return QStringLiteral("exception %1: %2").arg(name, text);
+    } catch (...) {
+        return QStringLiteral("exception of type ") + name;
+    }
+}
+
+ModuleFault CaughtFault(double limit) {
+    ModuleFault fault;
+    const int signal = caughtSignal.load(std::memory_order_relaxed);
+    const uintptr_t address = caughtAddress.load(std::memory_order_relaxed);
+    // Taken for every fault, so that the next one starts without this one's service.
+    const QString described =
+        TakeServiceFault(DescribeSignal(signal, caughtCode.load(std::memory_order_relaxed), address),
+                         reinterpret_cast<const void *>(address));
+    if (signal == kTimeoutSignal) {
+        fault.timedOut = true;
+        fault.limitSeconds = limit;
+    } else if (signal == kExitCalled) {
+        fault.exited = true;
+        fault.signal = QStringLiteral("%1(%2)")
+                           .arg(QString::fromLatin1(exitFunction.load()))
+                           .arg(exitStatus.load());
+    } else {
+        fault.signal = described;
+        fault.place = DescribeCodePlace(caughtProgramCounter.load(std::memory_order_relaxed));
+    }
+    return fault;
+}
+
 void CallRoutine(void *routine) {
     reinterpret_cast<void (*)()>(routine)();
 }
@@ -254,45 +422,60 @@ void CallRoutine(void *routine) {
 
 std::optional<ModuleFault> CallModule(void (*call)(void *), void *context) {
     InstallOnce();
-    if (state != kOutside || !OnGuardedThread()) {
+    if (state.load(std::memory_order_relaxed) != kOutside || !OnGuardedThread()) {
+        WarnUnguardedOnce(OnGuardedThread());
         call(context);
         return std::nullopt;
     }
+    PutHandlersBack();
+    // The signals the guard needs are unblocked for the call, whatever a module blocked
+    // before; the mask is saved here rather than by sigsetjmp, in the same system call.
+    static sigset_t callMask;
+    pthread_sigmask(SIG_UNBLOCK, &neededSignals, &callMask);
     const double limit = timeoutSeconds;
-    if (sigsetjmp(jumpBack, 1) == 0) {
-        timeoutPending = 0;
-        callNumber = callNumber + 1;
-        state = kInModule;
+    if (sigsetjmp(jumpBack, 0) == 0) {
+        timeoutPending.store(false, std::memory_order_relaxed);
+        const uint32_t number = NextCallNumber();
+        state.store(kInModule);
         if (limit > 0) {
-            TheWatchdog().Arm(limit, callNumber);
+            TheWatchdog().Arm(limit, number);
         }
+        // Free on a call that throws nothing: the table-driven unwinder adds no instruction
+        // to the path that returns. The handler ends before the call is left, because the
+        // exception object's destructor is the module's code too.
+        QString exception;
         try {
             call(context);
         } catch (...) {
-            Leave(limit);
-            throw;
+            exception = DescribeCurrentException();
         }
         Leave(limit);
-        return std::nullopt;
+        if (exception.isNull()) {
+            return std::nullopt;
+        }
+        ModuleFault fault;
+        fault.signal = exception;
+        return fault;
     }
+    for (const int signal : kFaultSignals) {
+        sigdelset(&callMask, signal);
+    }
+    sigdelset(&callMask, kTimeoutSignal);
+    pthread_sigmask(SIG_SETMASK, &callMask, nullptr);
     Leave(limit);
-    ModuleFault fault;
-    if (caughtSignal == kTimeoutSignal) {
-        fault.timedOut = true;
-        fault.limitSeconds = limit;
-    } else {
-        fault.signal = TakeServiceFault(DescribeSignal(caughtSignal, caughtCode, caughtAddress),
-                                        caughtAddress);
-    }
-    return fault;
+    return CaughtFault(limit);
 }
 
 std::optional<ModuleFault> CallModule(void (*routine)()) {
     return CallModule(CallRoutine, reinterpret_cast<void *>(routine));
 }
 
-void SetModuleTimeout(double seconds) {
+bool SetModuleTimeout(double seconds) {
+    if (std::isnan(seconds) || seconds > kMaxModuleTimeoutSeconds) {
+        return false;
+    }
     timeoutSeconds = seconds > 0 ? seconds : 0;
+    return true;
 }
 
 QString DescribeModuleFault(const QString &routine, const ModuleFault &fault) {
@@ -300,11 +483,26 @@ QString DescribeModuleFault(const QString &routine, const ModuleFault &fault) {
         return QStringLiteral("%1 did not return within %2 s")
             .arg(routine, QString::number(fault.limitSeconds));
     }
-    return QStringLiteral("%1 stopped: %2").arg(routine, fault.signal);
+    if (fault.exited) {
+        return QStringLiteral("%1 called %2").arg(routine, fault.signal);
+    }
+    if (fault.place.isEmpty()) {
+        return QStringLiteral("%1 stopped: %2").arg(routine, fault.signal);
+    }
+    return QStringLiteral("%1 stopped: %2, %3").arg(routine, fault.signal, fault.place);
 }
 
 void guard::AbandonCall() {
     JumpBack(kTimeoutSignal);
+}
+
+void guard::LeaveForExit(const char *function, int status) {
+    if (state.load(std::memory_order_relaxed) != kInModule || !OnGuardedThread()) {
+        return;
+    }
+    exitFunction.store(function);
+    exitStatus.store(status);
+    JumpBack(kExitCalled);
 }
 
 } // namespace crv415

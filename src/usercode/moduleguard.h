@@ -2,52 +2,78 @@
 
 #include <QString>
 
-#include <csignal>
+#include <atomic>
+#include <cstdint>
 #include <optional>
 
 namespace crv415 {
 
 // Why a call into the module did not return by itself.
 struct ModuleFault {
-    // "segmentation fault at address 0x0", "abort() was called", ...; empty for a timeout.
+    // What happened, in words: "segmentation fault at address 0x0", "abort() was called (an
+    // assert that failed?)", "exception std::out_of_range: vector::_M_range_check ...",
+    // "exit(3)"; empty for a timeout.
     QString signal;
     // Set when the watchdog interrupted a call that overran the time limit.
     bool timedOut = false;
     double limitSeconds = 0;
+    // Set when the module called exit(), _Exit(), _exit() or quick_exit(); signal says which.
+    bool exited = false;
+    // Where in the module the fault struck, "at DrawSpline+0x2a (mycurves.c:54)", when the
+    // faulting instruction lies in a module's code; empty otherwise.
+    QString place;
 };
 
 // Runs call(context) on the GUI thread so that whatever the module does there costs the
 // program nothing it can contain: a fault signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
 // raised while the call runs, in the module or in a host service it called, abandons the
-// call and returns the fault; so does a call that has not returned within the time limit.
-// A fault outside a guarded call still ends the program as it would without the guard.
-// The first call installs the handlers and names the calling thread the guarded one; calls
-// from any other thread, and calls made while a guarded call runs, are made unguarded.
+// call and returns the fault; so do a C++ exception that leaves the call, a call of exit(),
+// _Exit(), _exit() or quick_exit() from the module, and a call that has not returned within
+// the time limit. A fault outside a guarded call still ends the program as it would without
+// the guard.
+//
+// The first call names the calling thread the guarded one. Every call unblocks the signals
+// the guard needs, and puts its handlers and its alternate signal stack back in place after
+// anything changed them through sigaction(), signal() or sigaltstack(), so that what a module
+// did in an earlier call cannot switch the guard off. Calls from any
+// other thread, and calls made while a guarded call runs, are made unguarded (said once on
+// standard error).
 //
 // What an abandoned call leaves behind: the module's own state is as the fault left it, and
 // memory the call allocated in host services may leak. Nothing is contained when the module
-// writes over the host's memory, ends the process, or faults in a thread of its own.
+// writes over the host's memory, or faults or ends the process in a thread of its own.
 std::optional<ModuleFault> CallModule(void (*call)(void *), void *context);
 
 // A routine without arguments, the drawing routines' shape.
 std::optional<ModuleFault> CallModule(void (*routine)());
 
-// The time limit of one call in seconds; 0 or less turns the watchdog off. Default 3.
-void SetModuleTimeout(double seconds);
+// The longest time limit the guard can keep, in seconds (about 11.5 days).
+constexpr double kMaxModuleTimeoutSeconds = 1e6;
 
-// "DrawSpline stopped: segmentation fault at address 0x0",
-// "DrawNLI did not return within 3 s".
+// The time limit of one call in seconds; 0 or less turns the watchdog off. Default 3. False,
+// with the limit unchanged, for a value the guard cannot keep: not a number, or more than
+// kMaxModuleTimeoutSeconds.
+bool SetModuleTimeout(double seconds);
+
+// "DrawSpline stopped: segmentation fault at address 0x0, at DrawSpline+0x2a (mycurves.c:54)",
+// "DrawNLI called exit(3)", "DrawNLI did not return within 3 s".
 QString DescribeModuleFault(const QString &routine, const ModuleFault &fault);
 
 // The guard's state, shared with the signal handler; only ServiceScope below reads it here.
 namespace guard {
 enum : int { kOutside = 0, kInModule = 1, kInService = 2 };
-extern volatile sig_atomic_t state;
-extern volatile sig_atomic_t timeoutPending;
+// Read by the signal handler, so they must be free of locks.
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
+extern std::atomic<int> state;
+extern std::atomic<bool> timeoutPending;
 // True on the thread whose calls are guarded.
 extern thread_local bool onGuardedThread;
 // Leaves the call for the timeout that struck while a service ran.
 [[noreturn]] void AbandonCall();
+// Leaves the call when the module called an exit function (named by function) while a call
+// runs on the guarded thread; returns otherwise.
+void LeaveForExit(const char *function, int status);
 } // namespace guard
 
 // Held by every host service for the length of its work. A timeout that strikes while a
@@ -56,18 +82,24 @@ extern thread_local bool onGuardedThread;
 // module handed over) is still contained at once, which is why services copy module memory
 // before any toolkit call.
 //
-// Inline, because every service call of a module pays for it.
+// Inline, because every service call of a module pays for it. Relaxed stores with signal
+// fences are enough, and cost no instruction: the only other reader is the signal handler on
+// this same thread.
 class ServiceScope {
 public:
-    ServiceScope() : entered_(guard::state == guard::kInModule && guard::onGuardedThread) {
+    ServiceScope()
+        : entered_(guard::state.load(std::memory_order_relaxed) == guard::kInModule &&
+                   guard::onGuardedThread) {
         if (entered_) {
-            guard::state = guard::kInService;
+            guard::state.store(guard::kInService, std::memory_order_relaxed);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
         }
     }
     ~ServiceScope() {
         if (entered_) {
-            guard::state = guard::kInModule;
-            if (guard::timeoutPending) {
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            guard::state.store(guard::kInModule, std::memory_order_relaxed);
+            if (guard::timeoutPending.load(std::memory_order_relaxed)) {
                 guard::AbandonCall();
             }
         }

@@ -1,7 +1,10 @@
 #include "usercode/usermodule.h"
 
+#include "core/programoutput.h"
+
 #include "usercode/copyfolder.h"
 #include "usercode/modulefile.h"
+#include "usercode/moduleguard.h"
 #include "usercode/origindependencies.h"
 
 #include <QDir>
@@ -14,6 +17,8 @@
 #if defined(__ELF__)
 #include <link.h>
 #endif
+
+#include <cstdio>
 
 namespace crv415 {
 
@@ -115,7 +120,44 @@ QString LinkerReason(const QString &copyPath, const QString &sourcePath) {
     return reason;
 }
 
+struct OpenCall {
+    QByteArray path;
+    void *handle = nullptr;
+};
+
+// Resolving everything now turns a module with missing symbols into a load failure instead
+// of a crash on its first call.
+void OpenCopy(void *call) {
+    auto *open = static_cast<OpenCall *>(call);
+    open->handle = dlopen(open->path.constData(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void CloseHandle(void *handle) {
+    dlclose(handle);
+}
+
+// What went wrong in the module's code or in the loader's work on it, as "... while loading".
+QString GuardedLoaderReason(const ModuleFault &fault, const QString &stage) {
+    if (fault.timedOut) {
+        return QStringLiteral("did not finish %1 within %2 s (a static %3 that never returns?)")
+            .arg(stage, QString::number(fault.limitSeconds),
+                 stage == QLatin1String("loading") ? QStringLiteral("constructor")
+                                                    : QStringLiteral("destructor"));
+    }
+    if (fault.exited) {
+        return QStringLiteral("called %1 while %2").arg(fault.signal, stage);
+    }
+    if (fault.place.isEmpty()) {
+        return QStringLiteral("%1 while %2").arg(fault.signal, stage);
+    }
+    return QStringLiteral("%1 while %2, %3").arg(fault.signal, stage, fault.place);
+}
+
 } // namespace
+
+bool UserModule::IsPrivateCopy(const QString &path) {
+    return Copies().IsValid() && path.startsWith(Copies().Path() + QLatin1Char('/'));
+}
 
 std::unique_ptr<UserModule> UserModule::Load(const QString &path, QString *reason) {
     QString ignored;
@@ -140,15 +182,20 @@ std::unique_ptr<UserModule> UserModule::Load(const QString &path, QString *reaso
     if (copyPath.isEmpty()) {
         return nullptr;
     }
-    // Resolving everything now turns a module with missing symbols into a load failure
-    // instead of a crash on its first call.
-    void *handle = dlopen(QFile::encodeName(copyPath).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
+    OpenCall open{QFile::encodeName(copyPath)};
+    // A fault here leaves the half-loaded copy mapped for good: the loader gave no handle
+    // to unload it with (docs/module-guide.md, "What the guard cannot undo").
+    if (const auto fault = CallModule(OpenCopy, &open)) {
+        why = GuardedLoaderReason(*fault, QStringLiteral("loading"));
+        QDir(folder).removeRecursively();
+        return nullptr;
+    }
+    if (!open.handle) {
         why = LinkerReason(copyPath, path);
         QDir(folder).removeRecursively();
         return nullptr;
     }
-    return std::unique_ptr<UserModule>(new UserModule(handle, path, copyPath, folder));
+    return std::unique_ptr<UserModule>(new UserModule(open.handle, path, copyPath, folder));
 }
 
 UserModule::UserModule(void *handle, QString sourcePath, QString copyPath, QString copyFolder)
@@ -160,7 +207,11 @@ UserModule::UserModule(void *handle, QString sourcePath, QString copyPath, QStri
 }
 
 UserModule::~UserModule() {
-    dlclose(handle_);
+    if (const auto fault = CallModule(CloseHandle, handle_)) {
+        PrintProgramLine(QStringLiteral("%1: %2; its code stays loaded")
+                             .arg(QFileInfo(sourcePath_).fileName(),
+                                  GuardedLoaderReason(*fault, QStringLiteral("unloading"))));
+    }
     QDir(copyFolder_).removeRecursively();
 }
 

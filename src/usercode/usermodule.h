@@ -10,11 +10,19 @@ namespace crv415 {
 // rewrites the file in place while the program runs never changes code that is mapped; the
 // libraries the module finds beside it through $ORIGIN are copied with it, where $ORIGIN of
 // the copy finds them. The module is unloaded, and its copies removed, when the object goes.
+//
+// Loading and unloading run the module's code (static constructors and destructors) and the
+// dynamic loader's work on the file; both are guarded calls (moduleguard.h), so a fault, an
+// exception, an exit or a hang there is reported instead of ending the program.
 class UserModule {
 public:
     // Null, with the reason in words for whoever built the module, when the file cannot be
-    // loaded.
+    // loaded: "not found", "unresolved symbol: foo", "segmentation fault at address 0x0
+    // while loading, at MakeTables+0x14 (tables.c:12)".
     static std::unique_ptr<UserModule> Load(const QString &path, QString *reason);
+
+    // True for the path of a private copy a module was loaded from.
+    static bool IsPrivateCopy(const QString &path);
 
     ~UserModule();
     UserModule(const UserModule &) = delete;

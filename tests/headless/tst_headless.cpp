@@ -105,6 +105,8 @@ void TestHeadless::parse_data() {
                                          << "" << 3.0;
     QTest::newRow("time limit not a number") << QStringList{"--module-timeout", "soon"}
                                              << Mode::Error << "" << 3.0;
+    QTest::newRow("time limit too long to keep") << QStringList{"--module-timeout", "1e10"}
+                                                 << Mode::Error << "" << 3.0;
     QTest::newRow("two session files") << QStringList{"a", "b"} << Mode::Error << "" << 3.0;
     QTest::newRow("render without -o") << QStringList{"render", "s.crv415"} << Mode::Error << ""
                                        << 3.0;
@@ -185,6 +187,9 @@ void TestHeadless::renderExitCodes_data() {
         << "DrawSpline did not return within 0.2 s";
     QTest::newRow("no module") << crv415::test::MissingModule() << "DrawNLI" << 2
                                << "Unable to load: usercode.so";
+    QTest::newRow("a static constructor faults")
+        << FixtureModule(QStringLiteral("faulty_constructor")) << "DrawNLI" << 2
+        << "segmentation fault at address 0x0 while loading";
 }
 
 void TestHeadless::renderExitCodes() {
@@ -253,8 +258,8 @@ void TestHeadless::checkNamesFaultsAndHangs() {
     const QJsonDocument faults = QJsonDocument::fromJson(faulty.out);
     QVERIFY(!faults[QStringLiteral("clean")].toBool());
     const QJsonObject nli = RoutineIn(faults, QStringLiteral("DrawNLI"));
-    QCOMPARE(nli[QStringLiteral("firstFault")].toString(),
-             QStringLiteral("DrawNLI stopped: segmentation fault at address 0x0"));
+    QVERIFY(nli[QStringLiteral("firstFault")].toString().startsWith(
+        QStringLiteral("DrawNLI stopped: segmentation fault at address 0x0, at NullWrite+")));
     QVERIFY(nli[QStringLiteral("firstFaultScene")].toString().startsWith(QStringLiteral("no points")));
     QCOMPARE(nli[QStringLiteral("faults")], nli[QStringLiteral("scenesRun")]);
     QCOMPARE(RoutineIn(faults, QStringLiteral("DrawBB"))[QStringLiteral("faults")].toInt(), 0);

@@ -248,8 +248,11 @@ void TestPaint::entry4ChangedDuringRepaintShowsNextTime() {
 void TestPaint::canvasGoesWithARepaintLeftByAnException() {
     HookedWindow w;
     drawHook = [](const HostServiceTable *) { throw std::runtime_error("routine gave up"); };
-    // The test's application object passes the exception on, where the program's shows a box.
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, w->surface()->repaint());
+    // The guard stops the routine at the exception, as at any fault.
+    w->surface()->repaint();
+    QVERIFY2(w->window->Host().Suspension().endsWith(
+                 QStringLiteral(" stopped: exception std::runtime_error: routine gave up")),
+             qPrintable(w->window->Host().Suspension()));
     drawHook = nullptr;
     const TPoint line[2] = {{300, 300}, {400, 300}};
     const HostServiceTable *services = w.record->services;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <limits>
 
 using crv415::test::FixtureModule;
 using crv415::test::MainWindowFixture;
@@ -27,16 +29,33 @@ using crv415::test::ModuleRecord;
 
 namespace {
 
-constexpr double kTimeout = 0.25;
+// Long enough that a stack overflow, which first grows the stack to its limit, ends in a fault
+// on a loaded machine.
+constexpr double kTimeout = 1;
 const QString kPath = FixtureModule(QStringLiteral("faults"));
 const QList<QPoint> kPoints{{300, 300}, {400, 150}, {500, 300}};
 
-FaultPlan *FreshPlan() {
-    FaultPlan *plan = ModuleRecord<FaultPlan>(kPath, FAULT_PLAN_EXPORT);
+FaultPlan *FreshPlan(const QString &path = kPath) {
+    FaultPlan *plan = ModuleRecord<FaultPlan>(path, FAULT_PLAN_EXPORT);
     *plan = FaultPlan{FAULT_DRAW, {FAULT_DRAW, FAULT_DRAW, FAULT_DRAW, FAULT_DRAW, FAULT_DRAW,
                                    FAULT_DRAW},
                       {0, 0, 0, 0, 0, 0}};
     return plan;
+}
+
+QByteArray Bytes(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("cannot read %s", qPrintable(path));
+    }
+    return file.readAll();
+}
+
+// Rewrites the file in place, as a build does.
+bool Overwrite(const QString &path, const QString &fixture) {
+    const QByteArray bytes = Bytes(FixtureModule(fixture));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 int CountColour(const QImage &image, QRgb colour, const QRect &area) {
@@ -65,6 +84,11 @@ private slots:
     void drawingFaultIsContained();
     void sessionSurvivesAFault();
     void faultInUserInitLetsStartUpGoOn();
+    void faultWhileLoadingIsContained_data();
+    void faultWhileLoadingIsContained();
+    void reloadGoesOnThroughFaultsInLoadingAndUnloading();
+    void timeoutTheGuardCannotKeepIsRefused_data();
+    void timeoutTheGuardCannotKeepIsRefused();
     void hostFaultStillEndsTheProgram_data();
     void hostFaultStillEndsTheProgram();
 };
@@ -74,41 +98,88 @@ void TestFaults::initTestCase() {
 }
 
 void TestFaults::drawingFaultIsContained_data() {
+    QTest::addColumn<QString>("module");
+    // What UserInit does first: the signal state a module may change.
+    QTest::addColumn<int>("setup");
     QTest::addColumn<int>("action");
     QTest::addColumn<int>("routine");
     QTest::addColumn<QString>("box");
+    const auto row = [](const char *name, const char *module, int setup, int action,
+                        int routine, const QByteArray &box) {
+        QTest::newRow(name) << QString::fromLatin1(module) << setup << action << routine
+                            << QString::fromLatin1(box);
+    };
+    // Where the fixture's code faulted, from its debug information.
+    const auto at = [](const char *function) {
+        return ", at " + QByteArray(function) + "\\+0x[0-9a-f]+ \\(faults\\.c:[0-9]+\\)$";
+    };
+    const QByteArray nullWrite =
+        "^DrawNLI stopped: segmentation fault at address 0x0" + at("NullWrite");
+    // The overflow strikes in whichever function the deepest call entered: the module's
+    // own, or the library it asks for its plan, which has no place to name.
+    const QByteArray overflow =
+        "^DrawBSpline stopped: stack overflow \\(a recursion that never ends\\?\\)"
+        "(, at Recurse\\+0x[0-9a-f]+ \\(faults\\.c:[0-9]+\\))?$";
+    const char *loop = "^DrawNLI did not return within 1 s$";
 
-    QTest::newRow("NULL write") << int(FAULT_NULL_WRITE) << 0
-                                << "^DrawNLI stopped: segmentation fault at address 0x0$";
-    QTest::newRow("division by zero") << int(FAULT_DIVIDE_BY_ZERO) << 1
-                                      << "^DrawBB stopped: integer division by zero$";
-    QTest::newRow("__builtin_trap")
-        << int(FAULT_TRAP) << 2 << "^DrawMidpoint stopped: illegal instruction at address 0x[0-9a-f]+$";
-    QTest::newRow("abort()") << int(FAULT_ABORT) << 3
-                             << "^DrawPolynomial stopped: abort\\(\\) was called$";
-    QTest::newRow("bad pointer handed to DrawPolyline")
-        << int(FAULT_BAD_POLYLINE) << 4
-        << "^DrawSpline stopped: in DrawPolyline: segmentation fault at address 0x1[0-9a-f]$";
-    QTest::newRow("DrawPolyline count past the end of its points")
-        << int(FAULT_HUGE_POLYLINE_COUNT) << 1
-        << "^DrawBB stopped: DrawPolyline read past the end of the points it was given$";
-    QTest::newRow("stack overflow")
-        << int(FAULT_STACK_OVERFLOW) << 5
-        << "^DrawBSpline stopped: segmentation fault at address 0x[0-9a-f]+$";
-    QTest::newRow("endless loop") << int(FAULT_ENDLESS_LOOP) << 0
-                                  << "^DrawNLI did not return within 0.25 s$";
-    QTest::newRow("endless loop of service calls")
-        << int(FAULT_ENDLESS_SERVICE_CALLS) << 4 << "^DrawSpline did not return within 0.25 s$";
-    QTest::newRow("one DrawPolyline longer than the limit")
-        << int(FAULT_LONG_POLYLINE) << 3 << "^DrawPolynomial did not return within 0.25 s$";
+    row("NULL write", "faults", FAULT_DRAW, FAULT_NULL_WRITE, 0, nullWrite);
+    row("division by zero", "faults", FAULT_DRAW, FAULT_DIVIDE_BY_ZERO, 1,
+        "^DrawBB stopped: integer division by zero" + at("Act"));
+    row("__builtin_trap", "faults", FAULT_DRAW, FAULT_TRAP, 2,
+        "^DrawMidpoint stopped: illegal instruction at address 0x[0-9a-f]+" + at("Act"));
+    row("abort()", "faults", FAULT_DRAW, FAULT_ABORT, 3,
+        "^DrawPolynomial stopped: abort\\(\\) was called \\(an assert that failed\\?\\)$");
+    row("bad pointer handed to DrawPolyline", "faults", FAULT_DRAW, FAULT_BAD_POLYLINE, 4,
+        "^DrawSpline stopped: in DrawPolyline: segmentation fault at address 0x1[0-9a-f]$");
+    row("DrawPolyline count past the end of its points", "faults", FAULT_DRAW,
+        FAULT_HUGE_POLYLINE_COUNT, 1,
+        "^DrawBB stopped: DrawPolyline read past the end of the points it was given$");
+    row("stack overflow", "faults", FAULT_DRAW, FAULT_STACK_OVERFLOW, 5, overflow);
+    row("endless loop", "faults", FAULT_DRAW, FAULT_ENDLESS_LOOP, 0, loop);
+    row("endless loop of service calls", "faults", FAULT_DRAW, FAULT_ENDLESS_SERVICE_CALLS, 4,
+        "^DrawSpline did not return within 1 s$");
+    row("one DrawPolyline longer than the limit", "faults", FAULT_DRAW, FAULT_LONG_POLYLINE, 3,
+        "^DrawPolynomial did not return within 1 s$");
+    row("exit(3)", "faults", FAULT_DRAW, FAULT_EXIT, 0, "^DrawNLI called exit\\(3\\)$");
+    row("_Exit(4)", "faults", FAULT_DRAW, FAULT_CAPITAL_EXIT, 1, "^DrawBB called _Exit\\(4\\)$");
+    row("quick_exit(5)", "faults", FAULT_DRAW, FAULT_QUICK_EXIT, 2,
+        "^DrawMidpoint called quick_exit\\(5\\)$");
+
+    row("C++: std::vector::at out of range", "faults_cxx", FAULT_DRAW, FAULT_THROW_OUT_OF_RANGE,
+        1, "^DrawBB stopped: exception std::out_of_range: vector::_M_range_check: .*5.*3");
+    row("C++: throw 42", "faults_cxx", FAULT_DRAW, FAULT_THROW_INT, 2,
+        "^DrawMidpoint stopped: exception of type int$");
+    row("C++: NULL write", "faults_cxx", FAULT_DRAW, FAULT_NULL_WRITE, 0,
+        "^DrawNLI stopped: segmentation fault at address 0x0" + at("NullWrite\\(\\)"));
+
+    // Whatever UserInit did to the signal state, the guard holds in the calls after it.
+    row("SIGUSR2 blocked, then an endless loop", "faults", FAULT_BLOCK_SIGUSR2,
+        FAULT_ENDLESS_LOOP, 0, loop);
+    row("all signals blocked, then an endless loop", "faults", FAULT_BLOCK_ALL_SIGNALS,
+        FAULT_ENDLESS_LOOP, 0, loop);
+    row("all signals blocked, then a NULL write", "faults", FAULT_BLOCK_ALL_SIGNALS,
+        FAULT_NULL_WRITE, 0, nullWrite);
+    row("SIGSEGV set to its default action, then a NULL write", "faults", FAULT_SIGSEGV_DEFAULT,
+        FAULT_NULL_WRITE, 0, nullWrite);
+    row("signal(SIGSEGV, SIG_DFL), then a NULL write", "faults", FAULT_SIGNAL_DEFAULT,
+        FAULT_NULL_WRITE, 0, nullWrite);
+    row("a SIGSEGV handler of its own, then a NULL write", "faults", FAULT_OWN_SIGSEGV_HANDLER,
+        FAULT_NULL_WRITE, 0, nullWrite);
+    row("alternate signal stack disabled, then a stack overflow", "faults",
+        FAULT_DISABLE_ALTERNATE_STACK, FAULT_STACK_OVERFLOW, 5, overflow);
 }
 
 void TestFaults::drawingFaultIsContained() {
+    QFETCH(QString, module);
+    QFETCH(int, setup);
     QFETCH(int, action);
     QFETCH(int, routine);
     QFETCH(QString, box);
-    FaultPlan *plan = FreshPlan();
-    MainWindowFixture w(kPath);
+    const QString path = FixtureModule(module);
+    FaultPlan *plan = FreshPlan(path);
+    plan->userInit = setup;
+    MainWindowFixture w(path);
+    QVERIFY(w.capture.messages.isEmpty());
     for (const QPoint &point : kPoints) {
         w.click(point);
     }
@@ -167,8 +238,8 @@ void TestFaults::sessionSurvivesAFault() {
     plan->routines[5] = FAULT_PRINT_THEN_NULL_WRITE;
     w.surface()->repaint();
     QTRY_COMPARE(w.capture.messages.size(), 1);
-    QCOMPARE(w.capture.messages[0],
-             QStringLiteral("DrawBSpline stopped: segmentation fault at address 0x0"));
+    QVERIFY(w.capture.messages[0].startsWith(
+        QStringLiteral("DrawBSpline stopped: segmentation fault at address 0x0, at NullWrite+")));
 
     QCOMPARE(w->Points().GetPointCount(), kPoints.size());
     QCOMPARE(w->Knots().knots, knots);
@@ -188,8 +259,9 @@ void TestFaults::faultInUserInitLetsStartUpGoOn() {
     FaultPlan *plan = FreshPlan();
     plan->userInit = FAULT_NULL_WRITE;
     MainWindowFixture w(kPath);
-    QCOMPARE(w.capture.messages,
-             QStringList{QStringLiteral("UserInit stopped: segmentation fault at address 0x0")});
+    QCOMPARE(w.capture.messages.size(), 1);
+    QVERIFY(w.capture.messages[0].startsWith(
+        QStringLiteral("UserInit stopped: segmentation fault at address 0x0, at NullWrite+")));
     QCOMPARE(w->Algorithms().Items().size(), 6);
     QVERIFY(w->Host().currentDraw == w->Host().userAlgorithms[0].routine);
     QVERIFY(w->Host().Suspension().isEmpty());
@@ -198,6 +270,106 @@ void TestFaults::faultInUserInitLetsStartUpGoOn() {
     const int calls = plan->calls[0];
     w.surface()->repaint();
     QCOMPARE(plan->calls[0], calls + 1);
+}
+
+void TestFaults::faultWhileLoadingIsContained_data() {
+    QTest::addColumn<QString>("module");
+    // The box's detail after the file's path.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("static constructor writes through NULL")
+        << "faulty_constructor"
+        << "segmentation fault at address 0x0 while loading, at NullWrite\\+0x[0-9a-f]+ "
+           "\\(faults\\.c:[0-9]+\\)$";
+    QTest::newRow("static constructor never returns")
+        << "hanging_constructor"
+        << "did not finish loading within 1 s \\(a static constructor that never "
+           "returns\\?\\)$";
+    QTest::newRow("static constructor calls exit(3)")
+        << "exiting_constructor" << "called exit\\(3\\) while loading$";
+}
+
+// One box names the file and the fault, the window comes up without a module, and the next
+// module loads and runs as usual.
+void TestFaults::faultWhileLoadingIsContained() {
+    QFETCH(QString, module);
+    QFETCH(QString, reason);
+    const QString path = FixtureModule(module);
+    {
+        MainWindowFixture w(path);
+        QCOMPARE(w.capture.messages, QStringList{QStringLiteral("Unable to load: usercode.so")});
+        const QString details = w.capture.details.value(0);
+        QVERIFY2(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(path) +
+                                    QStringLiteral(": ") + reason)
+                     .match(details)
+                     .hasMatch(),
+                 qPrintable(details));
+        QVERIFY(!w->Host().userCodeLoaded);
+        QVERIFY(w->Algorithms().Items().isEmpty());
+        w.click(kPoints[0]);
+        QCOMPARE(w->Points().GetPointCount(), 1);
+    }
+    FaultPlan *plan = FreshPlan();
+    MainWindowFixture next(kPath);
+    QVERIFY(next.capture.messages.isEmpty());
+    for (const QPoint &point : kPoints) {
+        next.click(point);
+    }
+    QVERIFY(CountColour(next.grabSurface(), crv415::test::kRed, kCurveArea) > 0);
+    QVERIFY(plan->calls[0] > 0);
+}
+
+// A new build that faults while loading leaves the module before it running; a module whose
+// static destructor faults is replaced all the same, and the program goes on.
+void TestFaults::reloadGoesOnThroughFaultsInLoadingAndUnloading() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("usercode.so"));
+    QVERIFY(Overwrite(path, QStringLiteral("faulty_destructor")));
+    MainWindowFixture w(path);
+    TfrmDebugMain debugWindow;
+    for (const QPoint &point : kPoints) {
+        w.click(point);
+    }
+    QVERIFY(CountColour(w.grabSurface(), crv415::test::kRed, kCurveArea) > 0);
+
+    QVERIFY(Overwrite(path, QStringLiteral("faulty_constructor")));
+    QVERIFY(!w->ReloadUserCode());
+    QVERIFY(debugWindow.mmoMessages->toPlainText().contains(
+        QStringLiteral("Unable to reload usercode.so: ") + path +
+        QStringLiteral(": segmentation fault at address 0x0 while loading, at NullWrite+")));
+    QVERIFY(CountColour(w.grabSurface(), crv415::test::kRed, kCurveArea) > 0);
+
+    FaultPlan *plan = FreshPlan();
+    QVERIFY(Overwrite(path, QStringLiteral("faults")));
+    QVERIFY(w->ReloadUserCode());
+    QVERIFY(CountColour(w.grabSurface(), crv415::test::kRed, kCurveArea) > 0);
+    QVERIFY(plan->calls[0] > 0);
+    QVERIFY(w.capture.messages.isEmpty());
+}
+
+void TestFaults::timeoutTheGuardCannotKeepIsRefused_data() {
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("1e10 s") << 1e10 << false;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false;
+    QTest::newRow("the longest limit") << crv415::kMaxModuleTimeoutSeconds << true;
+    QTest::newRow("0 turns the watchdog off") << 0.0 << true;
+}
+
+void TestFaults::timeoutTheGuardCannotKeepIsRefused() {
+    QFETCH(double, seconds);
+    QFETCH(bool, kept);
+    QCOMPARE(crv415::SetModuleTimeout(seconds), kept);
+    if (!kept) {
+        // The limit set before holds: a hang ends after it, neither at once nor never.
+        FaultPlan *plan = FreshPlan();
+        plan->routines[0] = FAULT_ENDLESS_LOOP;
+        const auto hang = crv415::CallModule(
+            reinterpret_cast<void (*)()>(crv415::test::FixtureExport(kPath, "DrawNLI")));
+        QVERIFY(hang && hang->timedOut);
+        QCOMPARE(hang->limitSeconds, kTimeout);
+    }
+    QVERIFY(crv415::SetModuleTimeout(kTimeout));
 }
 
 void TestFaults::hostFaultStillEndsTheProgram_data() {

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <link.h>
+
+#include <cstring>
+
 using crv415::test::FixtureModule;
 using crv415::test::FixtureRecordOf;
 using crv415::test::MainWindowFixture;
@@ -51,7 +55,33 @@ int MachineOf(const QByteArray &elf) {
            static_cast<uchar>(elf[kMachineOffset + 1]) << 8;
 }
 
-enum class Unloadable { Empty, Text, Directory, ForeignMachine, Truncated };
+enum class Unloadable {
+    Empty,
+    Text,
+    Directory,
+    ForeignMachine,
+    Truncated,
+    ZeroedDynamicSection,
+    ZeroedSymbolTable
+};
+
+// The library with the contents of its section of that type overwritten by zeros, as a copy
+// that failed half-way leaves it.
+QByteArray ZeroSection(QByteArray elf, quint32 type) {
+    ElfW(Ehdr) header;
+    std::memcpy(&header, elf.constData(), sizeof header);
+    for (int i = 0; i < header.e_shnum; ++i) {
+        ElfW(Shdr) section;
+        std::memcpy(&section, elf.constData() + header.e_shoff + i * sizeof section,
+                    sizeof section);
+        if (section.sh_type == type) {
+            elf.replace(qsizetype(section.sh_offset), qsizetype(section.sh_size),
+                        QByteArray(qsizetype(section.sh_size), '\0'));
+            return elf;
+        }
+    }
+    qFatal("the fixture has no section of type %u", type);
+}
 
 } // namespace
 
@@ -193,6 +223,11 @@ void TestRegistry::notALibrary_data() {
         << Unloadable::Truncated << 0 << 4096 + 256 << incomplete;
     QTest::newRow("library cut inside its program headers")
         << Unloadable::Truncated << 0 << 100 << incomplete;
+    QTest::newRow("library with its dynamic section zeroed")
+        << Unloadable::ZeroedDynamicSection << 0 << 0
+        << "damaged: its dynamic section is unusable";
+    QTest::newRow("library with its symbol table zeroed")
+        << Unloadable::ZeroedSymbolTable << 0 << 0 << "damaged: its symbol table is unusable";
 }
 
 // Each is refused with the one message and the program goes on, without
@@ -226,6 +261,12 @@ void TestRegistry::notALibrary() {
     }
     case Unloadable::Truncated:
         QVERIFY(WriteFile(path, LibraryBytes().left(length)));
+        break;
+    case Unloadable::ZeroedDynamicSection:
+        QVERIFY(WriteFile(path, ZeroSection(LibraryBytes(), SHT_DYNAMIC)));
+        break;
+    case Unloadable::ZeroedSymbolTable:
+        QVERIFY(WriteFile(path, ZeroSection(LibraryBytes(), SHT_DYNSYM)));
         break;
     }
 
