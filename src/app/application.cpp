@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/commandline.h"
+#include "debugoutput/moduleoutput.h"
 #include "debugoutput/tfrmdebugmain.h"
 #include "editor/framework.h"
 #include "ui/messagebox.h"
@@ -27,6 +28,7 @@ bool Application::notify(QObject *receiver, QEvent *event) {
 }
 
 int RunProgram(const CommandLine &command) {
+    CaptureModuleOutput();
     SetModuleTimeout(command.moduleTimeout);
     try {
         auto mainWindow =

@@ -1,5 +1,9 @@
 #include "debugoutput/debugline.h"
 
+#include <QDateTime>
+
+#include <algorithm>
+
 namespace crv415 {
 
 namespace {
@@ -7,20 +11,37 @@ namespace {
 constexpr QChar kDefaultTimeSeparator = u':';
 constexpr QChar kQuote = u'\'';
 
-QString TwoDigits(int value) {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+void AppendDigits(QString &line, int value, int digits) {
+    QChar text[3];
+    for (int i = digits - 1; i >= 0; --i) {
+        text[i] = QChar(u'0' + value % 10);
+        value /= 10;
+    }
+    line.append(text, digits);
+}
+
+bool IsLineBreak(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
 }
 
 // A message that ends with "\n", as printf habits make it, then ends with a blank, which
-// nobody sees; dropping it instead would make one text two ways.
-QString OnOneLine(const QString &text) {
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (const QChar lineBreak : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator),
-                                  QChar(QChar::ParagraphSeparator)}) {
-        line.replace(lineBreak, QLatin1Char(' '));
+// nobody sees; dropping it instead would make one text two ways. CR LF is one break.
+void AppendOnOneLine(QString &line, const QString &text) {
+    if (std::none_of(text.begin(), text.end(), IsLineBreak)) {
+        line.append(text);
+        return;
     }
-    return line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!IsLineBreak(text[i])) {
+            line.append(text[i]);
+            continue;
+        }
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            ++i;
+        }
+        line.append(QLatin1Char(' '));
+    }
 }
 
 bool IsHourLetter(QChar c) {
@@ -29,16 +50,43 @@ bool IsHourLetter(QChar c) {
 
 } // namespace
 
+// Built by appending into one reserved string: a chatty module formats a line per call.
 QString FormatDebugLine(int32_t number, const QString &text, bool withTimestamp,
                         const QTime &time, QChar timeSeparator) {
+    constexpr qsizetype kStampAndNumber = 32;
     QString line;
+    line.reserve(kStampAndNumber + text.size());
     if (withTimestamp) {
-        line = QLatin1Char('[') + TwoDigits(time.hour()) + timeSeparator
-               + TwoDigits(time.minute()) + timeSeparator + TwoDigits(time.second())
-               + QLatin1Char('.') + QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'))
-               + QStringLiteral("] ");
+        line.append(QLatin1Char('['));
+        AppendDigits(line, time.hour(), 2);
+        line.append(timeSeparator);
+        AppendDigits(line, time.minute(), 2);
+        line.append(timeSeparator);
+        AppendDigits(line, time.second(), 2);
+        line.append(QLatin1Char('.'));
+        AppendDigits(line, time.msec(), 3);
+        line.append(QLatin1String("] "));
     }
-    return line + QString::number(number) + QStringLiteral(": ") + OnOneLine(text);
+    line.append(QString::number(number));
+    line.append(QLatin1String(": "));
+    AppendOnOneLine(line, text);
+    return line;
+}
+
+QTime LocalTimeNow() {
+    constexpr qint64 kSecond = 1000;
+    constexpr qint64 kDay = 24 * 60 * 60 * kSecond;
+    static qint64 offsetSecond = -1;
+    static qint64 offset = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now / kSecond != offsetSecond) {
+        offsetSecond = now / kSecond;
+        offset = static_cast<qint64>(
+                     QDateTime::fromMSecsSinceEpoch(now, Qt::LocalTime).offsetFromUtc()) *
+                 kSecond;
+    }
+    const qint64 local = ((now + offset) % kDay + kDay) % kDay;
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(local));
 }
 
 QChar LocaleTimeSeparator(const QLocale &locale) {

@@ -9,6 +9,7 @@
 #include "editor/drawingsurface.h"
 #include "editor/framework.h"
 #include "usercode/moduleguard.h"
+#include "usercode/outputcapture.h"
 
 #include <QLabel>
 
@@ -153,6 +154,7 @@ void CRV415_CALL DebugPrint(const char *format, ...) {
     if (written < 0) {
         buffer[0] = '\0';
     }
+    ModuleOutputSoFar();
     PostDebugMessage(QString::fromLocal8Bit(buffer));
 }
 

@@ -8,6 +8,8 @@
 // the handler stays async-signal-safe.
 #include "usercode/moduleguard.h"
 
+#include "usercode/outputcapture.h"
+
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
@@ -212,6 +214,7 @@ void Leave(double limit) {
     if (limit > 0) {
         TheWatchdog().Disarm();
     }
+    ModuleCallEnded();
 }
 
 QString Address(void *address) {
@@ -257,6 +260,7 @@ std::optional<ModuleFault> CallModule(void (*call)(void *), void *context) {
         return std::nullopt;
     }
     const double limit = timeoutSeconds;
+    ModuleCallBegins();
     if (sigsetjmp(jumpBack, 1) == 0) {
         timeoutPending = 0;
         callNumber = callNumber + 1;

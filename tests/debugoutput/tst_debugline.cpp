@@ -14,6 +14,7 @@ private slots:
     void formatLine();
     void timeSeparator_data();
     void timeSeparator();
+    void localTimeNow();
 };
 
 void TestDebugLine::formatLine_data() {
@@ -82,6 +83,22 @@ void TestDebugLine::timeSeparator() {
     QFETCH(QChar, separator);
 
     QCOMPARE(LocaleTimeSeparator(QLocale(locale)), separator);
+}
+
+// The cheap clock reads the local time the toolkit's clock reads, to the millisecond.
+void TestDebugLine::localTimeNow() {
+    for (int i = 0; i < 3; ++i) {
+        const QTime before = QTime::currentTime();
+        const QTime now = LocalTimeNow();
+        const QTime after = QTime::currentTime();
+        // Unless midnight passed between the readings.
+        if (before <= after) {
+            QVERIFY2(before <= now && now <= after,
+                     qPrintable(before.toString(u"HH:mm:ss.zzz") + u' ' +
+                                now.toString(u"HH:mm:ss.zzz")));
+        }
+        QTest::qWait(400);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDebugLine)
