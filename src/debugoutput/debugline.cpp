@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <iterator>
 
 namespace crv415 {
 
@@ -18,6 +19,21 @@ void AppendDigits(QString &line, int value, int digits) {
         value /= 10;
     }
     line.append(text, digits);
+}
+
+// As QString::number, without a string of its own.
+void AppendNumber(QString &line, int32_t number) {
+    QChar text[12];
+    QChar *start = std::end(text);
+    auto magnitude = static_cast<uint32_t>(number < 0 ? -static_cast<int64_t>(number) : number);
+    do {
+        *--start = QChar(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (number < 0) {
+        *--start = QLatin1Char('-');
+    }
+    line.append(start, std::end(text) - start);
 }
 
 bool IsLineBreak(QChar c) {
@@ -67,7 +83,7 @@ QString FormatDebugLine(int32_t number, const QString &text, bool withTimestamp,
         AppendDigits(line, time.msec(), 3);
         line.append(QLatin1String("] "));
     }
-    line.append(QString::number(number));
+    AppendNumber(line, number);
     line.append(QLatin1String(": "));
     AppendOnOneLine(line, text);
     return line;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <array>
@@ -190,13 +191,14 @@ bool StartOutputCapture(ModuleOutputSink sink) {
         }
         return false;
     }
-    // A standard output that was a terminal stays line-buffered, as the module's author
-    // expects of printf; a pipe would make it fully buffered.
-    if (made->streams[0].terminal >= 0 && isatty(made->streams[0].terminal)) {
-        std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    }
     std::fflush(stdout);
     std::fflush(stderr);
+    // Both streams fully buffered: what the module printed through them since the last drain
+    // is then in their buffers, so DebugPrint sees whether there is anything to take without
+    // asking the kernel, which costs more than the line. The hooks flush them at every end of
+    // a call, so the terminal gets the output at the latest when the call returns.
+    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+    std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
     for (size_t i = 0; i < 2; ++i) {
         dup2(pipes[i][1], kDescriptors[i]);
         close(pipes[i][1]);
@@ -262,7 +264,7 @@ void ModuleCallBegins() {
 }
 
 void ModuleOutputSoFar() {
-    if (capture) {
+    if (capture && (__fpending(stdout) > 0 || __fpending(stderr) > 0)) {
         Deliver(true);
     }
 }

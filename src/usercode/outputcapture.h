@@ -21,7 +21,7 @@ enum class ModuleStream { Output, Error };
 using ModuleOutputSink = void (*)(const QByteArray &bytes, ModuleStream stream);
 
 // Starts the capture once; returns false, changing nothing, when the pipes or the thread
-// cannot be made. The sink is called on the thread that calls the hooks, with whole writes of
+// cannot be made. stdout and stderr become fully buffered, flushed by the hooks. The sink is called on the thread that calls the hooks, with whole writes of
 // one stream at a time. At exit whatever is still in the pipes is passed on.
 bool StartOutputCapture(ModuleOutputSink sink);
 // Puts descriptors 1 and 2 back as they were, after passing on what the pipes still hold.
@@ -32,9 +32,10 @@ void StopOutputCapture();
 std::FILE *TerminalErrorStream();
 
 // Called by the guard around each call into the module, and by DebugPrint so that what the
-// module wrote before the message shows before it. ModuleCallEnded also flushes every stdio
-// stream, so that output the module left in a buffer (a printf without a line feed, on a
-// fully buffered stream) is taken with the call, even a call the guard abandoned.
+// module printed through stdout and stderr before the message shows before it (what it
+// writes to the descriptors directly is taken when the call ends). ModuleCallEnded also
+// flushes every stdio stream, so that output the module left in a buffer (a printf without a
+// line feed) is taken with the call, even a call the guard abandoned.
 void ModuleCallBegins();
 void ModuleOutputSoFar();
 void ModuleCallEnded();

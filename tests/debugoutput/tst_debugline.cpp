@@ -42,6 +42,9 @@ void TestDebugLine::formatLine_data() {
         << 3 << "" << true << afternoon << QChar(u':') << "[14:05:09.042] 3: ";
     QTest::newRow("large number without group separators")
         << 1234567 << "x" << false << afternoon << QChar(u':') << "1234567: x";
+    QTest::newRow("the ends of the number's range")
+        << -2147483647 - 1 << "x" << false << afternoon << QChar(u':') << "-2147483648: x";
+    QTest::newRow("zero") << 0 << "x" << false << afternoon << QChar(u':') << "0: x";
     QTest::newRow("markup stays literal")
         << 1 << "<b>x</b> &amp;" << false << afternoon << QChar(u':') << "1: <b>x</b> &amp;";
     QTest::newRow("line breaks of every kind become blanks, one line results")

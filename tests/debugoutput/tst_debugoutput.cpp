@@ -946,7 +946,8 @@ void TestDebugOutput::moduleOutputIsCaptured() {
                                  "1: [stdout] out one"}));
     terminal.seek(0);
     const QByteArray passedOn = terminal.readAll();
-    for (const char *written : {"out one\nout three\nout four, no line feed", "err five\n",
+    // Standard output and standard error each in order; how the two mix on one file is not.
+    for (const char *written : {"out one\n", "out three\nout four, no line feed", "err five\n",
                                 "the program's own line\n", "another line of the program's\n"}) {
         QVERIFY2(passedOn.contains(written), passedOn.constData());
     }
