@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdio_ext.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -42,6 +43,9 @@ struct Capture {
     // The reader's wake-up: written to once to end it.
     std::array<int, 2> stopPipe{-1, -1};
     std::thread reader;
+    // The survivor's lifeline (the write end, which only this process holds) and its id.
+    int lifeline = -1;
+    pid_t survivor = -1;
 };
 
 Capture *capture = nullptr;
@@ -162,6 +166,53 @@ int DuplicateAbove(int descriptor) {
     return fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
 }
 
+// A module may print and end the process at once (_Exit, or a fault nothing contains) before
+// the reader has taken the output from the pipes. A child process waits for this one to end,
+// then passes on what the pipes still hold. It runs only async-signal-safe calls, as a child
+// of a process with threads must, and ignores every signal, so that a Ctrl+C that ends the
+// program still lets it pass the last output on.
+[[noreturn]] void Survive(int lifeline, const std::array<Stream, 2> &streams) {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
+    pollfd waiting{lifeline, POLLIN, 0};
+    while (poll(&waiting, 1, -1) < 0 && errno == EINTR) {
+    }
+    char buffer[4096];
+    for (const Stream &stream : streams) {
+        for (;;) {
+            const ssize_t got = read(stream.readEnd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0 || stream.terminal < 0 ||
+                write(stream.terminal, buffer, static_cast<size_t>(got)) != got) {
+                break;
+            }
+        }
+    }
+    _exit(0);
+}
+
+void StartSurvivor(Capture &made) {
+    int lifeline[2];
+    if (pipe2(lifeline, O_CLOEXEC) != 0) {
+        return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(lifeline[1]);
+        Survive(lifeline[0], made.streams);
+    }
+    close(lifeline[0]);
+    if (child < 0) {
+        close(lifeline[1]);
+        return;
+    }
+    made.lifeline = lifeline[1];
+    made.survivor = child;
+}
+
 } // namespace
 
 bool StartOutputCapture(ModuleOutputSink sink) {
@@ -191,6 +242,7 @@ bool StartOutputCapture(ModuleOutputSink sink) {
         }
         return false;
     }
+    StartSurvivor(*made);
     std::fflush(stdout);
     std::fflush(stderr);
     // Both streams fully buffered: what the module printed through them since the last drain
@@ -241,6 +293,11 @@ void StopOutputCapture() {
     }
     close(capture->stopPipe[0]);
     close(capture->stopPipe[1]);
+    if (capture->survivor > 0) {
+        close(capture->lifeline);
+        while (waitpid(capture->survivor, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
     if (terminalError) {
         std::fflush(terminalError);
     }

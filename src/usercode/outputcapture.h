@@ -15,7 +15,9 @@ namespace crv415 {
 // during a call is told from the program's own writes by draining the pipes synchronously
 // when a guarded call begins and ends (the guard calls the hooks below): before the call
 // everything in the pipes is the program's, after it the module's. The reader thread keeps a
-// module that prints more than a pipe holds from blocking.
+// module that prints more than a pipe holds from blocking; a small child process passes on
+// what the pipes still hold when the program ends before the reader took it (a module that
+// prints and calls _Exit).
 enum class ModuleStream { Output, Error };
 
 using ModuleOutputSink = void (*)(const QByteArray &bytes, ModuleStream stream);
