@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -29,6 +30,8 @@ constexpr qsizetype kMostKeptBytes = 8 << 20;
 
 struct Stream {
     int readEnd = -1;
+    // A pipe the reader copies into before it takes anything from readEnd (see ReadAvailable).
+    std::array<int, 2> copy{-1, -1};
     // Where the descriptor pointed before; -1 once it no longer takes writes.
     int terminal = -1;
     QByteArray kept;
@@ -78,20 +81,44 @@ void Keep(Stream &stream, const char *data, qsizetype size) {
 }
 
 // Reads what the pipe holds now, passes it on, and keeps it when the module wrote it. Called
-// with the mutex held.
+// with the mutex held. The bytes are copied out of the pipe (tee) and passed on before they
+// are taken from it, so that if the process ends in between, the survivor still finds them:
+// at worst a line reaches the terminal twice, never not at all.
 void ReadAvailable(Stream &stream, bool fromModule) {
     char buffer[65536];
     for (;;) {
-        const ssize_t got = read(stream.readEnd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
+        const ssize_t copied =
+            tee(stream.readEnd, stream.copy[1], sizeof buffer, SPLICE_F_NONBLOCK);
+        if (copied < 0 && errno == EINTR) {
             continue;
         }
-        if (got <= 0) {
+        if (copied <= 0) {
             return;
         }
-        WriteAll(stream, buffer, static_cast<size_t>(got));
+        ssize_t held = 0;
+        while (held < copied) {
+            const ssize_t got = read(stream.copy[0], buffer + held,
+                                     static_cast<size_t>(copied - held));
+            if (got > 0) {
+                held += got;
+            } else if (got == 0 || errno != EINTR) {
+                break;
+            }
+        }
+        WriteAll(stream, buffer, static_cast<size_t>(held));
+        ssize_t taken = 0;
+        while (taken < held) {
+            char discarded[4096];
+            const ssize_t got = read(stream.readEnd, discarded,
+                                     std::min(sizeof discarded, static_cast<size_t>(held - taken)));
+            if (got > 0) {
+                taken += got;
+            } else if (got == 0 || errno != EINTR) {
+                break;
+            }
+        }
         if (fromModule) {
-            Keep(stream, buffer, got);
+            Keep(stream, buffer, held);
         }
     }
 }
@@ -224,7 +251,8 @@ bool StartOutputCapture(ModuleOutputSink sink) {
     std::array<std::array<int, 2>, 2> pipes{};
     bool ok = pipe2(made->stopPipe.data(), O_CLOEXEC) == 0;
     for (size_t i = 0; i < 2 && ok; ++i) {
-        ok = pipe2(pipes[i].data(), O_CLOEXEC) == 0;
+        ok = pipe2(pipes[i].data(), O_CLOEXEC) == 0 &&
+             pipe2(made->streams[i].copy.data(), O_CLOEXEC | O_NONBLOCK) == 0;
         if (ok) {
             made->streams[i].readEnd = pipes[i][0];
             fcntl(pipes[i][0], F_SETPIPE_SZ, kPipeBytes);
@@ -233,9 +261,11 @@ bool StartOutputCapture(ModuleOutputSink sink) {
         }
     }
     if (!ok) {
-        for (int descriptor : {made->stopPipe[0], made->stopPipe[1], pipes[0][0], pipes[0][1],
-                               pipes[1][0], pipes[1][1], made->streams[0].terminal,
-                               made->streams[1].terminal}) {
+        for (int descriptor :
+             {made->stopPipe[0], made->stopPipe[1], pipes[0][0], pipes[0][1], pipes[1][0],
+              pipes[1][1], made->streams[0].terminal, made->streams[1].terminal,
+              made->streams[0].copy[0], made->streams[0].copy[1], made->streams[1].copy[0],
+              made->streams[1].copy[1]}) {
             if (descriptor > 0) {
                 close(descriptor);
             }
@@ -290,6 +320,8 @@ void StopOutputCapture() {
         dup2(original, kDescriptors[i]);
         close(original);
         close(stream.readEnd);
+        close(stream.copy[0]);
+        close(stream.copy[1]);
     }
     close(capture->stopPipe[0]);
     close(capture->stopPipe[1]);
