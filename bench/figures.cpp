@@ -133,8 +133,10 @@ void PrintScaling(const ResultsReporter &results, std::FILE *out) {
 // Wall time for reference: the timing loop keeps posting, so the baseline window does not stay
 // empty; the goals are judged on instruction counts (scripts/bench).
 void PrintDebugOutput(const ResultsReporter &results, std::FILE *out) {
-    PrintHeader(out, "Debug Output: one line posted and painted, or a flood of 20 000 lines",
-                "N lines held / shown", "no lines held / hidden");
+    PrintHeader(out,
+                "Debug Output: one line posted and the event loop run until idle, or 100 000 "
+                "DebugPrint lines in one call",
+                "N lines held / shown", "none held / hidden / vsnprintf+fwrite");
     for (const DebugOutputFigure &figure : DebugOutputFigures()) {
         PrintRatio(results, out, figure.name.c_str(), figure.name + "/subject",
                    figure.name + "/baseline", figure.goal, kMicroseconds);

@@ -172,7 +172,7 @@ void CountDebugOutput(const DebugOutputFigure &figure, int iterations) {
     figure.prepareSubject();
     Count(figure.name, Role::Subject, figure.step, steps);
     figure.prepareBaseline();
-    Count(figure.name, Role::Baseline, figure.step, steps);
+    Count(figure.name, Role::Baseline, figure.BaselineStep(), steps);
 }
 
 } // namespace

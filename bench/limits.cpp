@@ -9,8 +9,8 @@
 //    time limit, beside QPainter drawing the same polyline straight into an image of the
 //    drawing area's size: the medians of REPETITIONS runs (default 5) and their ratio.
 // 3. A repaint of 65 control points at radius 10^6, beside one such disc drawn by QPainter.
+#include "collectedmessages.h"
 #include "editor/framework.h"
-#include "ui/messagebox.h"
 #include "usercode/moduleguard.h"
 #include "usercode/modulefile.h"
 
@@ -68,8 +68,8 @@ int main(int argc, char **argv) {
     QApplication application(argc, argv);
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-    QStringList boxes;
-    crv415::SetMessageSink([&boxes](const QString &text, const QString &) { boxes.append(text); });
+    crv415::bench::CollectedMessages boxes;
+    crv415::SetPrompts(&boxes);
     // UserInit computes the valid polyline, which takes longer than any limit on a slow machine.
     crv415::SetModuleTimeout(0);
     TfrmCRV415 window(nullptr, crv415::ModuleLocation{QStringLiteral(CRV415_LIMITS_MODULE)});
@@ -83,8 +83,8 @@ int main(int argc, char **argv) {
     }
     // The module has DrawNLI alone; the boxes for the other routines say so.
     if (!window.windowHandle()->isExposed() ||
-        boxes.filter(QStringLiteral("Can't find")) != boxes) {
-        std::fprintf(stderr, "the window did not come up: %s\n", qPrintable(boxes.join("; ")));
+        boxes.messages.filter(QStringLiteral("Can't find")) != boxes.messages) {
+        std::fprintf(stderr, "the window did not come up: %s\n", qPrintable(boxes.messages.join("; ")));
         return 1;
     }
     QWidget &surface = *window.centralWidget();

@@ -1,5 +1,6 @@
 #include "scene.h"
 
+#include "collectedmessages.h"
 #include "core/prompts.h"
 #include "editor/framework.h"
 
@@ -23,16 +24,6 @@ constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 600;
 constexpr int kDegree = 3;
 constexpr int kControlColumnWidth = 200;
-
-// Collects what the start-up says instead of showing it.
-class CollectedMessages final : public Prompts {
-public:
-    void Message(const QString &text, const QString &, bool) override { messages.append(text); }
-    bool Question(const QString &) override { return false; }
-    QString FileName(FileDialogKind, QWidget *, const QString &) override { return {}; }
-
-    QStringList messages;
-};
 
 [[noreturn]] void Fail(const QString &why) {
     std::fprintf(stderr, "crv415_bench: %s\n", qPrintable(why));

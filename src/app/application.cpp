@@ -2,6 +2,7 @@
 
 #include "app/commandline.h"
 #include "core/prompts.h"
+#include "debugoutput/moduleoutput.h"
 #include "debugoutput/tfrmdebugmain.h"
 #include "editor/framework.h"
 #include "ui/dialogprompts.h"
@@ -30,6 +31,7 @@ bool Application::notify(QObject *receiver, QEvent *event) {
 int RunProgram(const CommandLine &command) {
     DialogPrompts dialogs;
     SetPrompts(&dialogs);
+    CaptureModuleOutput();
     SetModuleTimeout(command.moduleTimeout);
     try {
         auto mainWindow =

@@ -1,6 +1,12 @@
 #include "debugoutput/debugecho.h"
 
-#include <QByteArray>
+#include "usercode/moduleguard.h"
+
+#include <QStringEncoder>
+
+#include <stdio_ext.h>
+
+#include <vector>
 
 namespace crv415 {
 
@@ -19,11 +25,25 @@ void EchoDebugLine(const QString &line) {
     if (!echoStream) {
         return;
     }
-    QByteArray bytes = line.toLocal8Bit();
-    bytes.append('\n');
-    // One write per line, so that lines from elsewhere on the same stream never cut into it.
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), echoStream);
-    std::fflush(echoStream);
+    // Encoded into one buffer kept from line to line: a module printing in a loop would
+    // otherwise pay an allocation per line.
+    static QStringEncoder encoder(QStringEncoder::System);
+    static std::vector<char> bytes;
+    bytes.resize(static_cast<size_t>(encoder.requiredSpace(line.size())) + 1);
+    char *end = encoder.appendToBuffer(bytes.data(), line);
+    *end++ = '\n';
+    const auto size = static_cast<size_t>(end - bytes.data());
+    // One write per line, so that lines from elsewhere on the same stream never cut into it: a
+    // line that would fill the stream's buffer goes out after what is in it.
+    if (__fpending(echoStream) + size > __fbufsize(echoStream)) {
+        std::fflush(echoStream);
+    }
+    std::fwrite(bytes.data(), 1, size, echoStream);
+    // A module printing in a loop would pay a write per line; the guard flushes every stream
+    // when the call ends, faulted or not.
+    if (guard::state == guard::kOutside) {
+        std::fflush(echoStream);
+    }
 }
 
 uint64_t PostedDebugMessageCount() {

@@ -8,12 +8,13 @@
 namespace crv415 {
 
 // Every line the Debug Output window shows is also written to the echo stream, one line each
-// and flushed at once, so that the messages outlive a crash of the program. Standard error
+// and flushed at once (inside a call into the module, when the call ends), so that the
+// messages outlive a crash of the program. Standard error
 // unless changed here; nullptr turns the echo off. The stream is only borrowed: whoever sets
 // it keeps it open until it is replaced.
 void SetDebugEcho(std::FILE *stream);
 
-// Writes the line and a line feed to the echo stream, in the locale's encoding, and flushes.
+// Writes the line and a line feed to the echo stream, in the locale's encoding.
 void EchoDebugLine(const QString &line);
 
 // How many messages were posted through PostDebugMessage since the program started, whether

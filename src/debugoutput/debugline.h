@@ -16,6 +16,11 @@ namespace crv415 {
 QString FormatDebugLine(int32_t number, const QString &text, bool withTimestamp,
                         const QTime &time, QChar timeSeparator);
 
+// The local time now, to the millisecond. Cheaper than QTime::currentTime, which asks the C
+// library for the time zone on every call: the zone's offset is looked up at most once per
+// second, so that a change of summer time shows within a second.
+QTime LocalTimeNow();
+
 // The character the locale puts between hours and minutes in its short time format
 // ('.' for Finnish, ':' for English). ':' when the format has no single separator there,
 // for example when a word stands between them.

@@ -6,53 +6,90 @@ namespace crv415 {
 
 DebugLineStore::DebugLineStore(qsizetype capacity) : capacity_(std::max<qsizetype>(capacity, 1)) {}
 
-DebugLineStore::Added DebugLineStore::Add(const QString &line, LinePlace place) {
+DebugLineStore::Added DebugLineStore::Add(const QString &line, bool continuesMessage) {
     Added added{0, -1};
     if (Size() >= capacity_) {
-        DropOldest(added);
+        added.droppedRow = DropOldest();
     }
-    if (place == LinePlace::Top) {
-        top_.push_back({nextSequence_++, line});
-        added.row = 0;
+    const uint64_t sequence = frontSequence_ + lines_.size();
+    if (continuesMessage && !lines_.empty()) {
+        const uint64_t first = lines_.back().messageFirst;
+        lines_.push_back({line, first, sequence});
+        lines_[static_cast<size_t>(MessageOf(Size() - 1).first)].messageLast = sequence;
     } else {
-        bottom_.push_back({nextSequence_++, line});
-        added.row = Size() - 1;
+        lines_.push_back({line, sequence, sequence});
     }
+    added.row = RowOf(Size() - 1);
     return added;
 }
 
 void DebugLineStore::Clear() {
-    top_.clear();
-    bottom_.clear();
+    frontSequence_ += lines_.size();
+    lines_.clear();
     dropped_ = 0;
 }
 
 void DebugLineStore::SetCapacity(qsizetype capacity) {
     capacity_ = std::max<qsizetype>(capacity, 1);
-    Added ignored{0, -1};
     while (Size() > capacity_) {
-        DropOldest(ignored);
+        DropOldest();
     }
 }
 
-const DebugLineStore::Line &DebugLineStore::LineAt(qsizetype row) const {
-    const auto topSize = static_cast<qsizetype>(top_.size());
-    if (row < topSize) {
-        return top_[static_cast<size_t>(topSize - 1 - row)];
+void DebugLineStore::SetNewestAtTop(bool on) {
+    newestAtTop_ = on;
+}
+
+bool DebugLineStore::NewestAtTop() const {
+    return newestAtTop_;
+}
+
+std::pair<qsizetype, qsizetype> DebugLineStore::MessageOf(qsizetype index) const {
+    const uint64_t first = std::max(lines_[static_cast<size_t>(index)].messageFirst,
+                                    frontSequence_);
+    const auto firstIndex = static_cast<qsizetype>(first - frontSequence_);
+    const auto lastIndex = static_cast<qsizetype>(
+        lines_[static_cast<size_t>(firstIndex)].messageLast - frontSequence_);
+    return {firstIndex, lastIndex};
+}
+
+// Newest at top, the messages are shown newest first and each message's lines in reading
+// order: counted from the bottom, the line with index i stands where its mirror image
+// within its message would stand counted from the top.
+qsizetype DebugLineStore::RowOf(qsizetype index) const {
+    if (!newestAtTop_) {
+        return index;
     }
-    return bottom_[static_cast<size_t>(row - topSize)];
+    const auto [first, last] = MessageOf(index);
+    return Size() - 1 - (first + last - index);
+}
+
+qsizetype DebugLineStore::IndexAt(qsizetype row) const {
+    if (!newestAtTop_) {
+        return row;
+    }
+    const qsizetype fromBottom = Size() - 1 - row;
+    const auto [first, last] = MessageOf(fromBottom);
+    return first + last - fromBottom;
 }
 
 const QString &DebugLineStore::At(qsizetype row) const {
-    return LineAt(row).text;
+    return lines_[static_cast<size_t>(IndexAt(row))].text;
 }
 
 uint64_t DebugLineStore::IdAt(qsizetype row) const {
-    return LineAt(row).sequence;
+    return frontSequence_ + static_cast<uint64_t>(IndexAt(row));
+}
+
+qsizetype DebugLineStore::RowOfId(uint64_t id) const {
+    if (id < frontSequence_ || id - frontSequence_ >= lines_.size()) {
+        return -1;
+    }
+    return RowOf(static_cast<qsizetype>(id - frontSequence_));
 }
 
 qsizetype DebugLineStore::Size() const {
-    return static_cast<qsizetype>(top_.size() + bottom_.size());
+    return static_cast<qsizetype>(lines_.size());
 }
 
 qsizetype DebugLineStore::Capacity() const {
@@ -63,24 +100,17 @@ uint64_t DebugLineStore::Dropped() const {
     return dropped_;
 }
 
-bool DebugLineStore::OldestIsAtTop() const {
-    if (top_.empty()) {
-        return false;
-    }
-    return bottom_.empty() || top_.front().sequence < bottom_.front().sequence;
-}
-
-void DebugLineStore::DropOldest(Added &added) {
-    // The oldest line of either group stands where the two groups meet.
-    const auto topSize = static_cast<qsizetype>(top_.size());
-    if (OldestIsAtTop()) {
-        top_.pop_front();
-        added.droppedRow = topSize - 1;
-    } else {
-        bottom_.pop_front();
-        added.droppedRow = topSize;
+qsizetype DebugLineStore::DropOldest() {
+    const qsizetype row = RowOf(0);
+    const Line oldest = std::move(lines_.front());
+    lines_.pop_front();
+    ++frontSequence_;
+    // The message's next line, if it has one, is now its first held.
+    if (!lines_.empty() && lines_.front().messageFirst == oldest.messageFirst) {
+        lines_.front().messageLast = oldest.messageLast;
     }
     ++dropped_;
+    return row;
 }
 
 } // namespace crv415

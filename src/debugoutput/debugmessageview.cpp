@@ -1,5 +1,8 @@
 #include "debugoutput/debugmessageview.h"
 
+#include "debugoutput/debugmessageaccessible.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -26,6 +29,7 @@ constexpr qsizetype kShapedLines = 1000;
 
 DebugMessageView::DebugMessageView(const crv415::DebugLineStore &lines, QWidget *parent)
     : QAbstractScrollArea(parent), lines_(lines), shaped_(kShapedLines) {
+    DebugMessageAccessible::InstallFactory();
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -44,9 +48,8 @@ DebugMessageView::DebugMessageView(const crv415::DebugLineStore &lines, QWidget 
     });
 }
 
-void DebugMessageView::LineAdded(const crv415::DebugLineStore::Added &added,
-                                 crv415::LinePlace place) {
-    const bool atTop = place == crv415::LinePlace::Top;
+void DebugMessageView::LineAdded(const crv415::DebugLineStore::Added &added) {
+    const bool atTop = lines_.NewestAtTop();
     const qsizetype oldFirst = firstRow_;
     const qsizetype inView = RowsInView();
     // Where the line at the top of the view went.
@@ -56,27 +59,21 @@ void DebugMessageView::LineAdded(const crv415::DebugLineStore::Added &added,
         repaintAll_ = repaintAll_ || added.droppedRow >= oldFirst;
         oldTopNow -= added.droppedRow < oldFirst ? 1 : 0;
     }
-    oldTopNow += atTop ? 1 : 0;
+    const bool linesAfter = added.row < lines_.Size() - 1;
+    oldTopNow += linesAfter && oldTopNow >= added.row ? 1 : 0;
     // Rows below the dropped one move up by one; a selection end on it now marks its
-    // neighbour.
-    if (added.droppedRow >= 0) {
-        for (qsizetype *row : {&firstRow_, &anchorRow_, &cursorRow_}) {
-            if (*row > added.droppedRow) {
-                --*row;
-            }
+    // neighbour. Then rows from the new line's on move down by one.
+    for (qsizetype *row : {&firstRow_, &anchorRow_, &cursorRow_}) {
+        if (added.droppedRow >= 0 && *row > added.droppedRow) {
+            --*row;
         }
-    }
-    if (atTop) {
-        for (qsizetype *row : {&firstRow_, &anchorRow_, &cursorRow_}) {
-            if (*row >= 0) {
-                ++*row;
-            }
+        if (linesAfter && *row >= 0 && *row >= added.row) {
+            ++*row;
         }
     }
     const qsizetype last = lines_.Size() - 1;
     anchorRow_ = std::min(anchorRow_, last);
     cursorRow_ = std::min(cursorRow_, last);
-    newestAtTop_ = atTop;
     if (follow_) {
         firstRow_ = atTop ? 0 : LastFirstRow();
     }
@@ -89,6 +86,11 @@ void DebugMessageView::LineAdded(const crv415::DebugLineStore::Added &added,
         dirtyLast_ += shift;
     }
     const qsizetype newInView = added.row - firstRow_;
+    // A line of a message of several lines, newest at top, goes between lines in view, which
+    // then part: the picture cannot simply move.
+    if (linesAfter && newInView > 0 && newInView < inView - 1) {
+        repaintAll_ = true;
+    }
     if (newInView >= 0 && newInView < inView) {
         dirtyFirst_ = std::min(dirtyFirst_, newInView);
         dirtyLast_ = std::max(dirtyLast_, newInView);
@@ -110,7 +112,7 @@ void DebugMessageView::Reset() {
     longestLine_.clear();
     longestMeasured_ = true;
     shaped_.clear();
-    if (lines_.Size() > 0 && !newestAtTop_) {
+    if (lines_.Size() > 0 && !lines_.NewestAtTop()) {
         firstRow_ = LastFirstRow();
     }
     repaintAll_ = true;
@@ -159,6 +161,31 @@ std::pair<qsizetype, qsizetype> DebugMessageView::SelectedRows() const {
         return {-1, -1};
     }
     return {std::min(anchorRow_, cursorRow_), std::max(anchorRow_, cursorRow_)};
+}
+
+const crv415::DebugLineStore &DebugMessageView::Lines() const {
+    return lines_;
+}
+
+qsizetype DebugMessageView::CursorRow() const {
+    return cursorRow_;
+}
+
+QRect DebugMessageView::RowRect(qsizetype row) const {
+    const qsizetype inView = row - firstRow_;
+    if (row < 0 || row >= lines_.Size() || inView < 0 || inView >= RowsInView()) {
+        return QRect();
+    }
+    const int height = RowHeight();
+    return QRect(0, static_cast<int>(inView) * height, viewport()->width(), height);
+}
+
+qsizetype DebugMessageView::RowAtPoint(QPoint point) const {
+    if (point.y() < 0) {
+        return -1;
+    }
+    const qsizetype row = firstRow_ + point.y() / RowHeight();
+    return row < lines_.Size() ? row : -1;
 }
 
 bool DebugMessageView::event(QEvent *event) {
@@ -212,7 +239,7 @@ void DebugMessageView::paintEvent(QPaintEvent *event) {
 void DebugMessageView::resizeEvent(QResizeEvent *event) {
     QAbstractScrollArea::resizeEvent(event);
     if (follow_) {
-        firstRow_ = newestAtTop_ ? 0 : LastFirstRow();
+        firstRow_ = lines_.NewestAtTop() ? 0 : LastFirstRow();
     }
     repaintAll_ = true;
     Sync();
@@ -313,7 +340,7 @@ qsizetype DebugMessageView::RowAt(int y) const {
 }
 
 bool DebugMessageView::ShowsNewestEnd() const {
-    return newestAtTop_ ? firstRow_ == 0 : firstRow_ >= LastFirstRow();
+    return lines_.NewestAtTop() ? firstRow_ == 0 : firstRow_ >= LastFirstRow();
 }
 
 void DebugMessageView::ScheduleSync() {
@@ -341,6 +368,10 @@ void DebugMessageView::Sync() {
     UpdateVerticalBar(lastFirst);
     syncing_ = false;
     UpdatePicture();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void DebugMessageView::UpdateVerticalBar(qsizetype lastFirstRow) {
@@ -405,6 +436,12 @@ void DebugMessageView::MoveCursorTo(qsizetype row, bool extend) {
         anchorRow_ = row;
     }
     RepaintAll();
+    // A screen reader reads the line the cursor moved to.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(static_cast<int>(row));
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 void DebugMessageView::EnsureCursorInView() {

@@ -18,11 +18,13 @@
 class QTimer;
 
 class DebugMessageView : public QAbstractScrollArea {
+    Q_OBJECT
+
 public:
     DebugMessageView(const crv415::DebugLineStore &lines, QWidget *parent);
 
     // Tells the view what the store did when it took a line.
-    void LineAdded(const crv415::DebugLineStore::Added &added, crv415::LinePlace place);
+    void LineAdded(const crv415::DebugLineStore::Added &added);
     // After the store was emptied or changed otherwise: no selection, the newest end in view.
     void Reset();
 
@@ -37,6 +39,14 @@ public:
     // The first row in view and the rows selected (first, last), for the tests; -1 for none.
     qsizetype FirstRowInView() const;
     std::pair<qsizetype, qsizetype> SelectedRows() const;
+
+    // For the accessible interface: the lines, the row of the keyboard cursor (-1 for none),
+    // where a row is in the viewport (empty when out of view), the row at a point of the
+    // viewport (-1 below the last line).
+    const crv415::DebugLineStore &Lines() const;
+    qsizetype CursorRow() const;
+    QRect RowRect(qsizetype row) const;
+    qsizetype RowAtPoint(QPoint point) const;
 
 protected:
     bool event(QEvent *event) override;
@@ -77,7 +87,6 @@ private:
     qsizetype anchorRow_ = -1;
     qsizetype cursorRow_ = -1;
     bool follow_ = true;
-    bool newestAtTop_ = false;
     bool syncPending_ = false;
     bool syncing_ = false;
     // What the next sync does to the picture: repaint it all, or move it by shiftRows_ rows

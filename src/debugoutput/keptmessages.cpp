@@ -19,13 +19,14 @@ Kept &KeptMessages() {
 
 } // namespace
 
-int32_t KeepDebugMessage(const QString &text, const QTime &time, size_t capacity) {
+int32_t KeepDebugMessage(const QString &text, const QTime &time, size_t capacity,
+                         bool continuesMessage) {
     Kept &kept = KeptMessages();
     while (!kept.messages.empty() && kept.messages.size() >= capacity) {
         kept.messages.pop_front();
         ++kept.dropped;
     }
-    kept.messages.push_back({text, time});
+    kept.messages.push_back({text, time, continuesMessage});
     return static_cast<int32_t>(kept.dropped + kept.messages.size());
 }
 

@@ -13,6 +13,8 @@ namespace crv415 {
 struct KeptDebugMessage {
     QString text;
     QTime time;
+    // The line is the next of the message the previous line belongs to.
+    bool continuesMessage = false;
 };
 
 // What the window takes over: the kept messages, oldest first, and how many older ones were
@@ -26,7 +28,8 @@ struct KeptDebugMessages {
 // Debug Output window exists; such messages wait here, in order, at most capacity of them,
 // the oldest dropped first. Returns the number the window will give the message: the window
 // starts at 1 with the kept messages, the dropped ones counted.
-int32_t KeepDebugMessage(const QString &text, const QTime &time, size_t capacity);
+int32_t KeepDebugMessage(const QString &text, const QTime &time, size_t capacity,
+                         bool continuesMessage = false);
 
 // Hands over every kept message and leaves none behind; numbering starts again at 1.
 KeptDebugMessages TakeKeptDebugMessages();

@@ -5,6 +5,7 @@
 #include "debugoutput/debugline.h"
 #include "debugoutput/debugmessageview.h"
 #include "debugoutput/keptmessages.h"
+#include "debugoutput/moduleoutput.h"
 #include "debugoutput/savedebuglines.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -31,9 +33,13 @@ constexpr int kClientWidth = 375;
 constexpr int kClientHeight = 474;
 constexpr int kFontPixels = 11;
 constexpr int kStatusBarHeight = 19;
+constexpr int kStatusSpacing = 12;
 constexpr int kBottomPanelHeight = 79;
 constexpr int kMinLevel = 1;
 constexpr int kMaxLevel = 5;
+// The count of dropped lines follows at the cadence of the view's scroll bar: under a flood
+// every line drops one, and a text set per line would cost more than the line.
+constexpr int kDroppedIntervalMs = 100;
 
 // Left edges as laid out in a panel of the window's full client width; the right-anchored
 // controls keep their distance from the panel's right edge.
@@ -153,11 +159,12 @@ void TfrmDebugMain::CreateControls() {
     lblDropped->setObjectName(QStringLiteral("lblDropped"));
     barStatus->addWidget(lblDropped, 1);
     lblDropped->hide();
-    // A flood drops a line with every line it adds: the text follows once per turn of the
-    // event loop, not once per line.
+    // A label of fixed size takes a new text without laying out the status bar again; its
+    // width follows the bar's (eventFilter).
+    barStatus->installEventFilter(this);
     droppedTimer_ = new QTimer(this);
     droppedTimer_->setSingleShot(true);
-    droppedTimer_->setInterval(0);
+    droppedTimer_->setInterval(kDroppedIntervalMs);
 
     formLayout_ = new QVBoxLayout(this);
     formLayout_->setContentsMargins(0, 0, 0, 0);
@@ -206,7 +213,7 @@ void TfrmDebugMain::AddKeptMessages() {
     droppedBeforeWindow_ = kept.dropped;
     messageCount += static_cast<int32_t>(kept.dropped);
     for (const crv415::KeptDebugMessage &message : kept.messages) {
-        AddMessageAt(message.text, kMinLevel, message.time);
+        AddMessageAt(message.text, message.time, message.continuesMessage);
     }
     if (kept.dropped > 0) {
         droppedTimer_->start();
@@ -217,23 +224,33 @@ void TfrmDebugMain::AddKeptMessages() {
 // numbered as they are, so that a crash takes nothing the window showed, and a user who
 // switched messages off or filtered them by level hears nothing of them anywhere.
 void TfrmDebugMain::AddMessage(const QString &text, int32_t level) {
-    if (const std::optional<QString> line = AddMessageAt(text, level, QTime::currentTime())) {
-        crv415::EchoDebugLine(*line);
+    if (Passes(level)) {
+        crv415::EchoDebugLine(AddMessageAt(text, crv415::LocalTimeNow(), false));
     }
 }
 
-std::optional<QString> TfrmDebugMain::AddMessageAt(const QString &text, int32_t level,
-                                                   const QTime &time) {
-    if (level > debugLevel || !messagesEnabled) {
-        return std::nullopt;
+// Not echoed: the module's output reached the terminal as the module wrote it.
+void TfrmDebugMain::AddModuleOutput(const QStringList &lines) {
+    if (!Passes(kMinLevel)) {
+        return;
     }
+    const QTime time = crv415::LocalTimeNow();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        AddMessageAt(lines[i], time, i > 0);
+    }
+}
+
+bool TfrmDebugMain::Passes(int32_t level) const {
+    return level <= debugLevel && messagesEnabled;
+}
+
+QString TfrmDebugMain::AddMessageAt(const QString &text, const QTime &time,
+                                    bool continuesMessage) {
     ++messageCount;
     QString line =
         crv415::FormatDebugLine(messageCount, text, showTimestamps, time, timeSeparator_);
-    const crv415::LinePlace place =
-        newestAtTop ? crv415::LinePlace::Top : crv415::LinePlace::Bottom;
-    const crv415::DebugLineStore::Added added = lines_.Add(line, place);
-    mmoMessages->LineAdded(added, place);
+    const crv415::DebugLineStore::Added added = lines_.Add(line, continuesMessage);
+    mmoMessages->LineAdded(added);
     if (added.droppedRow >= 0 && !droppedTimer_->isActive()) {
         droppedTimer_->start();
     }
@@ -261,6 +278,10 @@ void TfrmDebugMain::SetShowTimestamps(bool on) {
 void TfrmDebugMain::SetNewestAtTop(bool on) {
     newestAtTop = on;
     chkAddToTop->setChecked(on);
+    if (lines_.NewestAtTop() != on) {
+        lines_.SetNewestAtTop(on);
+        mmoMessages->Reset();
+    }
 }
 
 void TfrmDebugMain::chkEnableMessagesClick() {
@@ -315,6 +336,9 @@ bool TfrmDebugMain::eventFilter(QObject *watched, QEvent *event) {
     if (watched == pnlBottom && event->type() == QEvent::Resize) {
         AnchorRightControls();
     }
+    if (watched == barStatus && event->type() == QEvent::Resize) {
+        FitDroppedLabel();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -324,6 +348,15 @@ void TfrmDebugMain::AnchorRightControls() {
     btnSave->move(FromRight(kSaveLeft, width), btnSave->y());
     lblDebugLevel->move(FromRight(kLevelLabelLeft, width), lblDebugLevel->y());
     spnDebugLevel->move(FromRight(kLevelSpinnerLeft, width), spnDebugLevel->y());
+}
+
+// The room the status bar's layout has for its one widget, left of the size grip, less the
+// spacing the layout keeps around it.
+void TfrmDebugMain::FitDroppedLabel() {
+    const QWidget *grip = barStatus->findChild<QSizeGrip *>();
+    const int gripWidth = grip ? grip->sizeHint().width() : 0;
+    lblDropped->setFixedSize(std::max(0, barStatus->width() - gripWidth - kStatusSpacing),
+                             lblDropped->fontMetrics().height());
 }
 
 void TfrmDebugMain::ShowDropped() {
@@ -341,9 +374,31 @@ void PostDebugMessage(const QString &text) {
         return;
     }
     // The window starts with time stamps on and takes every kept message.
-    const QTime time = QTime::currentTime();
+    const QTime time = crv415::LocalTimeNow();
     const int32_t number =
         crv415::KeepDebugMessage(text, time, static_cast<size_t>(crv415::kDebugLineCapacity));
     crv415::EchoDebugLine(crv415::FormatDebugLine(number, text, true, time,
                                                   crv415::LocaleTimeSeparator(QLocale())));
 }
+
+namespace crv415 {
+
+void PostModuleOutput(const QByteArray &bytes, ModuleStream stream) {
+    const QStringList lines = ModuleOutputLines(bytes, stream);
+    if (frmDebugMain) {
+        frmDebugMain->AddModuleOutput(lines);
+        return;
+    }
+    const QTime time = crv415::LocalTimeNow();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        KeepDebugMessage(lines[i], time, static_cast<size_t>(kDebugLineCapacity), i > 0);
+    }
+}
+
+void CaptureModuleOutput() {
+    if (StartOutputCapture(PostModuleOutput)) {
+        SetDebugEcho(TerminalErrorStream());
+    }
+}
+
+} // namespace crv415

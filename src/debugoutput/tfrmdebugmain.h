@@ -4,11 +4,13 @@
 #include "debugoutput/debugmessageview.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QWidget>
 
 #include <cstdint>
 #include <optional>
+#include <functional>
 
 class QCheckBox;
 class QFrame;
@@ -35,6 +37,8 @@ inline constexpr qsizetype kDebugLineCapacity = 100000;
 // It holds at most a fixed number of lines, dropping the oldest and saying how many it
 // dropped; the numbering goes on regardless. Every line it shows is also echoed (debugecho.h).
 class TfrmDebugMain : public QWidget {
+    Q_OBJECT
+
 public:
     TfrmDebugMain();
     ~TfrmDebugMain() override;
@@ -46,6 +50,10 @@ public:
     // Shows the message as one line unless its level is above debugLevel or messages are
     // switched off; dropped messages take no number and are not echoed.
     void AddMessage(const QString &text, int32_t level);
+    // Shows what the module wrote to standard output or standard error as one message of
+    // level 1, a line each, numbered with the other messages and kept in reading order
+    // whichever end is newest.
+    void AddModuleOutput(const QStringList &lines);
     // Levels outside 1 to 5 are ignored.
     void SetDebugLevel(int32_t level);
     void SetMessagesEnabled(bool on);
@@ -96,10 +104,13 @@ private:
     void CreateControls();
     void ConnectHandlers();
     void AddKeptMessages();
-    // Returns the line shown, or nothing when the message was dropped.
-    std::optional<QString> AddMessageAt(const QString &text, int32_t level, const QTime &time);
+    // Whether a message of the level is shown rather than dropped.
+    bool Passes(int32_t level) const;
+    // Numbers, formats and stores one line; returns it.
+    QString AddMessageAt(const QString &text, const QTime &time, bool continuesMessage);
     // Keeps the controls anchored to the right at their distance from the panel's edge.
     void AnchorRightControls();
+    void FitDroppedLabel();
     void ShowDropped();
 
     crv415::DebugLineStore lines_{crv415::kDebugLineCapacity};

@@ -5,6 +5,7 @@
 #include "usercode/hostservices.h"
 
 #include "usercode/moduleguard.h"
+#include "usercode/outputcapture.h"
 #include "usercode/polylinepieces.h"
 #include "usercode/serviceinprogress.h"
 #include "usercode/servicehost.h"
@@ -165,6 +166,7 @@ void CRV415_CALL DebugPrint(const char *format, ...) {
     if (written < 0) {
         buffer[0] = '\0';
     }
+    ModuleOutputSoFar();
     if (host) {
         host->DebugPrint(QString::fromLocal8Bit(buffer));
     }

@@ -11,6 +11,7 @@
 
 #include "usercode/codeplace.h"
 #include "usercode/moduleexports.h"
+#include "usercode/outputcapture.h"
 #include "usercode/serviceinprogress.h"
 
 #include <cxxabi.h>
@@ -328,6 +329,7 @@ void Leave(double limit) {
     if (limit > 0) {
         TheWatchdog().Disarm();
     }
+    ModuleCallEnded();
 }
 
 QString Address(uintptr_t address) {
@@ -433,6 +435,7 @@ std::optional<ModuleFault> CallModule(void (*call)(void *), void *context) {
     static sigset_t callMask;
     pthread_sigmask(SIG_UNBLOCK, &neededSignals, &callMask);
     const double limit = timeoutSeconds;
+    ModuleCallBegins();
     if (sigsetjmp(jumpBack, 0) == 0) {
         timeoutPending.store(false, std::memory_order_relaxed);
         const uint32_t number = NextCallNumber();

@@ -14,6 +14,7 @@ private slots:
     void formatLine();
     void timeSeparator_data();
     void timeSeparator();
+    void localTimeNow();
 };
 
 void TestDebugLine::formatLine_data() {
@@ -41,6 +42,9 @@ void TestDebugLine::formatLine_data() {
         << 3 << "" << true << afternoon << QChar(u':') << "[14:05:09.042] 3: ";
     QTest::newRow("large number without group separators")
         << 1234567 << "x" << false << afternoon << QChar(u':') << "1234567: x";
+    QTest::newRow("the ends of the number's range")
+        << -2147483647 - 1 << "x" << false << afternoon << QChar(u':') << "-2147483648: x";
+    QTest::newRow("zero") << 0 << "x" << false << afternoon << QChar(u':') << "0: x";
     QTest::newRow("markup stays literal")
         << 1 << "<b>x</b> &amp;" << false << afternoon << QChar(u':') << "1: <b>x</b> &amp;";
     QTest::newRow("line breaks of every kind become blanks, one line results")
@@ -82,6 +86,22 @@ void TestDebugLine::timeSeparator() {
     QFETCH(QChar, separator);
 
     QCOMPARE(LocaleTimeSeparator(QLocale(locale)), separator);
+}
+
+// The cheap clock reads the local time the toolkit's clock reads, to the millisecond.
+void TestDebugLine::localTimeNow() {
+    for (int i = 0; i < 3; ++i) {
+        const QTime before = QTime::currentTime();
+        const QTime now = LocalTimeNow();
+        const QTime after = QTime::currentTime();
+        // Unless midnight passed between the readings.
+        if (before <= after) {
+            QVERIFY2(before <= now && now <= after,
+                     qPrintable(before.toString(u"HH:mm:ss.zzz") + u' ' +
+                                now.toString(u"HH:mm:ss.zzz")));
+        }
+        QTest::qWait(400);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDebugLine)

@@ -1,12 +1,21 @@
 // The Debug Output window: layout after creation, filters and numbering, where new lines go,
 // time stamps, the level spinner, hiding, messages printed before the window existed, the
-// bounded capacity, selecting and copying, saving, the echo, and a flood while shown.
+// bounded capacity, selecting and copying, saving, the echo, a flood while shown, what the
+// module writes to standard output and standard error, and what a screen reader is told.
 
 #include "debugoutput/debugecho.h"
 #include "debugoutput/debugmessageview.h"
 #include "debugoutput/keptmessages.h"
+#include "debugoutput/moduleoutput.h"
 #include "debugoutput/tfrmdebugmain.h"
 #include "testsupport.h"
+#include "usercode/hostservices.h"
+#include "usercode/moduleguard.h"
+#include "usercode/outputcapture.h"
+
+#include <QAccessible>
+#include <QSizeGrip>
+#include <QTemporaryFile>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +36,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <limits>
@@ -56,15 +67,17 @@ void CheckInvariants(const TfrmDebugMain &window) {
     QCOMPARE(window.edtDebugLevel->text(), QString::number(window.debugLevel));
 }
 
-// Steps: "add <level> <text>", "level <n>" (SetDebugLevel), "capacity <n>" (SetLineCapacity),
-// and clicks on the window's own controls: "enable", "top", "stamps" toggle their box, "clear"
-// presses Clear.
+// Steps: "add <level> <text>", "out <line>|<line>|..." (module output, one message),
+// "level <n>" (SetDebugLevel), "capacity <n>" (SetLineCapacity), and clicks on the window's own
+// controls: "enable", "top", "stamps" toggle their box, "clear" presses Clear.
 void RunSteps(TfrmDebugMain &window, const QStringList &steps) {
     for (const QString &step : steps) {
         const QString command = step.section(QLatin1Char(' '), 0, 0);
         if (command == QLatin1String("add")) {
             window.AddMessage(step.section(QLatin1Char(' '), 2),
                               step.section(QLatin1Char(' '), 1, 1).toInt());
+        } else if (command == QLatin1String("out")) {
+            window.AddModuleOutput(step.section(QLatin1Char(' '), 1).split(QLatin1Char('|')));
         } else if (command == QLatin1String("level")) {
             window.SetDebugLevel(step.section(QLatin1Char(' '), 1, 1).toInt());
         } else if (command == QLatin1String("capacity")) {
@@ -131,6 +144,10 @@ private slots:
     void floodWhileShown();
     void screenMatchesAFullRepaint_data();
     void screenMatchesAFullRepaint();
+    void moduleOutputLines_data();
+    void moduleOutputLines();
+    void moduleOutputIsCaptured();
+    void accessibleList();
 };
 
 void TestDebugOutput::initTestCase() {
@@ -207,10 +224,29 @@ void TestDebugOutput::steps_data() {
     QTest::newRow("newest at top puts the latest line first")
         << QStringList{"top", "add 1 a", "add 1 b", "add 1 c"}
         << QStringList{"3: c", "2: b", "1: a"} << 3;
-    QTest::newRow("switching newest at top leaves earlier lines and mixes the orders")
+    QTest::newRow("ticking newest at top shows every line newest first")
         << QStringList{"top", "add 1 a", "add 1 b", "top", "add 1 c", "add 1 d", "top",
                        "add 1 e"}
-        << QStringList{"5: e", "2: b", "1: a", "3: c", "4: d"} << 5;
+        << QStringList{"5: e", "4: d", "3: c", "2: b", "1: a"} << 5;
+    QTest::newRow("unticking newest at top shows every line oldest first")
+        << QStringList{"top", "add 1 a", "add 1 b", "top", "add 1 c"}
+        << QStringList{"1: a", "2: b", "3: c"} << 3;
+    QTest::newRow("module output is one message, its lines in reading order at the bottom")
+        << QStringList{"add 1 a", "out x|y|z", "add 1 b"}
+        << QStringList{"1: a", "2: x", "3: y", "4: z", "5: b"} << 5;
+    QTest::newRow("module output keeps its lines in reading order newest at top")
+        << QStringList{"top", "add 1 a", "out x|y|z", "add 1 b", "out v|w"}
+        << QStringList{"6: v", "7: w", "5: b", "2: x", "3: y", "4: z", "1: a"} << 7;
+    QTest::newRow("toggling keeps a message's lines in reading order")
+        << QStringList{"add 1 a", "out x|y", "top"} << QStringList{"2: x", "3: y", "1: a"}
+        << 3;
+    QTest::newRow("the oldest lines of a message go first, newest at top")
+        << QStringList{"capacity 3", "top", "add 1 a", "out x|y|z", "add 1 b"}
+        << QStringList{"5: b", "3: y", "4: z"} << 5;
+    QTest::newRow("a message longer than the capacity keeps its last lines")
+        << QStringList{"capacity 2", "top", "out w|x|y|z"} << QStringList{"3: y", "4: z"} << 4;
+    QTest::newRow("switched off, module output is dropped too")
+        << QStringList{"enable", "out x|y", "enable", "add 1 a"} << QStringList{"1: a"} << 1;
     QTest::newRow("past the capacity the oldest lines go and the numbering goes on")
         << QStringList{"capacity 3", "add 1 a", "add 1 b", "add 1 c", "add 1 d", "add 1 e"}
         << QStringList{"3: c", "4: d", "5: e"} << 5;
@@ -221,10 +257,10 @@ void TestDebugOutput::steps_data() {
         << QStringList{"capacity 3", "top",     "add 1 a", "add 1 b", "top",    "add 1 c",
                        "add 1 d",    "top",     "add 1 e", "add 1 f", "add 1 g"}
         << QStringList{"7: g", "6: f", "5: e"} << 7;
-    QTest::newRow("mixed orders keep the newest of both")
+    QTest::newRow("mixed orders keep the newest")
         << QStringList{"capacity 4", "top", "add 1 a", "add 1 b", "top", "add 1 c", "add 1 d",
                        "top", "add 1 e"}
-        << QStringList{"5: e", "2: b", "3: c", "4: d"} << 5;
+        << QStringList{"5: e", "4: d", "3: c", "2: b"} << 5;
     QTest::newRow("a lower capacity drops the oldest at once")
         << QStringList{"add 1 a", "add 1 b", "add 1 c", "capacity 2", "add 1 d"}
         << QStringList{"3: c", "4: d"} << 4;
@@ -510,6 +546,28 @@ void TestDebugOutput::droppedLinesAreCounted() {
              QStringLiteral("3 oldest lines dropped; the window keeps 2"));
     QCOMPARE(window->Lines().Dropped(), 3U);
 
+    // The label fills the status bar left of the size grip, and a longer count changes its
+    // text, not its place.
+    const QLabel *label = window->lblDropped;
+    const QRect placed = label->geometry();
+    const QSizeGrip *grip = window->barStatus->findChild<QSizeGrip *>();
+    QVERIFY(grip);
+    QVERIFY2(placed.right() < grip->geometry().left() && placed.left() >= 0 &&
+                 placed.width() > window->barStatus->width() / 2,
+             qPrintable(QStringLiteral("label %1,%2 %3 wide, grip at %4")
+                            .arg(placed.x())
+                            .arg(placed.y())
+                            .arg(placed.width())
+                            .arg(grip->geometry().left())));
+    for (int i = 0; i < 1000; ++i) {
+        window->AddMessage(QStringLiteral("more"), 1);
+    }
+    QTRY_COMPARE(window->lblDropped->text(),
+                 QStringLiteral("1,003 oldest lines dropped; the window keeps 2"));
+    QCoreApplication::processEvents();
+    QCOMPARE(label->geometry(), placed);
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= placed.width());
+
     RunSteps(*window, {"clear", "add 1 f"});
     QVERIFY(!window->lblDropped->isVisible());
     QCOMPARE(Lines(*window), QStringList{"1: f"});
@@ -645,7 +703,7 @@ void TestDebugOutput::saveWritesOldestFirst() {
     };
     RunSteps(*window, {"capacity 4", "top", "add 1 a", "add 1 b", "top", "add 1 c", "add 1 d",
                        "top", "add 1 e"});
-    QCOMPARE(Lines(*window), (QStringList{"5: e", "2: b", "3: c", "4: d"}));
+    QCOMPARE(Lines(*window), (QStringList{"5: e", "4: d", "3: c", "2: b"}));
 
     // Cancelled: nothing written.
     window->btnSave->click();
@@ -751,8 +809,8 @@ void TestDebugOutput::floodWhileShown() {
     const QString oldest = QStringLiteral("%1: sample %1").arg(kTotal - kCapacity + 1);
     QCOMPARE(newestAtTop ? lines.first() : lines.last(), newest);
     QCOMPARE(newestAtTop ? lines.last() : lines.first(), oldest);
-    QCOMPARE(window->lblDropped->text(),
-             QStringLiteral("7,000 oldest lines dropped; the window keeps 2,000"));
+    QTRY_COMPARE(window->lblDropped->text(),
+                 QStringLiteral("7,000 oldest lines dropped; the window keeps 2,000"));
 
     // The newest line is in view, and painted: its row has text-coloured pixels.
     const QScrollBar *bar = window->mmoMessages->verticalScrollBar();
@@ -812,10 +870,16 @@ void TestDebugOutput::screenMatchesAFullRepaint() {
         for (int i = 1; i <= 40; ++i) {
             window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
             QCoreApplication::processEvents();
-            // A few lines in one turn of the event loop as well.
+            // A few lines in one turn of the event loop as well, and a message of several
+            // lines, which newest at top goes between lines in view.
             if (i % 10 == 0) {
                 window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
                 window->AddMessage(QStringLiteral("line %1").arg(++number), 1);
+                QCoreApplication::processEvents();
+                window->AddModuleOutput({QStringLiteral("out %1").arg(number + 1),
+                                         QStringLiteral("out %1").arg(number + 2),
+                                         QStringLiteral("out %1").arg(number + 3)});
+                number += 3;
                 QCoreApplication::processEvents();
             }
             // Before the view is full, when it fills, and well after.
@@ -824,6 +888,133 @@ void TestDebugOutput::screenMatchesAFullRepaint() {
             }
         }
     }
+}
+
+void TestDebugOutput::moduleOutputLines_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("one line") << QByteArray("hello\n") << false << QStringList{"[stdout] hello"};
+    QTest::newRow("no line feed at the end is a line too")
+        << QByteArray("a\nb") << false << QStringList{"[stdout] a", "[stdout] b"};
+    QTest::newRow("CR LF ends a line, an empty line stays")
+        << QByteArray("a\r\n\nb\r\n") << true
+        << QStringList{"[stderr] a", "[stderr] ", "[stderr] b"};
+    QTest::newRow("UTF-8 is decoded") << QByteArray("x = \xc2\xb5m\n") << false
+                                      << QStringList{QStringLiteral("[stdout] x = \u00b5m")};
+}
+
+void TestDebugOutput::moduleOutputLines() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, error);
+    QFETCH(QStringList, lines);
+
+    QCOMPARE(crv415::ModuleOutputLines(bytes, error ? crv415::ModuleStream::Error
+                                                    : crv415::ModuleStream::Output),
+             lines);
+}
+
+// What a module prints with printf and on standard error shows between its DebugPrint
+// messages in the order it was written, still reaches the terminal, and is not lost when the
+// module faults right after; the program's own lines on standard error reach the terminal only.
+void TestDebugOutput::moduleOutputIsCaptured() {
+    QTemporaryFile terminal;
+    QVERIFY(terminal.open());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = dup(STDOUT_FILENO);
+    const int savedErr = dup(STDERR_FILENO);
+    dup2(terminal.handle(), STDOUT_FILENO);
+    dup2(terminal.handle(), STDERR_FILENO);
+    const bool started = crv415::StartOutputCapture(crv415::PostModuleOutput);
+
+    auto window = PlainWindow();
+    // The services act on a main window, which posts DebugPrint's messages here.
+    const crv415::test::MainWindowFixture main(crv415::test::MissingModule(), false);
+    auto *run = reinterpret_cast<void (*)(void *)>(crv415::test::FixtureExport(
+        crv415::test::FixtureModule(QStringLiteral("printing")), "Printing_Run"));
+    std::fputs("the program's own line\n", stderr);
+    const auto fault = crv415::CallModule(run, &crv415::HostServices);
+    std::fputs("another line of the program's\n", stderr);
+    const auto next = crv415::CallModule(+[] {});
+    const QStringList atBottom = Lines(*window);
+    window->SetNewestAtTop(true);
+    const QStringList atTop = Lines(*window);
+
+    crv415::StopOutputCapture();
+    dup2(savedOut, STDOUT_FILENO);
+    dup2(savedErr, STDERR_FILENO);
+    close(savedOut);
+    close(savedErr);
+
+    QVERIFY(started);
+    QVERIFY(fault && !fault->timedOut);
+    QVERIFY(!next);
+    QCOMPARE(atBottom, (QStringList{"1: [stdout] out one", "2: print two", "3: [stdout] out three",
+                                    "4: [stdout] out four, no line feed", "5: [stderr] err five"}));
+    QCOMPARE(atTop, (QStringList{"5: [stderr] err five", "3: [stdout] out three",
+                                 "4: [stdout] out four, no line feed", "2: print two",
+                                 "1: [stdout] out one"}));
+    terminal.seek(0);
+    const QByteArray passedOn = terminal.readAll();
+    // Standard output and standard error each in order; how the two mix on one file is not.
+    for (const char *written : {"out one\n", "out three\nout four, no line feed", "err five\n",
+                                "the program's own line\n", "another line of the program's\n"}) {
+        QVERIFY2(passedOn.contains(written), passedOn.constData());
+    }
+}
+
+// A screen reader finds a list with one item per line, in the order shown, whose items stay
+// with their lines when the order changes and report themselves gone when their line goes.
+void TestDebugOutput::accessibleList() {
+    auto window = PlainWindow();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    RunSteps(*window, {"add 1 a", "out x|y", "add 1 b"});
+    QCoreApplication::processEvents();
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(window->mmoMessages);
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::List);
+    QVERIFY(!list->text(QAccessible::Name).isEmpty());
+    auto itemTexts = [list] {
+        QStringList texts;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface *item = list->child(i);
+            [&] {
+                QVERIFY(item);
+                QCOMPARE(item->role(), QAccessible::ListItem);
+                QCOMPARE(item->parent(), list);
+                QCOMPARE(list->indexOfChild(item), i);
+            }();
+            texts.append(item ? item->text(QAccessible::Name) : QString());
+        }
+        return texts;
+    };
+    QCOMPARE(itemTexts(), Lines(*window));
+    QCOMPARE(list->childCount(), 4);
+
+    QAccessibleInterface *oldest = list->child(0);
+    const QRect rowOnScreen = oldest->rect();
+    QVERIFY(!rowOnScreen.isEmpty());
+    QCOMPARE(list->childAt(rowOnScreen.center().x(), rowOnScreen.center().y()), oldest);
+    QVERIFY(!oldest->state().selected);
+    QTest::mouseClick(window->mmoMessages->viewport(), Qt::LeftButton, {},
+                      window->mmoMessages->viewport()->mapFromGlobal(rowOnScreen.center()));
+    QVERIFY(oldest->state().selected);
+    QCOMPARE(list->focusChild(), oldest);
+
+    RunSteps(*window, {"top"});
+    QCOMPARE(itemTexts(), (QStringList{"4: b", "2: x", "3: y", "1: a"}));
+    QCOMPARE(list->indexOfChild(oldest), 3);
+    QCOMPARE(oldest->text(QAccessible::Name), QStringLiteral("1: a"));
+
+    RunSteps(*window, {"capacity 2"});
+    QVERIFY(!oldest->isValid());
+    QCOMPARE(list->indexOfChild(oldest), -1);
+    QCOMPARE(itemTexts(), (QStringList{"4: b", "3: y"}));
 }
 
 QTEST_MAIN(TestDebugOutput)

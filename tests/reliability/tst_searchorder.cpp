@@ -84,7 +84,15 @@ void TestSearchOrder::moduleFound() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("LD_LIBRARY_PATH"), libraryFolder);
+    // The program passes its standard output on through a process of its own, which may write
+    // the last of it just after the program ended: a file keeps what comes late.
+    const QString output = root.filePath(QStringLiteral("stdout.txt"));
+    auto written = [&output] {
+        QFile file(output);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    };
     QProcess process;
+    process.setStandardOutputFile(output);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingFolder);
     process.start(program, QStringList());
@@ -94,8 +102,7 @@ void TestSearchOrder::moduleFound() {
         QVERIFY2(process.waitForFinished(kTimeoutMs), "the program did not end");
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
-        QCOMPARE(QString::fromLocal8Bit(process.readAllStandardOutput()),
-                 QStringLiteral("loaded %1\n").arg(loaded));
+        QTRY_COMPARE(written(), QStringLiteral("loaded %1\n").arg(loaded));
         return;
     }
 
@@ -113,7 +120,7 @@ void TestSearchOrder::moduleFound() {
     QVERIFY2(errors.contains("usercode.so"), errors.constData());
     process.kill();
     QVERIFY(process.waitForFinished(kTimeoutMs));
-    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(written(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestSearchOrder)

@@ -82,15 +82,14 @@ Writer PictureWriter(bool large) {
 Writer DebugLinesWriter(bool large) {
     return {[](const QString &path) {
                 DebugLineStore lines(10);
-                lines.Add(QStringLiteral("the old line"), LinePlace::Bottom);
+                lines.Add(QStringLiteral("the old line"));
                 QVERIFY(SaveDebugLines(path, lines).isEmpty());
             },
             [large](const QString &path) {
                 const int count = large ? 4000 : 3;
                 DebugLineStore lines(count);
                 for (int i = 0; i < count; ++i) {
-                    lines.Add(QStringLiteral("line %1 of the module's messages").arg(i),
-                              LinePlace::Bottom);
+                    lines.Add(QStringLiteral("line %1 of the module's messages").arg(i));
                 }
                 return SaveDebugLines(path, lines);
             }};
