@@ -18,7 +18,7 @@ source_dir=$4
 version=$5
 appstream_id=$6
 
-for tool in ninja cc readelf nm dpkg dpkg-deb dpkg-shlibdeps file man \
+for tool in ninja cc readelf nm dpkg dpkg-deb dpkg-shlibdeps man \
     desktop-file-validate appstreamcli lintian timeout xmllint update-mime-database \
     xdg-mime gio; do
     if ! command -v "$tool" >/dev/null; then
