@@ -46,6 +46,7 @@ install(FILES
 install(FILES data/crv415.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/crv415.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES data/${CRV415_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES data/crv415-session.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 
 # The man page and the changelog are installed compressed, as Debian's policy
 # asks; gzip -n leaves the time stamp out so that builds are reproducible.

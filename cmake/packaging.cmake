@@ -1,6 +1,9 @@
 # `cpack -G DEB` builds the Debian package crv415 from what `cmake --install`
-# puts under /usr. Its dependencies come from the binaries (dpkg-shlibdeps);
-# the toolkit's X11 and offscreen platform plugins come with its GUI library.
+# puts under /usr. Its dependencies come from the binaries (dpkg-shlibdeps, run
+# by debiandepends.cmake); the toolkit's X11 and offscreen platform plugins
+# come with its GUI library. The package has no maintainer scripts: the
+# triggers of shared-mime-info, desktop-file-utils and man-db pick up its MIME
+# type, desktop entry and man page.
 set(CRV415_PACKAGE_MAINTAINER "CRV415 developers <crv415@example.org>"
   CACHE STRING "Maintainer named in the Debian package (\"Name <address>\")")
 
@@ -24,6 +27,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CRV415_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What building a module with the shipped CMake package takes: CMake, a C (or
+# C++) compiler with the C library's headers, and a build tool. Modules do not
+# use the toolkit.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cmake, gcc | c-compiler, libc6-dev | libc-dev, make | ninja-build")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/CRV415DebianDepends.cmake
+  INPUT ${PROJECT_SOURCE_DIR}/cmake/debiandepends.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CRV415DebianDepends.cmake)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A curve module to start from. It defines every routine the program calls,
  * and each draws something simple, so that the module shows on screen before
@@ -9,6 +10,9 @@
  *
  * While the program runs, edit this file and run `cmake --build build`: the
  * program reloads the module and keeps your points.
+ *
+ * The template is under the MIT licence, so the module you build from it is
+ * yours to license as you like.
  */
 #include <crv415/usercode.h>
 

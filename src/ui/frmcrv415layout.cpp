@@ -1,6 +1,7 @@
 #include "ui/frmcrv415layout.h"
 
 #include "core/parameterranges.h"
+#include "ui/aboutbox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -248,8 +249,7 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
                                      QKeySequence(Qt::CTRL | Qt::Key_T));
     actDebugToggleOutput->setCheckable(true);
     actHelpAbout = NewAction(window, "actHelpAbout", QStringLiteral("&About..."), QKeySequence());
-    // A command without a handler is greyed.
-    actHelpAbout->setEnabled(false);
+    QObject::connect(actHelpAbout, &QAction::triggered, window, &ShowAbout);
     actFileClear = NewAction(window, "actFileClear", QStringLiteral("&Clear"),
                              QKeySequence(Qt::CTRL | Qt::Key_Delete));
     actFileOpen = NewAction(window, "actFileOpen", QStringLiteral("&Open..."),

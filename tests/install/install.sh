@@ -2,8 +2,9 @@
 # The program as a user installs it and as a module author builds against it:
 # install into a temporary prefix, build the module template against that
 # prefix from outside the source tree, run the installed program on the result
-# and on its own reference module, validate the desktop files, then build the
-# Debian package and inspect it. Nothing is installed on the system.
+# and on its own reference module, validate the desktop files and the session
+# file type, check that a Release configuration hardens the binaries, then
+# build the Debian package and inspect it. Nothing is installed on the system.
 #
 #   install.sh CMAKE CPACK BUILD_DIR SOURCE_DIR VERSION APPSTREAM_ID
 #
@@ -17,8 +18,9 @@ source_dir=$4
 version=$5
 appstream_id=$6
 
-for tool in ninja cc readelf nm dpkg dpkg-deb dpkg-shlibdeps file man \
-    desktop-file-validate appstreamcli lintian timeout; do
+for tool in ninja cc readelf nm dpkg dpkg-deb dpkg-shlibdeps man \
+    desktop-file-validate appstreamcli lintian timeout xmllint update-mime-database \
+    xdg-mime gio; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed (scripts/install-deps test installs it)"
         exit 77
@@ -72,6 +74,7 @@ for file in \
     share/applications/crv415.desktop \
     share/icons/hicolor/scalable/apps/crv415.svg \
     "share/metainfo/$appstream_id.metainfo.xml" \
+    share/mime/packages/crv415-session.xml \
     share/man/man1/crv415.1.gz \
     share/doc/crv415/module-guide.md \
     share/doc/crv415/copyright \
@@ -147,9 +150,83 @@ run "desktop-file-validate rejects the desktop entry" \
 [[ ! -s "$work/run.log" ]] || fail "desktop-file-validate: $(cat "$work/run.log")"
 run "appstreamcli rejects the metainfo" \
     appstreamcli validate --no-net "$prefix/share/metainfo/$appstream_id.metainfo.xml"
+xpath() {
+    xmllint --xpath "$1" "$prefix/share/metainfo/$appstream_id.metainfo.xml"
+}
+[[ "$(xpath 'string(/component/project_license)')" == MIT ]] ||
+    fail "the metainfo does not name the MIT licence as the project's"
+[[ "$(xpath 'string(/component/provides/mediatype)')" == application/x-crv415-session ]] ||
+    fail "the metainfo does not name the session file type"
 man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
     "$prefix/share/man/man1/crv415.1.gz" 2>&1 >/dev/null)
 [[ -z "$man_warnings" ]] || fail "the man page has problems: $man_warnings"
+
+echo "== the session file type"
+mime_dir=$prefix/share/mime
+run "the MIME package file is not well-formed XML" xmllint --noout "$mime_dir/packages/crv415-session.xml"
+grep -qxF 'MimeType=application/x-crv415-session;' "$prefix/share/applications/crv415.desktop" ||
+    fail "the desktop entry does not declare the session file type"
+# The database built from this package file alone, searched before the system's, as a
+# desktop looks types up once the package's trigger has run update-mime-database.
+mime_env=(env "HOME=$work/home" "XDG_DATA_HOME=$work/home/no-data"
+    "XDG_DATA_DIRS=$prefix/share:/usr/share")
+run "update-mime-database rejects the MIME package file" \
+    "${mime_env[@]}" update-mime-database "$mime_dir"
+[[ ! -s "$work/run.log" ]] || fail "update-mime-database: $(cat "$work/run.log")"
+# Keys as the program writes them, in alphabetical order, each before the format name as long
+# as it can be: the format name is then as far from the start as it ever is.
+mkdir -p "$work/files"
+cat >"$work/files/session.crv415" <<'SESSION'
+{
+    "algorithm": "DrawPolynomial",
+    "approximationLevels": 10,
+    "degree": 10,
+    "displayPolyline": false,
+    "displayShells": false,
+    "displayedShell": 100,
+    "endpointContinuity": false,
+    "format": "crv415-session",
+    "knotText": "",
+    "points": [
+    ],
+    "tValues": 100,
+    "version": 1
+}
+SESSION
+cp "$work/files/session.crv415" "$work/files/session-without-suffix"
+echo '{ "format": "something-else" }' >"$work/files/other.json"
+# Outside a desktop session xdg-mime asks file(1), which knows nothing of this database;
+# as under GNOME it asks GIO, which reads it.
+filetype() {
+    "${mime_env[@]}" XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype "$work/files/$1"
+}
+for name in session.crv415 session-without-suffix other.json; do
+    expected=application/x-crv415-session
+    [[ "$name" == other.json ]] && expected=application/json
+    type=$(filetype "$name")
+    [[ "$type" == "$expected" ]] || fail "xdg-mime takes $name for '$type', not $expected"
+done
+
+echo "== hardening of a Release build"
+# Configured only: building it would take as long as the whole test. The commands that
+# would build the program and the reference module must carry the hardening flags.
+run "the Release configuration failed" "$cmake" -S "$source_dir" -B "$work/release" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCRV415_BUILD_TESTS=OFF
+for target in crv415 crv415_reference_module; do
+    ninja -C "$work/release" -t commands "$target" >"$work/commands"
+    compiles=$(grep -E ' -c [^ ]+\.(c|cpp)$' "$work/commands")
+    [[ -n "$compiles" ]] || fail "no compile commands for $target"
+    for flag in -fstack-protector-strong -D_FORTIFY_SOURCE=2; do
+        if grep -vqF -- " $flag " <<<"$compiles"; then
+            fail "$target is compiled without $flag"
+        fi
+    done
+    link=$(grep -E -- ' -o bin/(crv415|usercode\.so) ' "$work/commands")
+    [[ "$link" == *" -Wl,-z,relro,-z,now "* ]] || fail "$target is linked without -z relro -z now: $link"
+    if [[ "$target" == crv415 && "$link" != *" -pie "* ]]; then
+        fail "the program is not linked as a position-independent executable: $link"
+    fi
+done
 
 echo "== the Debian package"
 run "cpack failed" "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package"
@@ -171,6 +248,15 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
     [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] ||
         fail "Depends lacks $library: $depends"
 done
+# A module is built with CMake and a C compiler; the toolkit is not needed for that.
+recommends=$(field Recommends)
+[[ "$recommends" == *cmake* && "$recommends" == *gcc* && "$recommends" != *qt* ]] ||
+    fail "Recommends does not name what building a module takes: $recommends"
+# Nothing to run at installation: no library search path to refresh, and the MIME
+# database, the desktop entries and the man pages are updated by their own triggers.
+control_members=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vx '\./' | sort | tr '\n' ' ')
+[[ "$control_members" == "./control ./md5sums " ]] ||
+    fail "the package carries more than control and md5sums: $control_members"
 
 dpkg-deb -c "$deb" >"$work/contents"
 files=$(awk '{ print $6 }' "$work/contents")
@@ -182,6 +268,7 @@ for file in \
     ./usr/share/applications/crv415.desktop \
     ./usr/share/icons/hicolor/scalable/apps/crv415.svg \
     "./usr/share/metainfo/$appstream_id.metainfo.xml" \
+    ./usr/share/mime/packages/crv415-session.xml \
     ./usr/share/man/man1/crv415.1.gz \
     ./usr/share/doc/crv415/copyright \
     ./usr/share/doc/crv415/changelog.gz \
@@ -197,7 +284,23 @@ fi
 if awk '$2 != "root/root"' "$work/contents" | grep .; then
     fail "files in the package are not owned by root"
 fi
-run "lintian finds errors in the package" lintian --fail-on error "$deb"
+packaged() {
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO "$1"
+}
+packaged ./usr/share/doc/crv415/copyright >"$work/copyright"
+[[ "$(head -n 1 "$work/copyright")" == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    fail "the copyright file is not in Debian's machine-readable format"
+grep -qxF "License: Expat" "$work/copyright" || fail "the copyright file does not give the MIT (Expat) licence"
+for file in ./usr/include/crv415/usercode.h \
+    ./usr/share/doc/crv415/examples/module-template/template.c \
+    ./usr/share/doc/crv415/examples/module-template/CMakeLists.txt; do
+    [[ "$(packaged "$file" | head -n 1)" == *"SPDX-License-Identifier: MIT"* ]] ||
+        fail "$file does not begin with its licence identifier"
+done
+# Pedantic tags count too. What stays are notes (info): for a Debug build tree among them the
+# missing fortify and bind-now, which only the Release build's flags bring.
+run "lintian finds problems in the package" lintian --pedantic --display-info \
+    --fail-on error,warning,pedantic "$deb"
 cat "$work/run.log"
 
 echo "PASS"

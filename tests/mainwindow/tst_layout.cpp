@@ -74,6 +74,7 @@ private slots:
     void aMoveRepaintsTheCursorPanelAlone();
     void menusAndShortcuts();
     void exitClosesWindow();
+    void aboutShowsVersionAndLicence();
     void pressOnPanelsAddsNoPoint_data();
     void pressOnPanelsAddsNoPoint();
     void exceptionInHandlerIsShownAndLoopGoesOn();
@@ -292,7 +293,7 @@ void TestLayout::menusAndShortcuts() {
              QStringLiteral("Ctrl+T"));
     QVERIFY(!w->actDebugToggleOutput->isChecked());
     QCOMPARE(w->actHelpAbout->text(), QStringLiteral("&About..."));
-    QVERIFY(!w->actHelpAbout->isEnabled());
+    QVERIFY(w->actHelpAbout->isEnabled());
     QCOMPARE(w->actFileClear->text(), QStringLiteral("&Clear"));
     QCOMPARE(w->actFileClear->shortcut().toString(QKeySequence::PortableText),
              QStringLiteral("Ctrl+Del"));
@@ -316,6 +317,16 @@ void TestLayout::exitClosesWindow() {
     MainWindowFixture w(MissingModule());
     w->actFileExit->trigger();
     QVERIFY(!w->isVisible());
+}
+
+void TestLayout::aboutShowsVersionAndLicence() {
+    MainWindowFixture w(MissingModule());
+    w.capture.messages.clear();
+    w->actHelpAbout->trigger();
+    QCOMPARE(w.capture.messages.size(), 1);
+    const QString &about = w.capture.messages.first();
+    QVERIFY2(about.startsWith(QStringLiteral("CRV415 " CRV415_VERSION "\n")), qPrintable(about));
+    QVERIFY2(about.contains(QStringLiteral("MIT licence")), qPrintable(about));
 }
 
 void TestLayout::pressOnPanelsAddsNoPoint_data() {
@@ -344,7 +355,6 @@ void TestLayout::exceptionInHandlerIsShownAndLoopGoesOn() {
     QObject thrower;
     QObject::connect(w->actHelpAbout, &QAction::triggered, &thrower,
                      [] { throw std::runtime_error("handler failed"); });
-    w->actHelpAbout->setEnabled(true);
     // Through the event loop, where the application catches it.
     QMetaObject::invokeMethod(w->actHelpAbout, "trigger", Qt::QueuedConnection);
     QTRY_VERIFY(w.capture.messages.contains(QStringLiteral("handler failed")));
