@@ -27,7 +27,9 @@ bool Application::notify(QObject *receiver, QEvent *event) {
 }
 
 int RunProgram(const CommandLine &command) {
-    SetModuleTimeout(command.moduleTimeout);
+    if (command.moduleTimeout) {
+        SetModuleTimeout(*command.moduleTimeout);
+    }
     try {
         auto mainWindow =
             std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{command.modulePath});

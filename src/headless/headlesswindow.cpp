@@ -1,7 +1,7 @@
 #include "headless/headlesswindow.h"
 
-#include "app/commandline.h"
 #include "editor/drawingsurface.h"
+#include "headless/headlessoptions.h"
 #include "ui/messagebox.h"
 #include "usercode/moduleguard.h"
 
@@ -11,32 +11,14 @@
 
 namespace crv415 {
 
-namespace {
-
-QtMessageHandler previousHandler = nullptr;
-
-// The offscreen platform warns each time a window's size limits change, which the main window's
-// layout does as it is built; the warning says nothing to whoever reads the command's output.
-void LeaveOutPlatformNoise(QtMsgType type, const QMessageLogContext &context,
-                           const QString &message) {
-    if (type == QtWarningMsg &&
-        message == QLatin1String("This plugin does not support propagateSizeHints()")) {
-        return;
-    }
-    previousHandler(type, context, message);
-}
-
-} // namespace
-
-HeadlessWindow::HeadlessWindow(const CommandLine &command, QSize size) {
-    previousHandler = qInstallMessageHandler(LeaveOutPlatformNoise);
-    SetModuleTimeout(command.moduleTimeout);
+HeadlessWindow::HeadlessWindow(const ModuleOptions &module, QSize size) {
+    SetModuleTimeout(module.timeoutSeconds);
     SetMessageSink([this](const QString &text, const QString &detail) {
         messages_.append(text);
         std::fprintf(stderr, "crv415: %s%s\n", qPrintable(text),
                      detail.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + detail + u')'));
     });
-    window_ = std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{command.modulePath});
+    window_ = std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{module.path});
     window_->FormCreate();
     window_->resize(size);
     window_->show();
@@ -45,7 +27,6 @@ HeadlessWindow::HeadlessWindow(const CommandLine &command, QSize size) {
 HeadlessWindow::~HeadlessWindow() {
     window_.reset();
     SetMessageSink({});
-    qInstallMessageHandler(previousHandler);
 }
 
 QImage HeadlessWindow::Grab() const {

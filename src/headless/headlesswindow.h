@@ -9,14 +9,14 @@
 
 namespace crv415 {
 
-struct CommandLine;
+struct ModuleOptions;
 
 // The main window as the headless commands use it: made, created and shown on the offscreen
-// platform at the given size, with the module the command line names. What would be a box
+// platform at the given size, with the module the options name. What would be a box
 // goes to standard error instead, and is kept.
 class HeadlessWindow {
 public:
-    HeadlessWindow(const CommandLine &command, QSize size);
+    HeadlessWindow(const ModuleOptions &module, QSize size);
     ~HeadlessWindow();
     HeadlessWindow(const HeadlessWindow &) = delete;
     HeadlessWindow &operator=(const HeadlessWindow &) = delete;

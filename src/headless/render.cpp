@@ -1,12 +1,12 @@
 #include "headless/render.h"
 
-#include "app/commandline.h"
-#include "debugoutput/debugecho.h"
-#include "headless/headlesswindow.h"
-#include "session/picturefile.h"
-#include "session/sessionfile.h"
+#include "headless/childprocess.h"
+#include "headless/headlessoptions.h"
+#include "headless/picturetarget.h"
+#include "headless/renderworker.h"
+#include "headless/workerjob.h"
 
-#include <QImage>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -14,35 +14,53 @@ namespace crv415 {
 
 namespace {
 
+constexpr int kNotWritten = 1;
 constexpr int kMissing = 2;
 constexpr int kModuleFault = 3;
 
 } // namespace
 
-int RunRender(const CommandLine &command) {
-    SetDebugEcho(stdout);
-    const std::variant<SessionState, QString> read = ReadSessionFile(command.sessionPath);
-    if (const QString *problem = std::get_if<QString>(&read)) {
-        std::fprintf(stderr, "crv415: %s\n", qPrintable(*problem));
+int RunRender(const RenderOptions &options) {
+    const QByteArray format = PictureFormatFor(options.outputPath);
+    if (format.isEmpty()) {
+        std::fprintf(stderr, "crv415: %s: the suffix names no picture format this program writes (%s)\n",
+                     qPrintable(options.outputPath), qPrintable(SupportedPictureFormats()));
         return kMissing;
     }
-    HeadlessWindow window(command, command.windowSize);
-    if (!window->userCodeLoaded) {
+    const QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "crv415: no temporary folder for the worker: %s\n",
+                     qPrintable(folder.errorString()));
         return kMissing;
     }
-    if (!window->ApplySession(std::get<SessionState>(read), command.sessionPath)) {
+    WorkerJob job;
+    job.kind = WorkerJob::Kind::Render;
+    job.module = options.module;
+    job.sessionPath = options.sessionPath;
+    job.windowSize = options.windowSize;
+    job.resultsPath = folder.filePath(QStringLiteral("render.results"));
+    const QString jobPath = folder.filePath(QStringLiteral("render.job"));
+    const QString problem = WriteWorkerJob(jobPath, job);
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "crv415: cannot write %s: %s\n", qPrintable(jobPath), qPrintable(problem));
         return kMissing;
     }
-    const QImage picture = window.Grab();
-    // The line naming the fault went to standard error when it happened.
-    if (!window->FirstModuleFault().isEmpty()) {
+    // One scene: the guard's time limit stops a hang in the module's calls, and nothing else
+    // the module runs can be told apart from a slow start, so there is no stall limit here.
+    const ChildEnd end = RunWorkerProcess(jobPath, job.resultsPath, 0);
+    const std::optional<RenderOutcome> outcome = ReadRenderOutcome(job.resultsPath);
+    if (!outcome) {
+        std::fprintf(stderr, "crv415: the module %s\n", qPrintable(DescribeChildEnd(end)));
         return kModuleFault;
     }
-    const QString reason = WritePicture(command.outputPath, picture);
+    if (outcome->exitCode != 0) {
+        return outcome->exitCode;
+    }
+    const QString reason = WritePictureTo(options.outputPath, outcome->picture, format);
     if (!reason.isEmpty()) {
-        std::fprintf(stderr, "crv415: cannot write %s: %s\n", qPrintable(command.outputPath),
+        std::fprintf(stderr, "crv415: cannot write %s: %s\n", qPrintable(options.outputPath),
                      qPrintable(reason));
-        return 1;
+        return kNotWritten;
     }
     return 0;
 }

@@ -1,0 +1,79 @@
+#include "headless/childprocess.h"
+
+#include "headless/linecollapser.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cstdio>
+#include <cstring>
+
+namespace crv415 {
+
+namespace {
+
+constexpr int kPollMilliseconds = 100;
+
+} // namespace
+
+QString DescribeChildEnd(const ChildEnd &end) {
+    switch (end.kind) {
+    case ChildEnd::Kind::Exited:
+        return QStringLiteral("ended the process with exit code %1").arg(end.code);
+    case ChildEnd::Kind::Signalled:
+        return QStringLiteral("crashed: %1 (signal %2)")
+            .arg(QString::fromLocal8Bit(strsignal(end.code)))
+            .arg(end.code);
+    case ChildEnd::Kind::Stalled:
+        return QStringLiteral("made no progress for %1 s and was stopped").arg(end.stallSeconds);
+    case ChildEnd::Kind::NotStarted:
+        break;
+    }
+    return QStringLiteral("could not be started");
+}
+
+ChildEnd RunWorkerProcess(const QString &jobPath, const QString &watchedFile, double stallSeconds) {
+    LineCollapser toStandardError([](const QByteArray &line) {
+        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+        std::fflush(stderr);
+    });
+    QProcess worker;
+    worker.setProcessChannelMode(QProcess::MergedChannels);
+    worker.setInputChannelMode(QProcess::ForwardedInputChannel);
+    worker.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--internal-worker"), jobPath});
+    if (!worker.waitForStarted(-1)) {
+        return {ChildEnd::Kind::NotStarted, 0, 0};
+    }
+    QElapsedTimer sinceGrowth;
+    sinceGrowth.start();
+    qint64 lastSize = -1;
+    bool stalled = false;
+    while (worker.state() != QProcess::NotRunning) {
+        worker.waitForReadyRead(kPollMilliseconds);
+        toStandardError.Add(worker.readAll());
+        const qint64 size = QFileInfo(watchedFile).size();
+        if (size != lastSize) {
+            lastSize = size;
+            sinceGrowth.restart();
+        } else if (stallSeconds > 0 && !stalled &&
+                   static_cast<double>(sinceGrowth.elapsed()) > stallSeconds * 1000) {
+            stalled = true;
+            worker.kill();
+        }
+    }
+    worker.waitForFinished(-1);
+    toStandardError.Add(worker.readAll());
+    toStandardError.Finish();
+    if (stalled) {
+        return {ChildEnd::Kind::Stalled, 0, stallSeconds};
+    }
+    if (worker.exitStatus() == QProcess::CrashExit) {
+        return {ChildEnd::Kind::Signalled, worker.exitCode(), 0};
+    }
+    return {ChildEnd::Kind::Exited, worker.exitCode(), 0};
+}
+
+} // namespace crv415
