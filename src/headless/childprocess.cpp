@@ -35,10 +35,15 @@ QString DescribeChildEnd(const ChildEnd &end) {
 }
 
 ChildEnd RunWorkerProcess(const QString &jobPath, const QString &watchedFile, double stallSeconds) {
+    // Flushed once per piece read rather than per line: a module printing a flood of lines
+    // would otherwise cost a system call for each.
     LineCollapser toStandardError([](const QByteArray &line) {
         std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-        std::fflush(stderr);
     });
+    const auto pass = [&](const QByteArray &piece) {
+        toStandardError.Add(piece);
+        std::fflush(stderr);
+    };
     QProcess worker;
     worker.setProcessChannelMode(QProcess::MergedChannels);
     worker.setInputChannelMode(QProcess::ForwardedInputChannel);
@@ -49,11 +54,18 @@ ChildEnd RunWorkerProcess(const QString &jobPath, const QString &watchedFile, do
     }
     QElapsedTimer sinceGrowth;
     sinceGrowth.start();
+    QElapsedTimer sinceLook;
+    sinceLook.start();
     qint64 lastSize = -1;
     bool stalled = false;
     while (worker.state() != QProcess::NotRunning) {
         worker.waitForReadyRead(kPollMilliseconds);
-        toStandardError.Add(worker.readAll());
+        pass(worker.readAll());
+        // A worker printing a flood wakes this loop for every few lines.
+        if (sinceLook.elapsed() < kPollMilliseconds) {
+            continue;
+        }
+        sinceLook.restart();
         const qint64 size = QFileInfo(watchedFile).size();
         if (size != lastSize) {
             lastSize = size;
@@ -65,8 +77,9 @@ ChildEnd RunWorkerProcess(const QString &jobPath, const QString &watchedFile, do
         }
     }
     worker.waitForFinished(-1);
-    toStandardError.Add(worker.readAll());
+    pass(worker.readAll());
     toStandardError.Finish();
+    std::fflush(stderr);
     if (stalled) {
         return {ChildEnd::Kind::Stalled, 0, stallSeconds};
     }
