@@ -36,12 +36,6 @@ struct ModuleRun {
     std::vector<std::optional<RoutineEnd>> ends;
 };
 
-// Allows for a module that hangs outside a guarded call (in a static constructor, say), where
-// only the worker's lack of progress tells.
-double StallSeconds(const ModuleOptions &module) {
-    return module.timeoutSeconds > 0 ? 3 * module.timeoutSeconds + 10 : 0;
-}
-
 // After a worker the module ended, the next one starts after the routine that was running, so
 // that every routine still gets its verdict.
 ModuleRun RunModule(const ModuleOptions &module, bool pictures, const QTemporaryDir &folder,

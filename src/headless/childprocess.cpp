@@ -1,5 +1,6 @@
 #include "headless/childprocess.h"
 
+#include "headless/headlessoptions.h"
 #include "headless/linecollapser.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,10 @@ namespace {
 constexpr int kPollMilliseconds = 100;
 
 } // namespace
+
+double StallSeconds(const ModuleOptions &module) {
+    return module.timeoutSeconds > 0 ? 3 * module.timeoutSeconds + 10 : 0;
+}
 
 QString DescribeChildEnd(const ChildEnd &end) {
     switch (end.kind) {

@@ -4,6 +4,8 @@
 
 namespace crv415 {
 
+struct ModuleOptions;
+
 // How a worker process ended.
 struct ChildEnd {
     enum class Kind {
@@ -19,6 +21,11 @@ struct ChildEnd {
     int code = 0;
     double stallSeconds = 0;
 };
+
+// How long a worker may go without adding to its results before it is stopped: a module can
+// hang outside the guarded calls (in a static constructor, say), where only the worker's lack
+// of progress tells. Three times the time limit and 10 s; none without a time limit.
+double StallSeconds(const ModuleOptions &module);
 
 // "ended the process with exit code 3", "crashed: Segmentation fault (signal 11)", ...
 QString DescribeChildEnd(const ChildEnd &end);

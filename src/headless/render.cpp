@@ -45,9 +45,8 @@ int RunRender(const RenderOptions &options) {
         std::fprintf(stderr, "crv415: cannot write %s: %s\n", qPrintable(jobPath), qPrintable(problem));
         return kMissing;
     }
-    // One scene: the guard's time limit stops a hang in the module's calls, and nothing else
-    // the module runs can be told apart from a slow start, so there is no stall limit here.
-    const ChildEnd end = RunWorkerProcess(jobPath, job.resultsPath, 0);
+    // The worker writes its outcome at the end: the limit covers the whole render.
+    const ChildEnd end = RunWorkerProcess(jobPath, job.resultsPath, StallSeconds(options.module));
     const std::optional<RenderOutcome> outcome = ReadRenderOutcome(job.resultsPath);
     if (!outcome) {
         std::fprintf(stderr, "crv415: the module %s\n", qPrintable(DescribeChildEnd(end)));
