@@ -130,12 +130,14 @@ DrawnPixels DrawnPixels::FromPicture(const QImage &picture, uint32_t background)
     const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
     DrawnPixels drawn(pixels.size());
     const QRgb opaqueBackground = background | 0xff000000u;
+    // Runs once per scene and module in a check: plain pointers, no call per pixel.
+    const size_t width = static_cast<size_t>(pixels.width());
+    uint8_t *flags = drawn.flags_.data();
     for (int y = 0; y < pixels.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            if ((line[x] | 0xff000000u) != opaqueBackground) {
-                drawn.Set(x, y);
-            }
+        uint8_t *row = flags + static_cast<size_t>(y) * width;
+        for (size_t x = 0; x < width; ++x) {
+            row[x] = (line[x] | 0xff000000u) != opaqueBackground ? 1 : 0;
         }
     }
     return drawn;
@@ -143,10 +145,12 @@ DrawnPixels DrawnPixels::FromPicture(const QImage &picture, uint32_t background)
 
 void DrawnPixels::Clear(const QRect &area) {
     const QRect inside = area.intersected(QRect(QPoint(0, 0), size_));
+    if (inside.isEmpty()) {
+        return;
+    }
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            flags_[Index(x, y)] = 0;
-        }
+        const auto row = flags_.begin() + static_cast<std::ptrdiff_t>(Index(inside.left(), y));
+        std::fill(row, row + inside.width(), uint8_t{0});
     }
 }
 
@@ -156,10 +160,11 @@ bool DrawnPixels::Empty() const {
 
 std::vector<uint32_t> DrawnPixels::Indices() const {
     std::vector<uint32_t> indices;
-    for (size_t i = 0; i < flags_.size(); ++i) {
-        if (flags_[i] != 0) {
-            indices.push_back(static_cast<uint32_t>(i));
-        }
+    const uint8_t *begin = flags_.data();
+    const uint8_t *end = begin + flags_.size();
+    for (const uint8_t *flag = std::find(begin, end, uint8_t{1}); flag != end;
+         flag = std::find(flag + 1, end, uint8_t{1})) {
+        indices.push_back(static_cast<uint32_t>(flag - begin));
     }
     return indices;
 }
