@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <cstdio>
+#include <future>
 
 namespace crv415 {
 
@@ -39,7 +39,7 @@ struct ModuleRun {
 // After a worker the module ended, the next one starts after the routine that was running, so
 // that every routine still gets its verdict.
 ModuleRun RunModule(const ModuleOptions &module, bool pictures, const QTemporaryDir &folder,
-                    const QString &tag) {
+                    const QString &tag, bool passOutput) {
     ModuleRun run;
     run.side.path = module.path.value_or(QStringLiteral("usercode.so"));
     const size_t sceneCount = CheckScenes().size();
@@ -58,7 +58,8 @@ ModuleRun RunModule(const ModuleOptions &module, bool pictures, const QTemporary
             run.side.loadError = QStringLiteral("cannot write %1: %2").arg(jobPath, problem);
             return run;
         }
-        const ChildEnd end = RunWorkerProcess(jobPath, job.resultsPath, StallSeconds(module));
+        const ChildEnd end =
+            RunWorkerProcess(jobPath, job.resultsPath, StallSeconds(module), passOutput);
         WorkerRecords records = ReadRecords(job.resultsPath);
         const QString ending = QStringLiteral("the module ") + DescribeChildEnd(end);
         if (attempt == 0) {
@@ -189,7 +190,7 @@ CheckReport Report(const CheckOptions &options, const ModuleRun &module,
         report.reference =
             reference ? reference->side
                       : ModuleSide{*options.referencePath, false,
-                                   QStringLiteral("not run, since the module could not be loaded")};
+                                   QStringLiteral("not run")};
     }
     if (!module.side.loaded || (reference && !reference->side.loaded)) {
         return report;
@@ -217,11 +218,18 @@ int RunCheck(const CheckOptions &options) {
         module.side.loadError =
             QStringLiteral("no temporary folder for the worker: ") + folder.errorString();
     } else {
+        // The two modules run at the same time, each in workers of its own.
+        std::future<ModuleRun> referenceRun;
+        if (options.referencePath) {
+            referenceRun = std::async(std::launch::async, [&] {
+                return RunModule(ModuleOptions{options.referencePath, options.module.timeoutSeconds},
+                                 true, folder, QStringLiteral("reference"), false);
+            });
+        }
         module = RunModule(options.module, options.referencePath.has_value(), folder,
-                           QStringLiteral("module"));
-        if (options.referencePath && module.side.loaded) {
-            reference = RunModule(ModuleOptions{options.referencePath, options.module.timeoutSeconds},
-                                  true, folder, QStringLiteral("reference"));
+                           QStringLiteral("module"), true);
+        if (referenceRun.valid()) {
+            reference = referenceRun.get();
         }
     }
     const CheckReport report = Report(options, module, reference);

@@ -39,7 +39,8 @@ QString DescribeChildEnd(const ChildEnd &end) {
     return QStringLiteral("could not be started");
 }
 
-ChildEnd RunWorkerProcess(const QString &jobPath, const QString &watchedFile, double stallSeconds) {
+ChildEnd RunWorkerProcess(const QString &jobPath, const QString &watchedFile, double stallSeconds,
+                          bool passOutput) {
     // Flushed once per piece read rather than per line: a module printing a flood of lines
     // would otherwise cost a system call for each.
     LineCollapser toStandardError([](const QByteArray &line) {
@@ -51,6 +52,9 @@ ChildEnd RunWorkerProcess(const QString &jobPath, const QString &watchedFile, do
     };
     QProcess worker;
     worker.setProcessChannelMode(QProcess::MergedChannels);
+    if (!passOutput) {
+        worker.setStandardOutputFile(QProcess::nullDevice());
+    }
     worker.setInputChannelMode(QProcess::ForwardedInputChannel);
     worker.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--internal-worker"), jobPath});

@@ -34,6 +34,9 @@ QString DescribeChildEnd(const ChildEnd &end);
 // output or standard error (the module's own lines among it) passes to standard error
 // through a LineCollapser, never to standard output, which belongs to the command's result.
 // stallSeconds > 0: the worker is killed once watchedFile has not grown for that long.
-ChildEnd RunWorkerProcess(const QString &jobPath, const QString &watchedFile, double stallSeconds);
+// passOutput false: what the worker prints is dropped (a reference module's lines are nobody's
+// concern in the report on a student's module).
+ChildEnd RunWorkerProcess(const QString &jobPath, const QString &watchedFile, double stallSeconds,
+                          bool passOutput = true);
 
 } // namespace crv415
