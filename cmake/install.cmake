@@ -67,6 +67,7 @@ if(CRV415_GZIP)
   add_custom_target(crv415_compressed_docs ALL DEPENDS ${crv415_man_page} ${crv415_changelog})
 endif()
 install(FILES ${crv415_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES docs/module-guide.md data/copyright ${crv415_changelog}
+install(FILES docs/module-guide.md docs/grading.md docs/check-format.md docs/session-format.md
+  data/copyright ${crv415_changelog}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/module-template DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -32,7 +32,9 @@ int RunProgram(const CommandLine &command) {
     DialogPrompts dialogs;
     SetPrompts(&dialogs);
     CaptureModuleOutput();
-    SetModuleTimeout(command.moduleTimeout);
+    if (command.moduleTimeout) {
+        SetModuleTimeout(*command.moduleTimeout);
+    }
     try {
         auto mainWindow =
             std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{command.modulePath});

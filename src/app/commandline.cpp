@@ -1,52 +1,73 @@
 #include "app/commandline.h"
 #include "usercode/moduleguard.h"
 
+#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace crv415 {
 
 namespace {
 
 constexpr int kLargestSide = 16384;
+constexpr qsizetype kNameColumn = 28;
+constexpr qsizetype kLineWidth = 79;
 
-// The toolkit reads these from the same command line; they are no concern of the program's.
-const QStringList kToolkitOptionsWithValue{
-    QStringLiteral("platform"),   QStringLiteral("platformpluginpath"),
-    QStringLiteral("platformtheme"), QStringLiteral("plugin"),
-    QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowtitle"),
-    QStringLiteral("qwindowicon"), QStringLiteral("style"),
-    QStringLiteral("stylesheet"), QStringLiteral("session"),
-    QStringLiteral("display"),    QStringLiteral("geometry"),
-    QStringLiteral("title"),      QStringLiteral("name")};
-const QStringList kToolkitFlags{QStringLiteral("reverse"), QStringLiteral("widgetcount"),
-                                QStringLiteral("sync"), QStringLiteral("nograb"),
-                                QStringLiteral("dograb")};
+const QString kRender = QStringLiteral("render");
+const QString kCheck = QStringLiteral("check");
 
-QStringList WithoutToolkitOptions(const QStringList &arguments) {
-    QStringList kept;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (i == 0 || !argument.startsWith(QLatin1Char('-')) || argument == QStringLiteral("--")) {
-            kept.append(argument);
-            continue;
-        }
-        QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
-        const bool inlineValue = name.contains(QLatin1Char('='));
-        name = name.section(QLatin1Char('='), 0, 0);
-        if (kToolkitOptionsWithValue.contains(name)) {
-            if (!inlineValue) {
-                ++i;
-            }
-        } else if (!kToolkitFlags.contains(name)) {
-            kept.append(argument);
-        }
+struct Options {
+    QCommandLineOption module{QStringLiteral("module"),
+                              QStringLiteral("Load the module from PATH (any file name) instead of "
+                                             "searching for usercode.so beside the program."),
+                              QStringLiteral("PATH")};
+    QCommandLineOption timeout{
+        QStringLiteral("module-timeout"),
+        QStringLiteral("Stop a call into the module that runs longer than SECONDS, a number of 0 "
+                       "or more (0: no limit). Default 3 in the window, 10 for render and check."),
+        QStringLiteral("SECONDS")};
+    QCommandLineOption output{
+        QStringList{QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("render: write the picture to OUT, in the format its suffix names (png, jpg, "
+                       "bmp, ...; png without a suffix). A FIFO or a device is written into, "
+                       "- is standard output."),
+        QStringLiteral("OUT")};
+    QCommandLineOption size{QStringLiteral("size"),
+                            QStringLiteral("render: the window's size, each side 1 to 16384 "
+                                           "(default 800x600)."),
+                            QStringLiteral("WxH")};
+    QCommandLineOption json{QStringLiteral("json"),
+                            QStringLiteral("check: print the report as one JSON document, in every "
+                                           "case (see check-format.md).")};
+    QCommandLineOption reference{
+        QStringLiteral("reference"),
+        QStringLiteral("check: compare what every routine draws with what the same routine of "
+                       "the module REF draws (usually the reference module installed with the "
+                       "program)."),
+        QStringLiteral("REF")};
+    QCommandLineOption tolerance{
+        QStringLiteral("tolerance"),
+        QStringLiteral("check: the largest distance in pixels between the two drawings that "
+                       "still matches, 0 or more (default 1)."),
+        QStringLiteral("PX")};
+    QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Print this help and exit.")};
+    QCommandLineOption version{QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Print the version and exit.")};
+    // A headless command's worker process: this program started again by the command.
+    QCommandLineOption worker{QStringLiteral("internal-worker"), QString(), QStringLiteral("JOB")};
+
+    Options() { worker.setFlags(QCommandLineOption::HiddenFromHelp); }
+
+    QList<QCommandLineOption> All() const {
+        return {module, timeout, output, size, json, reference, tolerance, help, version, worker};
     }
-    return kept;
-}
+};
 
 CommandLine Error(const QString &text) {
     CommandLine command;
@@ -55,69 +76,158 @@ CommandLine Error(const QString &text) {
     return command;
 }
 
+bool IsOneOf(const QString &argument, const QCommandLineOption &option) {
+    for (const QString &name : option.names()) {
+        if (argument == QLatin1Char('-') + name || argument == QStringLiteral("--") + name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// "--module PATH": the next argument is the option's value, not a command or a session.
+bool TakesNextArgument(const QString &argument, const Options &options) {
+    if (argument.contains(QLatin1Char('='))) {
+        return false;
+    }
+    const QList<QCommandLineOption> all = options.All();
+    return std::any_of(all.begin(), all.end(), [&](const QCommandLineOption &option) {
+        return !option.valueName().isEmpty() && IsOneOf(argument, option);
+    });
+}
+
+std::optional<double> NonNegativeNumber(const QString &text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString OptionNames(const QCommandLineOption &option) {
+    QStringList names;
+    for (const QString &name : option.names()) {
+        names.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
+    }
+    QString text = names.join(QStringLiteral(", "));
+    if (!option.valueName().isEmpty()) {
+        text += QLatin1Char(' ') + option.valueName();
+    }
+    return text;
+}
+
+// The description wrapped into the column after the names.
+QString OptionHelp(const QCommandLineOption &option) {
+    const QString names = QStringLiteral("  ") + OptionNames(option);
+    const QString indent(kNameColumn, QLatin1Char(' '));
+    QString text = names.size() < kNameColumn ? names.leftJustified(kNameColumn)
+                                               : names + QLatin1Char('\n') + indent;
+    qsizetype column = kNameColumn;
+    bool lineEmpty = true;
+    for (const QString &word : option.description().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!lineEmpty && column + 1 + word.size() > kLineWidth) {
+            text += QLatin1Char('\n') + indent;
+            column = kNameColumn;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            text += QLatin1Char(' ');
+            ++column;
+        }
+        text += word;
+        column += word.size();
+        lineEmpty = false;
+    }
+    return text + QLatin1Char('\n');
+}
+
 } // namespace
 
+Startup ScanCommandLine(const QStringList &arguments) {
+    const Options options;
+    bool headless = false;
+    bool commandSeen = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QStringLiteral("--")) {
+            break;
+        }
+        if (IsOneOf(argument, options.help)) {
+            return Startup::Help;
+        }
+        if (IsOneOf(argument, options.version)) {
+            return Startup::Version;
+        }
+        if (IsOneOf(argument.section(QLatin1Char('='), 0, 0), options.worker)) {
+            headless = true;
+        }
+        if (argument.startsWith(QLatin1Char('-'))) {
+            i += TakesNextArgument(argument, options) ? 1 : 0;
+        } else if (!commandSeen) {
+            commandSeen = true;
+            headless = headless || argument == kRender || argument == kCheck;
+        }
+    }
+    return headless ? Startup::Headless : Startup::Window;
+}
+
 CommandLine ParseCommandLine(const QStringList &arguments) {
+    const Options options;
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption module(QStringLiteral("module"), QString(), QStringLiteral("PATH"));
-    const QCommandLineOption timeout(QStringLiteral("module-timeout"), QString(), QStringLiteral("SECONDS"));
-    const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
-                                    QStringLiteral("OUT.png"));
-    const QCommandLineOption size(QStringLiteral("size"), QString(), QStringLiteral("WxH"));
-    const QCommandLineOption json(QStringLiteral("json"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({module, timeout, output, size, json, help, version});
-    if (!parser.parse(WithoutToolkitOptions(arguments))) {
+    parser.addOptions(options.All());
+    if (!parser.parse(arguments)) {
         return Error(parser.errorText());
     }
-    if (parser.isSet(help)) {
-        CommandLine command;
+    CommandLine command;
+    if (parser.isSet(options.help)) {
         command.mode = CommandLine::Mode::Help;
         return command;
     }
-    if (parser.isSet(version)) {
-        CommandLine command;
+    if (parser.isSet(options.version)) {
         command.mode = CommandLine::Mode::Version;
         return command;
     }
-
-    CommandLine command;
-    if (parser.isSet(module)) {
-        const QString path = parser.value(module);
+    if (parser.isSet(options.worker)) {
+        command.mode = CommandLine::Mode::Worker;
+        command.workerJob = parser.value(options.worker);
+        return command;
+    }
+    if (parser.isSet(options.module)) {
+        const QString path = parser.value(options.module);
         if (path.isEmpty()) {
             return Error(QStringLiteral("--module needs the path of a module"));
         }
         command.modulePath = QFileInfo(path).absoluteFilePath();
     }
-    if (parser.isSet(timeout)) {
-        bool ok = false;
-        command.moduleTimeout = parser.value(timeout).toDouble(&ok);
-        if (!ok || !std::isfinite(command.moduleTimeout) || command.moduleTimeout < 0 ||
-            command.moduleTimeout > kMaxModuleTimeoutSeconds) {
-            return Error(QStringLiteral("--module-timeout needs a number of seconds from 0 to 1000000: ") +
-                         parser.value(timeout));
+    if (parser.isSet(options.timeout)) {
+        command.moduleTimeout = NonNegativeNumber(parser.value(options.timeout));
+        if (!command.moduleTimeout || *command.moduleTimeout > kMaxModuleTimeoutSeconds) {
+            return Error(
+                QStringLiteral("--module-timeout needs a number of seconds from 0 to 1000000: ") +
+                parser.value(options.timeout));
         }
     }
 
     QStringList positional = parser.positionalArguments();
     const QString verb = positional.value(0);
-    if (verb == QStringLiteral("render")) {
+    if (verb == kRender) {
         command.mode = CommandLine::Mode::Render;
         positional.removeFirst();
-    } else if (verb == QStringLiteral("check")) {
+    } else if (verb == kCheck) {
         command.mode = CommandLine::Mode::Check;
         positional.removeFirst();
     }
     const bool render = command.mode == CommandLine::Mode::Render;
     const bool check = command.mode == CommandLine::Mode::Check;
 
-    if (!render && (parser.isSet(output) || parser.isSet(size))) {
+    if (!render && (parser.isSet(options.output) || parser.isSet(options.size))) {
         return Error(QStringLiteral("-o and --size belong to the render command"));
     }
-    if (!check && parser.isSet(json)) {
-        return Error(QStringLiteral("--json belongs to the check command"));
+    if (!check && (parser.isSet(options.json) || parser.isSet(options.reference) ||
+                   parser.isSet(options.tolerance))) {
+        return Error(QStringLiteral("--json, --reference and --tolerance belong to the check command"));
     }
     if (check && !positional.isEmpty()) {
         return Error(QStringLiteral("check takes no file: ") + positional.front());
@@ -126,25 +236,45 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         return Error(QStringLiteral("more than one session file: ") + positional.join(u' '));
     }
     command.sessionPath = positional.value(0);
-    command.json = parser.isSet(json);
+    command.json = parser.isSet(options.json);
 
+    if (check) {
+        if (parser.isSet(options.reference)) {
+            const QString path = parser.value(options.reference);
+            if (path.isEmpty()) {
+                return Error(QStringLiteral("--reference needs the path of a module"));
+            }
+            command.referencePath = QFileInfo(path).absoluteFilePath();
+        }
+        if (parser.isSet(options.tolerance)) {
+            if (!command.referencePath) {
+                return Error(QStringLiteral("--tolerance needs --reference"));
+            }
+            const std::optional<double> tolerance = NonNegativeNumber(parser.value(options.tolerance));
+            if (!tolerance) {
+                return Error(QStringLiteral("--tolerance needs a number of pixels, 0 or more: ") +
+                             parser.value(options.tolerance));
+            }
+            command.tolerance = *tolerance;
+        }
+    }
     if (render) {
         if (command.sessionPath.isEmpty()) {
             return Error(QStringLiteral("render needs a session file"));
         }
-        command.outputPath = parser.value(output);
+        command.outputPath = parser.value(options.output);
         if (command.outputPath.isEmpty()) {
-            return Error(QStringLiteral("render needs -o OUT.png"));
+            return Error(QStringLiteral("render needs -o OUT"));
         }
-        if (parser.isSet(size)) {
+        if (parser.isSet(options.size)) {
             static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
-            const auto match = pattern.match(parser.value(size));
+            const auto match = pattern.match(parser.value(options.size));
             const int width = match.hasMatch() ? match.captured(1).toInt() : 0;
             const int height = match.hasMatch() ? match.captured(2).toInt() : 0;
             if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide) {
                 return Error(QStringLiteral("--size needs WIDTHxHEIGHT, each 1 to %1: %2")
                                  .arg(kLargestSide)
-                                 .arg(parser.value(size)));
+                                 .arg(parser.value(options.size)));
             }
             command.windowSize = QSize(width, height);
         }
@@ -153,34 +283,43 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
 }
 
 QString UsageText() {
-    return QStringLiteral(
+    QString text = QStringLiteral(
         "Usage: crv415 [--module PATH] [--module-timeout SECONDS] [SESSION]\n"
-        "       crv415 render SESSION -o OUT.png [--module PATH] [--size WxH]\n"
-        "       crv415 check [--module PATH] [--json]\n"
+        "       crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout SECONDS]\n"
+        "       crv415 check [--reference REF [--tolerance PX]] [--json] [--module PATH]\n"
+        "                    [--module-timeout SECONDS]\n"
         "\n"
         "Place control points with the mouse and see a curve module of your own draw\n"
-        "through them. SESSION is a .crv415 file saved by File > Save.\n"
+        "through them. SESSION is a .crv415 file saved by File > Save. The toolkit's own\n"
+        "options (-platform NAME, -style NAME, ...) are taken as well.\n"
         "\n"
-        "Options:\n"
-        "  --module PATH             load the module from PATH (any file name) instead of\n"
-        "                            searching for usercode.so beside the program\n"
-        "  --module-timeout SECONDS  interrupt a call into the module that runs longer\n"
-        "                            (default 3; 0 turns the limit off)\n"
-        "  -h, --help                print this help and exit\n"
-        "  -v, --version             print the version and exit\n"
+        "Commands that need no display (each runs the module in a process of its own):\n"
+        "  render    draw the session's drawing area into a picture\n"
+        "  check     run every routine of the module over a fixed set of scenes and give\n"
+        "            each a verdict; with --reference, compare what it draws\n"
         "\n"
-        "Commands that need no display:\n"
-        "  render SESSION -o OUT.png draw the session's drawing area into a PNG file\n"
-        "    --size WxH              the window's size (default 800x600)\n"
-        "                            exit 0; 2 when the module or the session's algorithm is\n"
-        "                            missing; 3 when the module faults or hangs\n"
-        "  check                     run every routine of the module over a fixed set of\n"
-        "                            scenes and report what each did\n"
-        "    --json                  the report as JSON instead of a table\n"
-        "                            exit 0 when no routine faulted or hung, 1 otherwise,\n"
-        "                            2 when the module cannot be loaded\n"
+        "Options:\n");
+    const Options options;
+    for (const QCommandLineOption &option : options.All()) {
+        if (!(option.flags() & QCommandLineOption::HiddenFromHelp)) {
+            text += OptionHelp(option);
+        }
+    }
+    text += QStringLiteral(
         "\n"
-        "A wrong option or argument prints this text on standard error and exits 2.\n");
+        "Exit codes:\n"
+        "  crv415            0; 2 for a wrong option or argument (this text then goes\n"
+        "                    to standard error)\n"
+        "  --help, --version 0; 1 when standard output cannot be written\n"
+        "  render            0 written; 1 the picture cannot be written; 2 the session\n"
+        "                    file, the module or the session's algorithm is missing or\n"
+        "                    unreadable, or OUT's suffix names no format; 3 the module\n"
+        "                    faulted, hung or ended the process\n"
+        "  check             0 every routine matches (without --reference: the module has\n"
+        "                    a routine and none faulted or hung); 1 otherwise; 2 the module\n"
+        "                    or the reference cannot be loaded; 3 the report cannot be\n"
+        "                    written\n");
+    return text;
 }
 
 } // namespace crv415

@@ -8,40 +8,46 @@
 
 namespace crv415 {
 
-// What the program was asked to do. Every option, its range and its error:
+// What the program was asked to do. The options, their ranges and their errors are described
+// once, in the parser's own option descriptions (commandline.cpp), which --help prints:
 //
 //   crv415 [--module PATH] [--module-timeout SECONDS] [SESSION]
-//   crv415 render SESSION -o OUT.png [--module PATH] [--size WxH] [--module-timeout SECONDS]
-//   crv415 check [--module PATH] [--json] [--module-timeout SECONDS]
+//   crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout SECONDS]
+//   crv415 check [--reference REF [--tolerance PX]] [--json] [--module PATH] [--module-timeout SECONDS]
 //   crv415 --help | --version
 //
-// --module PATH            the module's file (any name) instead of the search
-// --module-timeout SECONDS how long one call into the module may run, a number >= 0 (0: no
-//                          limit); default 3
-// SESSION                  a session file to open (render: required)
-// -o, --output OUT.png     render: the PNG file to write (required)
-// --size WxH               render: the window's size, each 1..16384; default 800x600
-// --json                   check: the report as JSON
-//
-// The toolkit's own options (-platform NAME, -style NAME, -display NAME, ...) are left to it.
+// The toolkit's own options (-platform NAME, -style NAME, -qmljsdebugger=..., ...) are taken by
+// the application object before the program's parser sees the arguments.
 struct CommandLine {
-    enum class Mode { Window, Render, Check, Help, Version, Error };
+    enum class Mode { Window, Render, Check, Worker, Help, Version, Error };
 
     Mode mode = Mode::Window;
     std::optional<QString> modulePath;
-    double moduleTimeout = 3;
+    // Unset: the default of the mode.
+    std::optional<double> moduleTimeout;
     QString sessionPath;
     QString outputPath;
     QSize windowSize{800, 600};
     bool json = false;
+    std::optional<QString> referencePath;
+    double tolerance = 1;
+    // Mode::Worker: the job file a headless command handed over.
+    QString workerJob;
     // Mode::Error: what was wrong, in one line.
     QString error;
 };
 
-// arguments as the program received them, its own name first.
+// What the arguments ask for, as far as it decides how the toolkit starts: read before the
+// application object exists, so that --help and --version need no display and the headless
+// commands can choose the offscreen platform.
+enum class Startup { Help, Version, Headless, Window };
+Startup ScanCommandLine(const QStringList &arguments);
+
+// arguments as the application object leaves them (its own options taken out), the program's
+// name first.
 CommandLine ParseCommandLine(const QStringList &arguments);
 
-// The text of --help.
+// The text of --help, built from the parser's option descriptions.
 QString UsageText();
 
 } // namespace crv415

@@ -1,13 +1,22 @@
 #include "app/application.h"
 #include "app/commandline.h"
+#include "core/programoutput.h"
 #include "headless/check.h"
+#include "headless/headlessoptions.h"
+#include "headless/quietmessages.h"
 #include "headless/render.h"
+#include "headless/standardoutput.h"
+#include "headless/workerjob.h"
 
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kNotWritten = 1;
 
 QStringList Arguments(int argc, char **argv) {
     QStringList arguments;
@@ -17,34 +26,74 @@ QStringList Arguments(int argc, char **argv) {
     return arguments;
 }
 
+int UsageError(const QString &error) {
+    crv415::PrintProgramLine(error);
+    std::fprintf(stderr, "\n%s", qPrintable(crv415::UsageText()));
+    return kUsageError;
+}
+
+crv415::ModuleOptions ModuleOptionsFrom(const crv415::CommandLine &command) {
+    crv415::ModuleOptions module;
+    module.path = command.modulePath;
+    module.timeoutSeconds = command.moduleTimeout.value_or(crv415::kHeadlessModuleTimeout);
+    return module;
+}
+
+int RunHeadless(const crv415::CommandLine &command) {
+    using Mode = crv415::CommandLine::Mode;
+    switch (command.mode) {
+    case Mode::Render:
+        return crv415::RunRender({ModuleOptionsFrom(command), command.sessionPath,
+                                  command.outputPath, command.windowSize});
+    case Mode::Check:
+        return crv415::RunCheck({ModuleOptionsFrom(command), command.json, command.referencePath,
+                                 command.tolerance});
+    case Mode::Worker:
+        return crv415::RunWorker(command.workerJob);
+    case Mode::Error:
+        return UsageError(command.error);
+    default:
+        return UsageError(QStringLiteral("a command that needs no display was expected"));
+    }
+}
+
 } // namespace
 
-// The command line is read before the toolkit starts, so that --help, --version and a wrong
-// option need no display; the headless commands choose the offscreen platform themselves.
+// The command line is scanned before the toolkit starts, so that --help and --version need no
+// display and the headless commands can choose the offscreen platform; the application object
+// then takes the toolkit's own options, and the program's parser reads what is left.
 int main(int argc, char **argv) {
-    using Mode = crv415::CommandLine::Mode;
-    const crv415::CommandLine command = crv415::ParseCommandLine(Arguments(argc, argv));
-    switch (command.mode) {
-    case Mode::Help:
-        std::fputs(qPrintable(crv415::UsageText()), stdout);
-        return 0;
-    case Mode::Version:
-        std::printf("crv415 %s\n", CRV415_VERSION);
-        return 0;
-    case Mode::Error:
-        std::fprintf(stderr, "crv415: %s\n\n%s", qPrintable(command.error),
-                     qPrintable(crv415::UsageText()));
-        return 2;
-    case Mode::Render:
-    case Mode::Check: {
+    using Startup = crv415::Startup;
+    const Startup startup = crv415::ScanCommandLine(Arguments(argc, argv));
+    if (startup != Startup::Window) {
+        // A closed pipe is then a write error with a message, not a silent end.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+    switch (startup) {
+    case Startup::Help:
+        return crv415::WriteStandardOutput(crv415::UsageText().toLocal8Bit()) ? 0 : kNotWritten;
+    case Startup::Version:
+        return crv415::WriteStandardOutput(QByteArrayLiteral("crv415 " CRV415_VERSION "\n"))
+                   ? 0
+                   : kNotWritten;
+    case Startup::Headless: {
+        crv415::QuietToolkitMessages();
         qputenv("QT_QPA_PLATFORM", "offscreen");
         crv415::Application application(argc, argv);
-        return command.mode == Mode::Render ? crv415::RunRender(command)
-                                            : crv415::RunCheck(command);
+        return RunHeadless(crv415::ParseCommandLine(QCoreApplication::arguments()));
     }
-    case Mode::Window:
+    case Startup::Window:
         break;
     }
     crv415::Application application(argc, argv);
-    return crv415::RunProgram(command);
+    const crv415::CommandLine command = crv415::ParseCommandLine(QCoreApplication::arguments());
+    switch (command.mode) {
+    case crv415::CommandLine::Mode::Window:
+        return crv415::RunProgram(command);
+    case crv415::CommandLine::Mode::Error:
+        return UsageError(command.error);
+    default:
+        // A command the scan took for a session file's place, after the toolkit's options.
+        return RunHeadless(command);
+    }
 }

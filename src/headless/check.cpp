@@ -1,89 +1,244 @@
 #include "headless/check.h"
 
-#include "app/commandline.h"
-#include "debugoutput/debugecho.h"
-#include "editor/drawingsurface.h"
+#include "compare/drawingdistance.h"
+#include "headless/checkrecords.h"
 #include "headless/checkreport.h"
 #include "headless/checkscenes.h"
-#include "headless/headlesswindow.h"
-#include "usercode/hostservices.h"
-#include "usercode/modulehost.h"
-#include "usercode/usermodule.h"
+#include "headless/childprocess.h"
+#include "headless/headlessoptions.h"
+#include "headless/standardoutput.h"
+#include "headless/workerjob.h"
 
-#include <QAction>
+#include <QTemporaryDir>
 
-#include <cstdio>
+#include <cmath>
+#include <future>
 
 namespace crv415 {
 
 namespace {
 
-constexpr QSize kWindowSize(800, 600);
-constexpr int kNotLoaded = 2;
+constexpr int kNotWritten = 3;
 
-void RunRoutine(TfrmCRV415 &window, const std::vector<CheckScene> &scenes,
-                RoutineReport &report) {
-    for (const CheckScene &scene : scenes) {
-        SessionState state = scene.state;
-        state.algorithm = report.name;
-        // Choosing the routine again runs it even after a fault in an earlier scene.
-        window.ApplySession(state, scene.name);
-        ModuleDrawCounts counts;
-        CountModuleDrawing(&counts);
-        const uint64_t linesBefore = PostedDebugMessageCount();
-        // Painted now, into an image of its own, whether or not the platform shows anything.
-        window.Surface()->grab();
-        CountModuleDrawing(nullptr);
-        ++report.scenesRun;
-        report.vertices += counts.vertices;
-        report.verticesOutside += counts.outside;
-        report.debugLines += PostedDebugMessageCount() - linesBefore;
-        const QString fault = window.Host().Suspension();
-        if (fault.isEmpty()) {
-            report.callNanoseconds.push_back(window.Host().LastRoutineNanoseconds());
-        } else if (window.Host().SuspendedByTimeout()) {
-            ++report.hangs;
-            report.firstHang = fault;
-            report.firstHangScene = scene.name;
-            // Every further scene could cost the whole time limit again.
-            return;
-        } else {
-            ++report.faults;
-            if (report.firstFault.isEmpty()) {
-                report.firstFault = fault;
-                report.firstFaultScene = scene.name;
+// How the worker of one routine ended early, when it did.
+struct RoutineEnd {
+    QString text;
+    int scene = -1;
+    bool stalled = false;
+};
+
+// Everything the workers of one module reported, over as many workers as it took.
+struct ModuleRun {
+    ModuleSide side;
+    WorkerHeader header;
+    // [routine][scene]
+    std::vector<std::vector<std::optional<SceneResult>>> results;
+    std::vector<std::optional<RoutineEnd>> ends;
+};
+
+// After a worker the module ended, the next one starts after the routine that was running, so
+// that every routine still gets its verdict.
+ModuleRun RunModule(const ModuleOptions &module, bool pictures, const QTemporaryDir &folder,
+                    const QString &tag, bool passOutput) {
+    ModuleRun run;
+    run.side.path = module.path.value_or(QStringLiteral("usercode.so"));
+    const size_t sceneCount = CheckScenes().size();
+    int first = 0;
+    for (int attempt = 0;; ++attempt) {
+        WorkerJob job;
+        job.kind = WorkerJob::Kind::Check;
+        job.module = module;
+        job.firstRoutine = first;
+        job.pictures = pictures;
+        const QString name = QStringLiteral("%1-%2").arg(tag).arg(attempt);
+        job.resultsPath = folder.filePath(name + QStringLiteral(".results"));
+        const QString jobPath = folder.filePath(name + QStringLiteral(".job"));
+        const QString problem = WriteWorkerJob(jobPath, job);
+        if (!problem.isEmpty()) {
+            run.side.loadError = QStringLiteral("cannot write %1: %2").arg(jobPath, problem);
+            return run;
+        }
+        const ChildEnd end =
+            RunWorkerProcess(jobPath, job.resultsPath, StallSeconds(module), passOutput);
+        WorkerRecords records = ReadRecords(job.resultsPath);
+        const QString ending = QStringLiteral("the module ") + DescribeChildEnd(end);
+        if (attempt == 0) {
+            if (!records.hasHeader) {
+                run.side.loadError = ending + QStringLiteral(" while it was being loaded");
+                return run;
+            }
+            run.header = records.header;
+            run.side.loaded = records.header.loaded;
+            run.side.loadError = records.header.loadError;
+            if (records.header.loaded) {
+                run.side.path = records.header.module;
+            }
+            if (!run.side.loaded) {
+                return run;
+            }
+            run.results.assign(static_cast<size_t>(run.header.routines.size()),
+                               std::vector<std::optional<SceneResult>>(sceneCount));
+            run.ends.resize(static_cast<size_t>(run.header.routines.size()));
+        }
+        for (SceneResult &result : records.results) {
+            if (result.routine >= 0 && static_cast<size_t>(result.routine) < run.results.size() &&
+                result.scene >= 0 && static_cast<size_t>(result.scene) < sceneCount) {
+                run.results[static_cast<size_t>(result.routine)][static_cast<size_t>(result.scene)] =
+                    std::move(result);
             }
         }
+        if (records.finished) {
+            return run;
+        }
+        // The routine that was running takes the blame; with none started yet, the next one.
+        int blamed = first;
+        int scene = -1;
+        if (!records.starts.empty()) {
+            blamed = records.starts.back().routine;
+            scene = records.starts.back().scene;
+        } else {
+            while (blamed < run.header.exported.size() && !run.header.exported[blamed]) {
+                ++blamed;
+            }
+        }
+        if (blamed < 0 || blamed >= run.header.routines.size()) {
+            return run;
+        }
+        run.ends[static_cast<size_t>(blamed)] =
+            RoutineEnd{ending, scene, end.kind == ChildEnd::Kind::Stalled};
+        first = blamed + 1;
     }
+}
+
+RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_t number,
+                      const std::vector<CheckScene> &scenes) {
+    RoutineReport routine;
+    routine.name = module.header.routines[static_cast<qsizetype>(number)];
+    routine.found = module.header.exported[static_cast<qsizetype>(number)];
+    if (!routine.found) {
+        return routine;
+    }
+    for (size_t scene = 0; scene < scenes.size(); ++scene) {
+        const std::optional<SceneResult> &result = module.results[number][scene];
+        if (!result) {
+            continue;
+        }
+        ++routine.scenesRun;
+        routine.vertices += result->vertices;
+        routine.verticesOutside += result->verticesOutside;
+        routine.debugLines += result->debugLines;
+        if (result->hang) {
+            ++routine.hangs;
+            routine.firstHang = result->fault;
+            routine.firstHangScene = scenes[scene].name;
+        } else if (!result->fault.isEmpty()) {
+            if (routine.faults++ == 0) {
+                routine.firstFault = result->fault;
+                routine.firstFaultScene = scenes[scene].name;
+            }
+        } else {
+            routine.callNanoseconds.push_back(result->nanoseconds);
+        }
+        if (!reference || !result->fault.isEmpty()) {
+            continue;
+        }
+        const std::optional<SceneResult> &theirs = reference->results[number][scene];
+        if (!theirs || !theirs->fault.isEmpty() || theirs->pictureSize != result->pictureSize) {
+            continue;
+        }
+        ++routine.scenesCompared;
+        // The same pixels: nothing to measure, and the usual case for a routine that is right.
+        if (result->drawn == theirs->drawn) {
+            continue;
+        }
+        const DrawnPixels ours = DrawnPixels::FromIndices(result->pictureSize, result->drawn);
+        const DrawingDistance distance = MeasureDrawingDistance(
+            ours, DrawnPixels::FromIndices(theirs->pictureSize, theirs->drawn));
+        if (distance.pixels > routine.largestDistance) {
+            routine.largestDistance = distance.pixels;
+            routine.largestDistanceScene = scenes[scene].name;
+            routine.drewNothing = std::isinf(distance.pixels) && ours.Empty();
+        }
+    }
+    if (const std::optional<RoutineEnd> &end = module.ends[number]) {
+        const QString text = QStringLiteral("%1 stopped: %2").arg(routine.name, end->text);
+        const QString scene = end->scene >= 0 ? scenes[static_cast<size_t>(end->scene)].name
+                                              : QStringLiteral("before its first scene");
+        if (end->stalled) {
+            ++routine.hangs;
+            routine.firstHang = text;
+            routine.firstHangScene = scene;
+        } else if (routine.faults++ == 0) {
+            routine.firstFault = text;
+            routine.firstFaultScene = scene;
+        }
+    }
+    if (reference) {
+        const qsizetype index = static_cast<qsizetype>(number);
+        routine.inReference = index < reference->header.exported.size() &&
+                              reference->header.exported[index];
+    }
+    return routine;
+}
+
+CheckReport Report(const CheckOptions &options, const ModuleRun &module,
+                   const std::optional<ModuleRun> &reference) {
+    CheckReport report;
+    report.tolerance = options.tolerance;
+    report.module = module.side;
+    if (options.referencePath) {
+        report.reference =
+            reference ? reference->side
+                      : ModuleSide{*options.referencePath, false,
+                                   QStringLiteral("not run")};
+    }
+    if (!module.side.loaded || (reference && !reference->side.loaded)) {
+        return report;
+    }
+    report.userInitExported = module.header.userInitExported;
+    report.userInitFault = module.header.userInitFault;
+    report.userInitLines = module.header.userInitLines;
+    report.userInitPrinted = module.header.userInitPrinted;
+    const std::vector<CheckScene> scenes = CheckScenes();
+    for (size_t number = 0; number < module.results.size(); ++number) {
+        report.routines.push_back(
+            Routine(module, reference ? &*reference : nullptr, number, scenes));
+    }
+    return report;
 }
 
 } // namespace
 
-int RunCheck(const CommandLine &command) {
-    SetDebugEcho(nullptr);
-    HeadlessWindow window(command, kWindowSize);
-    if (!window->Host().userCodeLoaded) {
-        return kNotLoaded;
-    }
-    CheckReport report;
-    report.module = window->Host().Module()->SourcePath();
-    report.userInitFault = window->Host().FirstModuleFault();
-    const std::vector<CheckScene> scenes = CheckScenes();
-    for (size_t number = 0; number < window->Host().userAlgorithms.size(); ++number) {
-        RoutineReport routine;
-        routine.name = QString::fromLatin1(window->Host().algorithms[number].name);
-        routine.found = window->Host().userAlgorithms[number].routine != nullptr;
-        if (routine.found) {
-            RunRoutine(*window, scenes, routine);
-        }
-        report.routines.push_back(std::move(routine));
-    }
-    if (command.json) {
-        std::fputs(FormatCheckJson(report).constData(), stdout);
+int RunCheck(const CheckOptions &options) {
+    const QTemporaryDir folder;
+    ModuleRun module;
+    std::optional<ModuleRun> reference;
+    if (!folder.isValid()) {
+        module.side.path = options.module.path.value_or(QStringLiteral("usercode.so"));
+        module.side.loadError =
+            QStringLiteral("no temporary folder for the worker: ") + folder.errorString();
     } else {
-        std::fputs(qPrintable(FormatCheckTable(report)), stdout);
+        // The two modules run at the same time, each in workers of its own.
+        std::future<ModuleRun> referenceRun;
+        if (options.referencePath) {
+            referenceRun = std::async(std::launch::async, [&] {
+                return RunModule(ModuleOptions{options.referencePath, options.module.timeoutSeconds},
+                                 true, folder, QStringLiteral("reference"), false);
+            });
+        }
+        module = RunModule(options.module, options.referencePath.has_value(), folder,
+                           QStringLiteral("module"), true);
+        if (referenceRun.valid()) {
+            reference = referenceRun.get();
+        }
     }
-    return report.Clean() ? 0 : 1;
+    const CheckReport report = Report(options, module, reference);
+    const QByteArray text = options.json ? FormatCheckJson(report)
+                                         : FormatCheckTable(report).toLocal8Bit();
+    if (!WriteStandardOutput(text)) {
+        return kNotWritten;
+    }
+    return report.ExitCode();
 }
 
 } // namespace crv415

@@ -2,13 +2,35 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace crv415 {
 
-// What `crv415 check` found out about one routine.
+// The version of the JSON document check --json prints (docs/check-format.md). Raised when a
+// key changes meaning or goes away; new keys keep it.
+constexpr int kCheckFormatVersion = 1;
+
+// What `crv415 check` says about one routine.
+enum class Verdict {
+    // Without --reference: ran every scene without a fault or a hang.
+    Ran,
+    // With --reference: draws within the tolerance of the reference in every scene.
+    Matches,
+    Differs,
+    // Not exported by the module.
+    Missing,
+    Faulted,
+    Hung,
+    // With --reference: the reference does not provide the routine, so it is not graded.
+    NotInReference,
+};
+
+QString VerdictName(Verdict verdict);
+
 struct RoutineReport {
     QString name;
     // False when the module does not export the routine; nothing else is filled in then.
@@ -16,7 +38,9 @@ struct RoutineReport {
     int scenesRun = 0;
     int faults = 0;
     int hangs = 0;
-    // The first fault and the first hang ("DrawSpline stopped: ...") and their scenes.
+    // The first fault and the first hang ("DrawSpline stopped: ...") and their scenes. A
+    // worker process the module ended counts as a fault, one that stopped making progress as
+    // a hang.
     QString firstFault;
     QString firstFaultScene;
     QString firstHang;
@@ -26,22 +50,46 @@ struct RoutineReport {
     uint64_t vertices = 0;
     uint64_t verticesOutside = 0;
     uint64_t debugLines = 0;
+    // With --reference: whether the reference provides the routine, in how many scenes both
+    // drew without a fault, and the largest distance between their drawings (infinite when
+    // one drew nothing where the other drew) with its scene.
+    bool inReference = false;
+    int scenesCompared = 0;
+    double largestDistance = 0;
+    QString largestDistanceScene;
+    // Set when the distance is infinite: the module drew nothing there (rather than the reference).
+    bool drewNothing = false;
 
     qint64 MedianNanoseconds() const;
     qint64 WorstNanoseconds() const;
+    Verdict Decide(bool comparing, double tolerance) const;
+};
+
+struct ModuleSide {
+    QString path;
+    bool loaded = false;
+    // Why it could not be loaded.
+    QString loadError;
 };
 
 struct CheckReport {
-    QString module;
+    ModuleSide module;
+    std::optional<ModuleSide> reference;
+    double tolerance = 1;
+    bool userInitExported = false;
     // The fault or hang of UserInit, or empty.
     QString userInitFault;
+    uint64_t userInitLines = 0;
+    QStringList userInitPrinted;
     std::vector<RoutineReport> routines;
 
-    // Nothing faulted or hung.
-    bool Clean() const;
+    // 0: every routine the reference provides matches it (without a reference: the module
+    // has a routine, and nothing faulted or hung); 1 otherwise; 2 when the module or the
+    // reference cannot be loaded.
+    int ExitCode() const;
 };
 
-// A table for a terminal, one row per routine, then a line for each first fault and hang.
+// A table for a terminal, one row per routine with its verdict, then a line for each problem.
 QString FormatCheckTable(const CheckReport &report);
 // The same as a JSON document.
 QByteArray FormatCheckJson(const CheckReport &report);

@@ -105,6 +105,9 @@ std::vector<CheckScene> CheckScenes() {
             scene.state.levels = parameters.levels;
             scene.state.displayShells = parameters.shells;
             scene.state.endpointContinuity = parameters.continuity;
+            // The window's own control polygon would hide a routine that draws nothing, or
+            // draws the polygon itself, from the comparison with a reference.
+            scene.state.displayPolyline = false;
             scenes.push_back(std::move(scene));
         }
     }

@@ -19,7 +19,7 @@ struct CheckScene {
 // collinear, negative and far-off ones among them, each under parameter sets that between
 // them take T values 1, 2 and 100, degrees 1, 3 and 10, levels 1 and 10, knot sequences
 // empty, uniform, repeated and near the 32-bit limits, shells on and off, Endpoint
-// Continuity on and off.
+// Continuity on and off; the control polygon is not shown.
 std::vector<CheckScene> CheckScenes();
 
 } // namespace crv415

@@ -10,15 +10,14 @@
 
 namespace crv415 {
 
-struct CommandLine;
+struct ModuleOptions;
 
-// The main window as the headless commands use it: made, created and shown on
-// the offscreen platform at the given size, with the module the command line
-// names. What would be a box goes to standard error instead, and is kept; a
-// question is answered No and a file dialog cancelled.
+// The main window as the headless commands use it: made, created and shown on the offscreen
+// platform at the given size, with the module the options name. What would be a box goes to
+// standard error instead, and is kept; a question is answered No and a file dialog cancelled.
 class HeadlessWindow final : public Prompts {
 public:
-    HeadlessWindow(const CommandLine &command, QSize size);
+    HeadlessWindow(const ModuleOptions &module, QSize size);
     ~HeadlessWindow() override;
     HeadlessWindow(const HeadlessWindow &) = delete;
     HeadlessWindow &operator=(const HeadlessWindow &) = delete;
@@ -29,6 +28,7 @@ public:
     // The drawing area, painted now.
     QImage Grab() const;
 
+    // What the boxes said, each with its detail in brackets.
     const QStringList &Messages() const { return messages_; }
 
     void Message(const QString &text, const QString &detail, bool error) override;

@@ -1,13 +1,13 @@
 #include "headless/render.h"
 
-#include "app/commandline.h"
-#include "debugoutput/debugecho.h"
-#include "headless/headlesswindow.h"
-#include "session/picturefile.h"
-#include "session/sessionfile.h"
-#include "usercode/modulehost.h"
+#include "core/programoutput.h"
+#include "headless/childprocess.h"
+#include "headless/headlessoptions.h"
+#include "headless/picturetarget.h"
+#include "headless/renderworker.h"
+#include "headless/workerjob.h"
 
-#include <QImage>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -15,35 +15,52 @@ namespace crv415 {
 
 namespace {
 
+constexpr int kNotWritten = 1;
 constexpr int kMissing = 2;
 constexpr int kModuleFault = 3;
 
 } // namespace
 
-int RunRender(const CommandLine &command) {
-    SetDebugEcho(stdout);
-    const std::variant<SessionState, QString> read = ReadSessionFile(command.sessionPath);
-    if (const QString *problem = std::get_if<QString>(&read)) {
-        std::fprintf(stderr, "crv415: %s\n", qPrintable(*problem));
+int RunRender(const RenderOptions &options) {
+    const QByteArray format = PictureFormatFor(options.outputPath);
+    if (format.isEmpty()) {
+        PrintProgramLine(
+            QStringLiteral("%1: the suffix names no picture format this program writes (%2)")
+                .arg(options.outputPath, SupportedPictureFormats()));
         return kMissing;
     }
-    HeadlessWindow window(command, command.windowSize);
-    if (!window->Host().userCodeLoaded) {
+    const QTemporaryDir folder;
+    if (!folder.isValid()) {
+        PrintProgramLine(QStringLiteral("no temporary folder for the worker: ") +
+                         folder.errorString());
         return kMissing;
     }
-    if (!window->ApplySession(std::get<SessionState>(read), command.sessionPath)) {
+    WorkerJob job;
+    job.kind = WorkerJob::Kind::Render;
+    job.module = options.module;
+    job.sessionPath = options.sessionPath;
+    job.windowSize = options.windowSize;
+    job.resultsPath = folder.filePath(QStringLiteral("render.results"));
+    const QString jobPath = folder.filePath(QStringLiteral("render.job"));
+    const QString problem = WriteWorkerJob(jobPath, job);
+    if (!problem.isEmpty()) {
+        PrintProgramLine(QStringLiteral("cannot write %1: %2").arg(jobPath, problem));
         return kMissing;
     }
-    const QImage picture = window.Grab();
-    // The line naming the fault went to standard error when it happened.
-    if (!window->Host().FirstModuleFault().isEmpty()) {
+    // The worker writes its outcome at the end: the limit covers the whole render.
+    const ChildEnd end = RunWorkerProcess(jobPath, job.resultsPath, StallSeconds(options.module));
+    const std::optional<RenderOutcome> outcome = ReadRenderOutcome(job.resultsPath);
+    if (!outcome) {
+        PrintProgramLine(QStringLiteral("the module ") + DescribeChildEnd(end));
         return kModuleFault;
     }
-    const QString reason = WritePicture(command.outputPath, picture);
+    if (outcome->exitCode != 0) {
+        return outcome->exitCode;
+    }
+    const QString reason = WritePictureTo(options.outputPath, outcome->picture, format);
     if (!reason.isEmpty()) {
-        std::fprintf(stderr, "crv415: cannot write %s: %s\n", qPrintable(command.outputPath),
-                     qPrintable(reason));
-        return 1;
+        PrintProgramLine(QStringLiteral("cannot write %1: %2").arg(options.outputPath, reason));
+        return kNotWritten;
     }
     return 0;
 }

@@ -2,13 +2,14 @@
 
 namespace crv415 {
 
-struct CommandLine;
+struct RenderOptions;
 
-// `crv415 render SESSION -o OUT.png`: opens the session in a window of the given size on the
-// offscreen platform and writes its drawing area, exactly as the window would show it, to a
-// PNG file. The module's DebugPrint lines go to standard output. Exit 0; 2 when the session
-// file, the module or the session's algorithm is missing or unreadable; 3 when the module
-// faults or hangs; 1 when the picture cannot be written.
-int RunRender(const CommandLine &command);
+// `crv415 render SESSION -o OUT`: opens the session in a window of the given size on the
+// offscreen platform, in a worker process of its own, and writes its drawing area, exactly as
+// the window would show it, in the format the output's suffix names. The module's DebugPrint
+// lines go to standard error. Exit 0; 1 when the picture cannot be written; 2 when the session
+// file, the module or the session's algorithm is missing or unreadable, or the suffix names no
+// format; 3 when the module faults, hangs or ends the process.
+int RunRender(const RenderOptions &options);
 
 } // namespace crv415

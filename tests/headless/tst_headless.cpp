@@ -1,6 +1,7 @@
 // The command line, `crv415 render` and `crv415 check`, run as a user runs them: the real
 // program in a process of its own, with no display.
 #include "app/commandline.h"
+#include "headless/linecollapser.h"
 #include "session/sessionfile.h"
 #include "testsupport.h"
 
@@ -10,6 +11,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using crv415::CommandLine;
 using crv415::test::FixtureModule;
@@ -25,16 +29,35 @@ struct Run {
     QByteArray err;
 };
 
+struct Where {
+    // Standard output goes into this file (a device, say) instead of a pipe.
+    QString standardOutput;
+    // Standard output is a pipe whose reader has ended.
+    bool closedPipe = false;
+};
+
 // With no display at all: the program must not need one.
-Run Program(const QStringList &arguments) {
+Run Program(const QStringList &arguments, const Where &where = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(CRV415_PROGRAM), arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+    if (!where.standardOutput.isEmpty()) {
+        process.setStandardOutputFile(where.standardOutput, QIODevice::Append);
+    }
+    if (where.closedPipe) {
+        // The reader ends at once; the program writes long after.
+        process.start(QStringLiteral("bash"),
+                      QStringList{QStringLiteral("-c"),
+                                  QStringLiteral("\"$0\" \"$@\" | true; exit ${PIPESTATUS[0]}"),
+                                  QStringLiteral(CRV415_PROGRAM)} +
+                          arguments);
+    } else {
+        process.start(QStringLiteral(CRV415_PROGRAM), arguments);
+    }
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) {
         qWarning("the program did not end by itself: %s", process.readAllStandardError().constData());
         return {};
     }
@@ -51,6 +74,11 @@ crv415::SessionState Scene(const QString &algorithm) {
     return state;
 }
 
+QString WriteScene(const QTemporaryDir &folder, const QString &algorithm) {
+    const QString session = folder.filePath(QStringLiteral("scene.crv415"));
+    return crv415::WriteSessionFile(session, Scene(algorithm)).isEmpty() ? session : QString();
+}
+
 QJsonObject RoutineIn(const QJsonDocument &report, const QString &name) {
     for (const QJsonValue &routine : report.object()[QStringLiteral("routines")].toArray()) {
         if (routine[QStringLiteral("name")].toString() == name) {
@@ -63,22 +91,36 @@ QJsonObject RoutineIn(const QJsonDocument &report, const QString &name) {
 } // namespace
 
 Q_DECLARE_METATYPE(CommandLine::Mode)
+Q_DECLARE_METATYPE(crv415::Startup)
 
 class TestHeadless : public QObject {
     Q_OBJECT
 
 private slots:
+    void scan_data();
+    void scan();
     void parse_data();
     void parse();
     void helpVersionAndWrongOptions();
+    void lineCollapser_data();
+    void lineCollapser();
     void renderDrawsWhatTheWindowShows_data();
     void renderDrawsWhatTheWindowShows();
     void renderExitCodes_data();
     void renderExitCodes();
     void renderPrintsTheModulesLines();
+    void renderOutputs_data();
+    void renderOutputs();
+    void renderIntoAFifo();
+    void renderIntoADevice();
     void checkReferenceModuleIsClean();
     void checkNamesFaultsAndHangs();
     void checkWithoutAModule();
+    void checkVerdicts_data();
+    void checkVerdicts();
+    void checkPrintsUserInitsLines();
+    void checkCollapsesRepeatedLines();
+    void reportsThatCannotBeWritten();
 };
 
 void TestHeadless::parse_data() {
@@ -90,9 +132,8 @@ void TestHeadless::parse_data() {
     using Mode = CommandLine::Mode;
     QTest::newRow("nothing: the window") << QStringList{} << Mode::Window << "" << 3.0;
     QTest::newRow("a session file") << QStringList{"a.crv415"} << Mode::Window << "a.crv415" << 3.0;
-    QTest::newRow("the toolkit's own options are left to it")
-        << QStringList{"-platform", "offscreen", "-style=fusion", "--module-timeout", "0.5"}
-        << Mode::Window << "" << 0.5;
+    QTest::newRow("a time limit") << QStringList{"--module-timeout", "0.5"} << Mode::Window << ""
+                                  << 0.5;
     QTest::newRow("no time limit") << QStringList{"--module-timeout", "0"} << Mode::Window << ""
                                    << 0.0;
     QTest::newRow("render") << QStringList{"render", "s.crv415", "-o", "x.png"} << Mode::Render
@@ -118,6 +159,41 @@ void TestHeadless::parse_data() {
                                        << 3.0;
     QTest::newRow("--json outside check") << QStringList{"--json"} << Mode::Error << "" << 3.0;
     QTest::newRow("-o outside render") << QStringList{"-o", "x.png"} << Mode::Error << "" << 3.0;
+    QTest::newRow("check against a reference")
+        << QStringList{"check", "--reference", "ref.so", "--tolerance", "2.5"} << Mode::Check << ""
+        << 3.0;
+    QTest::newRow("--tolerance without --reference") << QStringList{"check", "--tolerance", "2"}
+                                                     << Mode::Error << "" << 3.0;
+    QTest::newRow("negative tolerance")
+        << QStringList{"check", "--reference", "r", "--tolerance", "-1"} << Mode::Error << "" << 3.0;
+    QTest::newRow("--reference outside check") << QStringList{"--reference", "r"} << Mode::Error
+                                               << "" << 3.0;
+    QTest::newRow("a worker's job") << QStringList{"--internal-worker", "job"} << Mode::Worker << ""
+                                    << 3.0;
+}
+
+void TestHeadless::scan_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<crv415::Startup>("startup");
+    using Startup = crv415::Startup;
+    QTest::newRow("nothing: the window") << QStringList{} << Startup::Window;
+    QTest::newRow("a session file") << QStringList{"a.crv415"} << Startup::Window;
+    QTest::newRow("--version after a toolkit option")
+        << QStringList{"-qmljsdebugger=port:5555", "--version"} << Startup::Version;
+    QTest::newRow("-h among others") << QStringList{"--module", "m.so", "-h"} << Startup::Help;
+    QTest::newRow("render") << QStringList{"render", "s.crv415", "-o", "x.png"} << Startup::Headless;
+    QTest::newRow("check after an option's value")
+        << QStringList{"--module", "m.so", "check"} << Startup::Headless;
+    QTest::newRow("a module file named check") << QStringList{"--module", "check"}
+                                               << Startup::Window;
+    QTest::newRow("a session file named render, after the last option")
+        << QStringList{"--", "render"} << Startup::Window;
+    QTest::newRow("a worker") << QStringList{"--internal-worker", "job"} << Startup::Headless;
+}
+
+void TestHeadless::scan() {
+    QFETCH(QStringList, arguments);
+    QTEST(crv415::ScanCommandLine(QStringList{"crv415"} + arguments), "startup");
 }
 
 void TestHeadless::parse() {
@@ -128,7 +204,7 @@ void TestHeadless::parse() {
     QCOMPARE(command.error.isEmpty(), mode != CommandLine::Mode::Error);
     if (mode != CommandLine::Mode::Error) {
         QTEST(command.sessionPath, "session");
-        QTEST(command.moduleTimeout, "timeout");
+        QTEST(command.moduleTimeout.value_or(3), "timeout");
     }
 }
 
@@ -139,11 +215,53 @@ void TestHeadless::helpVersionAndWrongOptions() {
     const Run version = Program({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.out.startsWith("crv415 "));
-    const Run wrong = Program({QStringLiteral("--bogus")});
+    // The toolkit's options are the toolkit's, whichever they are.
+    const Run debugger = Program({QStringLiteral("-qmljsdebugger=port:5555"), QStringLiteral("--version")});
+    QCOMPARE(debugger.exitCode, 0);
+    // Every option is described, and every command's exit codes are given.
+    for (const char *text : {"--module PATH", "--module-timeout SECONDS", "-o, --output OUT",
+                             "--size WxH", "--json", "--reference REF", "--tolerance PX",
+                             "Exit codes:", "3 the report cannot be"}) {
+        QVERIFY2(help.out.contains(text), text);
+    }
+    QVERIFY(!help.out.contains("internal-worker"));
+
+    // The window's toolkit takes -platform before the program reads the rest.
+    const Run wrong = Program({QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                               QStringLiteral("--bogus")});
     QCOMPARE(wrong.exitCode, 2);
     QVERIFY(wrong.out.isEmpty());
-    QVERIFY(wrong.err.contains("bogus"));
+    const qsizetype start = wrong.err.indexOf("crv415: ");
+    const QByteArray complaint = wrong.err.mid(start, wrong.err.indexOf('\n', start) - start);
+    QVERIFY2(complaint.contains("bogus") && !complaint.contains("platform"), complaint.constData());
     QVERIFY(wrong.err.contains("Usage: crv415"));
+    const Run wrongCheck = Program({QStringLiteral("check"), QStringLiteral("--bogus")});
+    QCOMPARE(wrongCheck.exitCode, 2);
+    QVERIFY(wrongCheck.err.contains("bogus"));
+}
+
+void TestHeadless::lineCollapser_data() {
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QByteArray>("passed");
+    QTest::newRow("different lines pass") << QByteArrayList{"a\nb\na\n"} << QByteArray("a\nb\na\n");
+    QTest::newRow("a repeat is counted")
+        << QByteArrayList{"a\na\na\nb\n"} << QByteArray("a\n... 2 more times\nb\n");
+    QTest::newRow("one repeat") << QByteArrayList{"a\na\n"} << QByteArray("a\n... 1 more time\n");
+    QTest::newRow("a line cut between pieces")
+        << QByteArrayList{"ab", "c\nab", "c\n"} << QByteArray("abc\n... 1 more time\n");
+    QTest::newRow("a last line without its line feed")
+        << QByteArrayList{"a\n", "a"} << QByteArray("a\n... 1 more time\n");
+}
+
+void TestHeadless::lineCollapser() {
+    QFETCH(QByteArrayList, pieces);
+    QByteArray passed;
+    crv415::LineCollapser collapser([&](const QByteArray &line) { passed += line; });
+    for (const QByteArray &piece : pieces) {
+        collapser.Add(piece);
+    }
+    collapser.Finish();
+    QTEST(passed, "passed");
 }
 
 void TestHeadless::renderDrawsWhatTheWindowShows_data() {
@@ -218,9 +336,103 @@ void TestHeadless::renderPrintsTheModulesLines() {
                                 QStringLiteral("--module"),
                                 FixtureModule(QStringLiteral("conformance"))});
     QCOMPARE(render.exitCode, 0);
-    const QList<QByteArray> lines = render.out.trimmed().split('\n');
+    // On standard error, as the window's lines: standard output may be the picture.
+    QVERIFY(render.out.isEmpty());
+    // Besides the program's own lines about the routines the module lacks.
+    QList<QByteArray> lines;
+    for (const QByteArray &line : render.err.trimmed().split('\n')) {
+        if (!line.startsWith("crv415: ")) {
+            lines.append(line);
+        }
+    }
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].endsWith("1: conformance UserInit 23"), lines[0].constData());
+}
+
+void TestHeadless::renderOutputs_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("starts");
+    QTest::addColumn<QString>("error");
+    const QByteArray png("\x89PNG");
+    QTest::newRow("-: standard output") << "-" << 0 << png << "";
+    QTest::newRow(".png") << "scene.png" << 0 << png << "";
+    QTest::newRow("no suffix: PNG") << "scene" << 0 << png << "";
+    QTest::newRow(".jpg: JPEG") << "scene.jpg" << 0 << QByteArray("\xff\xd8") << "";
+    QTest::newRow(".BMP: BMP") << "scene.BMP" << 0 << QByteArray("BM") << "";
+    QTest::newRow("an unknown suffix") << "scene.xyz" << 2 << QByteArray() << "names no picture format";
+    QTest::newRow("a folder") << "." << 1 << QByteArray() << "folder";
+    QTest::newRow("a full disk") << "/dev/full" << 1 << QByteArray() << "No space left on device";
+}
+
+void TestHeadless::renderOutputs() {
+    QFETCH(QString, output);
+    QFETCH(QByteArray, starts);
+    QFETCH(QString, error);
+    QTemporaryDir folder;
+    const QString session = WriteScene(folder, QStringLiteral("DrawBB"));
+    const QString target = output == "." ? folder.path()
+                           : output == "-" || output.startsWith('/') ? output
+                                                                     : folder.filePath(output);
+    const Run render = Program({QStringLiteral("render"), session, QStringLiteral("-o"), target,
+                                QStringLiteral("--module"), kReference});
+    QTEST(render.exitCode, "exitCode");
+    QVERIFY2(render.err.contains(error.toUtf8()), render.err.constData());
+    if (output == "-") {
+        QVERIFY(render.out.startsWith(starts));
+        QVERIFY(!QImage::fromData(render.out).isNull());
+    } else if (!starts.isEmpty()) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith(starts));
+        QVERIFY(render.out.isEmpty());
+    }
+
+    if (output == "-") {
+        const Run closed = Program({QStringLiteral("render"), session, QStringLiteral("-o"),
+                                    QStringLiteral("-"), QStringLiteral("--module"), kReference},
+                                   {QString(), true});
+        QCOMPARE(closed.exitCode, 1);
+        QVERIFY2(closed.err.contains("Broken pipe"), closed.err.constData());
+    }
+}
+
+// The FIFO gets the picture as a stream and stays a FIFO.
+void TestHeadless::renderIntoAFifo() {
+    QTemporaryDir folder;
+    const QString session = WriteScene(folder, QStringLiteral("DrawBB"));
+    const QString fifo = folder.filePath(QStringLiteral("picture.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess reader;
+    reader.start(QStringLiteral("cat"), {fifo});
+    QVERIFY(reader.waitForStarted());
+    const Run render = Program({QStringLiteral("render"), session, QStringLiteral("-o"), fifo,
+                                QStringLiteral("--module"), kReference});
+    QCOMPARE(render.exitCode, 0);
+    QVERIFY(reader.waitForFinished(60000));
+    const QImage picture = QImage::fromData(reader.readAllStandardOutput());
+    QVERIFY(!picture.isNull());
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
+}
+
+// A character device (a copy of /dev/null, made in a temporary folder) is written into,
+// never replaced by a file.
+void TestHeadless::renderIntoADevice() {
+    QTemporaryDir folder;
+    const QString device = folder.filePath(QStringLiteral("null"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        QSKIP("making a device needs root");
+    }
+    const QString session = WriteScene(folder, QStringLiteral("DrawBB"));
+    const Run render = Program({QStringLiteral("render"), session, QStringLiteral("-o"), device,
+                                QStringLiteral("--module"), kReference});
+    QCOMPARE(render.exitCode, 0);
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(device).constData(), &status), 0);
+    QVERIFY(S_ISCHR(status.st_mode));
+    QCOMPARE(status.st_rdev, makedev(1, 3));
 }
 
 void TestHeadless::checkReferenceModuleIsClean() {
@@ -276,8 +488,164 @@ void TestHeadless::checkWithoutAModule() {
     const Run check = Program({QStringLiteral("check"), QStringLiteral("--module"),
                                crv415::test::MissingModule()});
     QCOMPARE(check.exitCode, 2);
-    QVERIFY(check.out.isEmpty());
+    QVERIFY2(check.out.contains("Not loaded"), check.out.constData());
     QVERIFY2(check.err.contains("not found"), check.err.constData());
+}
+
+// A file name, or a fixture module's name.
+QString ModulePath(const QTemporaryDir &folder, const QString &name) {
+    if (name == QStringLiteral("reference")) {
+        return kReference;
+    }
+    if (name.startsWith(u'/')) {
+        return folder.filePath(name.mid(1));
+    }
+    return FixtureModule(name);
+}
+
+void TestHeadless::checkVerdicts_data() {
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    // "DrawNLI=faulted": the verdicts the JSON must give; an empty list when nothing loads.
+    QTest::addColumn<QStringList>("verdicts");
+    // Found in the routine's detail (or, when nothing loads, in the load error).
+    QTest::addColumn<QString>("detail");
+
+    const QStringList reference{"--reference", kReference};
+    const QStringList all6{"DrawNLI=matches",        "DrawBB=matches",     "DrawMidpoint=matches",
+                           "DrawPolynomial=matches", "DrawSpline=matches", "DrawBSpline=matches"};
+    QTest::newRow("the reference against itself") << "reference" << reference << 0 << all6
+                                                  << "largest distance 0.0 px";
+    QTest::newRow("a wrong curve: the control polygon")
+        << "faults" << reference << 1 << QStringList{"DrawNLI=differs", "DrawBSpline=differs"}
+        << "draws where the reference draws nothing";
+    QTest::newRow("missing routines, one that draws nothing")
+        << "spline_only" << reference << 1
+        << QStringList{"DrawNLI=missing", "DrawBB=missing", "DrawSpline=differs"}
+        << "draws nothing where the reference draws";
+    QTest::newRow("a plain check of a module without routines")
+        << "no_exports" << QStringList{} << 1 << QStringList{"DrawNLI=missing", "DrawBSpline=missing"}
+        << "";
+    QTest::newRow("C++ routines inside a namespace export nothing")
+        << "namespaced" << QStringList{} << 1 << QStringList{"DrawNLI=missing", "DrawBB=missing"}
+        << "";
+    QTest::newRow("a routine that throws") << "throwing" << QStringList{} << 1
+                                           << QStringList{"DrawNLI=faulted", "DrawBB=ran"} << "";
+    QTest::newRow("a routine that calls exit") << "exit_in_nli" << QStringList{} << 1
+                                               << QStringList{"DrawNLI=faulted", "DrawBB=ran"}
+                                               << "DrawNLI called exit(3)";
+    QTest::newRow("a thread that faults") << "thread_in_nli" << QStringList{} << 1
+                                          << QStringList{"DrawNLI=faulted", "DrawBB=ran"}
+                                          << "signal 11";
+    QTest::newRow("a routine that hangs")
+        << "hanging_spline" << QStringList{"--module-timeout", "0.2"} << 1
+        << QStringList{"DrawSpline=hung", "DrawNLI=ran"} << "did not return within 0.2 s";
+    QTest::newRow("a crash while loading") << "crash_at_load" << QStringList{} << 2 << QStringList{}
+                                           << "segmentation fault at address 0x0 while loading";
+    QTest::newRow("a text file") << "/text.so" << QStringList{} << 2 << QStringList{} << "";
+    QTest::newRow("an empty file") << "/empty.so" << QStringList{} << 2 << QStringList{} << "";
+    QTest::newRow("a folder") << "/" << QStringList{} << 2 << QStringList{} << "";
+    QTest::newRow("a reference that cannot be loaded")
+        << "reference" << QStringList{"--reference", "/nowhere/usercode.so"} << 2 << QStringList{}
+        << "";
+}
+
+// Every submission gets a verdict and one JSON document, whatever its module does.
+void TestHeadless::checkVerdicts() {
+    QFETCH(QString, module);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, verdicts);
+    QFETCH(QString, detail);
+    QTemporaryDir folder;
+    QFile text(folder.filePath(QStringLiteral("text.so")));
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a module\n") > 0);
+    text.close();
+    QFile empty(folder.filePath(QStringLiteral("empty.so")));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    const Run check = Program(QStringList{QStringLiteral("check"), QStringLiteral("--json"),
+                                          QStringLiteral("--module"), ModulePath(folder, module)} +
+                              options);
+    QTEST(check.exitCode, "exitCode");
+    QJsonParseError error{};
+    const QJsonDocument report = QJsonDocument::fromJson(check.out, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, check.out.constData());
+    QCOMPARE(report[QStringLiteral("format")].toString(), QStringLiteral("crv415-check"));
+    QCOMPARE(report[QStringLiteral("formatVersion")].toInt(), 1);
+    QCOMPARE(report[QStringLiteral("exitCode")].toInt(), check.exitCode);
+    QCOMPARE(report[QStringLiteral("clean")].toBool(), check.exitCode == 0);
+    if (verdicts.isEmpty()) {
+        const bool moduleLoaded = report[QStringLiteral("module")][QStringLiteral("loaded")].toBool();
+        const bool referenceLoaded =
+            report[QStringLiteral("reference")][QStringLiteral("loaded")].toBool(true);
+        QVERIFY(!moduleLoaded || !referenceLoaded);
+        const QString why = moduleLoaded
+                                ? report[QStringLiteral("reference")][QStringLiteral("loadError")].toString()
+                                : report[QStringLiteral("module")][QStringLiteral("loadError")].toString();
+        QVERIFY(!why.isEmpty());
+        QVERIFY2(why.contains(detail), qPrintable(why));
+        return;
+    }
+    QCOMPARE(report[QStringLiteral("routines")].toArray().size(), 6);
+    QString details;
+    for (const QString &expected : verdicts) {
+        const QJsonObject routine = RoutineIn(report, expected.section(u'=', 0, 0));
+        QVERIFY2(routine[QStringLiteral("verdict")].toString() == expected.section(u'=', 1),
+                 qPrintable(expected + QStringLiteral(": ") +
+                            routine[QStringLiteral("verdict")].toString() + u' ' +
+                            routine[QStringLiteral("detail")].toString()));
+        details += routine[QStringLiteral("detail")].toString() + u'\n';
+        if (options.contains(QStringLiteral("--reference")) &&
+            routine[QStringLiteral("verdict")].toString() == QStringLiteral("matches")) {
+            QCOMPARE(routine[QStringLiteral("largestDistance")].toDouble(), 0.0);
+            QVERIFY(routine[QStringLiteral("scenesCompared")].toInt() > 50);
+        }
+    }
+    QVERIFY2(details.contains(detail), qPrintable(details));
+    if (module == QStringLiteral("no_exports") || module == QStringLiteral("namespaced")) {
+        QCOMPARE(report[QStringLiteral("userInit")][QStringLiteral("exported")].toBool(), false);
+    }
+}
+
+// The conformance fixture prints one line from UserInit; check counts it, quotes it, and
+// passes it on to standard error as the window does.
+void TestHeadless::checkPrintsUserInitsLines() {
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--json"),
+                               QStringLiteral("--module"), FixtureModule(QStringLiteral("conformance"))});
+    const QJsonObject userInit =
+        QJsonDocument::fromJson(check.out)[QStringLiteral("userInit")].toObject();
+    QCOMPARE(userInit[QStringLiteral("exported")].toBool(), true);
+    QCOMPARE(userInit[QStringLiteral("debugLines")].toInt(), 1);
+    QCOMPARE(userInit[QStringLiteral("printed")].toArray().first().toString(),
+             QStringLiteral("conformance UserInit 23"));
+    QVERIFY2(check.err.contains("1: conformance UserInit 23"), check.err.constData());
+}
+
+// A routine that faults in every scene says so once, then how many more times.
+void TestHeadless::checkCollapsesRepeatedLines() {
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--module"),
+                               FixtureModule(QStringLiteral("faulty_nli"))});
+    QCOMPARE(check.exitCode, 1);
+    // The line goes on with the place in the module.
+    const QByteArray start("crv415: DrawNLI stopped: segmentation fault at address 0x0");
+    const qsizetype from = check.err.indexOf(start);
+    QVERIFY2(from >= 0, check.err.constData());
+    const QByteArray line = check.err.mid(from, check.err.indexOf('\n', from) + 1 - from);
+    QCOMPARE(check.err.count(line), qsizetype(1));
+    QVERIFY2(check.err.contains(line + "... "), check.err.constData());
+    QVERIFY2(check.err.contains(" more times\n"), check.err.constData());
+}
+
+void TestHeadless::reportsThatCannotBeWritten() {
+    for (const QStringList &arguments :
+         {QStringList{"--help"}, QStringList{"--version"},
+          QStringList{"check", "--json", "--module", kReference}}) {
+        const Run full = Program(arguments, {QStringLiteral("/dev/full"), false});
+        QVERIFY2(full.exitCode != 0, qPrintable(arguments.join(u' ')));
+        QVERIFY2(full.err.contains("No space left on device"), full.err.constData());
+    }
 }
 
 QTEST_MAIN(TestHeadless)

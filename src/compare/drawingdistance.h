@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+#include <vector>
+
+class QImage;
+
+namespace crv415 {
+
+// Which pixels of a picture a module drew: a grid of flags the size of the drawing area.
+class DrawnPixels {
+public:
+    DrawnPixels() = default;
+    explicit DrawnPixels(QSize size);
+
+    // Every pixel of picture whose colour is not background; the colour itself is forgotten.
+    static DrawnPixels FromPicture(const QImage &picture, uint32_t background);
+
+    QSize Size() const { return size_; }
+    bool At(int x, int y) const { return flags_[Index(x, y)] != 0; }
+    void Set(int x, int y) { flags_[Index(x, y)] = 1; }
+    // Clears the part of area that lies inside the grid.
+    void Clear(const QRect &area);
+    bool Empty() const;
+    // The indices y * width + x of the drawn pixels, in order, and back.
+    std::vector<uint32_t> Indices() const;
+    static DrawnPixels FromIndices(QSize size, const std::vector<uint32_t> &indices);
+
+    bool operator==(const DrawnPixels &other) const = default;
+
+private:
+    size_t Index(int x, int y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(size_.width()) + static_cast<size_t>(x);
+    }
+
+    QSize size_;
+    std::vector<uint8_t> flags_;
+};
+
+struct DrawingDistance {
+    // The symmetric Hausdorff distance in pixels: every drawn pixel of one drawing measured to
+    // the nearest drawn pixel of the other, both ways, the largest of those distances. 0 when
+    // both draw the same pixels or neither draws any; infinite when only one of them draws.
+    double pixels = 0;
+    // A pixel where the largest distance is found; (-1, -1) when the distance is 0 or infinite.
+    int x = -1;
+    int y = -1;
+};
+
+// a and b must have the same size. Exact Euclidean distances, by a distance transform over the
+// box that holds both drawings, so the cost grows with that box rather than with the product
+// of the two pixel counts.
+DrawingDistance MeasureDrawingDistance(const DrawnPixels &a, const DrawnPixels &b);
+
+} // namespace crv415

@@ -1,0 +1,132 @@
+#include "headless/checkrecords.h"
+
+namespace crv415 {
+
+namespace {
+
+enum Tag : quint8 { kHeader = 1, kStart, kResult, kFinished };
+
+constexpr quint32 kMostDrawnPixels = 16384u * 16384u;
+
+} // namespace
+
+bool RecordWriter::Open(const QString &path) {
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    stream_.setDevice(&file_);
+    return true;
+}
+
+void RecordWriter::Flush() {
+    file_.flush();
+}
+
+void RecordWriter::Write(const WorkerHeader &h) {
+    stream_ << quint8(kHeader) << h.loaded << h.loadError << h.module << h.userInitExported
+            << h.userInitFault << quint64(h.userInitLines) << h.userInitPrinted << h.routines
+            << h.exported;
+    Flush();
+}
+
+void RecordWriter::Write(const SceneStart &start) {
+    stream_ << quint8(kStart) << qint32(start.routine) << qint32(start.scene);
+    Flush();
+}
+
+void RecordWriter::Write(const SceneResult &r) {
+    stream_ << quint8(kResult) << qint32(r.routine) << qint32(r.scene) << qint64(r.nanoseconds)
+            << quint64(r.vertices) << quint64(r.verticesOutside) << quint64(r.debugLines) << r.fault
+            << r.hang << r.pictureSize << quint32(r.drawn.size());
+    for (const uint32_t index : r.drawn) {
+        stream_ << quint32(index);
+    }
+    Flush();
+}
+
+void RecordWriter::WriteFinished() {
+    stream_ << quint8(kFinished);
+    Flush();
+}
+
+WorkerRecords ReadRecords(const QString &path) {
+    WorkerRecords records;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return records;
+    }
+    QDataStream stream(&file);
+    for (;;) {
+        quint8 tag = 0;
+        stream >> tag;
+        if (stream.status() != QDataStream::Ok) {
+            return records;
+        }
+        switch (tag) {
+        case kHeader: {
+            WorkerHeader h;
+            quint64 lines = 0;
+            stream >> h.loaded >> h.loadError >> h.module >> h.userInitExported >> h.userInitFault >>
+                lines >> h.userInitPrinted >> h.routines >> h.exported;
+            h.userInitLines = lines;
+            if (stream.status() != QDataStream::Ok) {
+                return records;
+            }
+            records.header = h;
+            records.hasHeader = true;
+            break;
+        }
+        case kStart: {
+            qint32 routine = 0;
+            qint32 scene = 0;
+            stream >> routine >> scene;
+            if (stream.status() != QDataStream::Ok) {
+                return records;
+            }
+            records.starts.push_back({routine, scene});
+            break;
+        }
+        case kResult: {
+            SceneResult r;
+            qint32 routine = 0;
+            qint32 scene = 0;
+            qint64 nanoseconds = 0;
+            quint64 vertices = 0;
+            quint64 outside = 0;
+            quint64 lines = 0;
+            quint32 count = 0;
+            stream >> routine >> scene >> nanoseconds >> vertices >> outside >> lines >> r.fault >>
+                r.hang >> r.pictureSize >> count;
+            // A count no worker writes: the file is not one of ours.
+            if (stream.status() != QDataStream::Ok || count > kMostDrawnPixels) {
+                return records;
+            }
+            r.routine = routine;
+            r.scene = scene;
+            r.nanoseconds = nanoseconds;
+            r.vertices = vertices;
+            r.verticesOutside = outside;
+            r.debugLines = lines;
+            r.drawn.resize(count);
+            for (uint32_t &index : r.drawn) {
+                quint32 value = 0;
+                stream >> value;
+                index = value;
+            }
+            if (stream.status() != QDataStream::Ok) {
+                return records;
+            }
+            records.results.push_back(std::move(r));
+            break;
+        }
+        case kFinished:
+            records.finished = true;
+            return records;
+        default:
+            return records;
+        }
+    }
+}
+
+} // namespace crv415

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDataStream>
+#include <QFile>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace crv415 {
+
+// What a check worker (the module in a process of its own) hands to the command that started
+// it, one record at a time, each flushed as it is written: whatever the module does to the
+// worker, the records written before stay readable.
+
+// Written once the module is loaded (or could not be), before any routine runs.
+struct WorkerHeader {
+    bool loaded = false;
+    // Why it could not be loaded.
+    QString loadError;
+    QString module;
+    bool userInitExported = false;
+    QString userInitFault;
+    uint64_t userInitLines = 0;
+    // The first of them, as printed.
+    QStringList userInitPrinted;
+    // The six routines in algorithm order, and which of them the module exports.
+    QStringList routines;
+    QList<bool> exported;
+};
+
+// Written before a scene's call into the module, so that the scene in which the worker died
+// is known.
+struct SceneStart {
+    int routine = 0;
+    int scene = 0;
+};
+
+struct SceneResult {
+    int routine = 0;
+    int scene = 0;
+    qint64 nanoseconds = 0;
+    uint64_t vertices = 0;
+    uint64_t verticesOutside = 0;
+    uint64_t debugLines = 0;
+    // The fault or hang, as the window describes it; empty when the call returned.
+    QString fault;
+    bool hang = false;
+    // The drawn pixels (DrawnPixels::Indices) of a picture of that size, when the worker was
+    // asked for them.
+    QSize pictureSize;
+    std::vector<uint32_t> drawn;
+};
+
+// Everything a worker wrote, read back. finished: the worker wrote its last record.
+struct WorkerRecords {
+    bool hasHeader = false;
+    WorkerHeader header;
+    std::vector<SceneStart> starts;
+    std::vector<SceneResult> results;
+    bool finished = false;
+};
+
+class RecordWriter {
+public:
+    // False when the file cannot be created.
+    bool Open(const QString &path);
+    void Write(const WorkerHeader &header);
+    void Write(const SceneStart &start);
+    void Write(const SceneResult &result);
+    void WriteFinished();
+
+private:
+    void Flush();
+
+    QFile file_;
+    QDataStream stream_;
+};
+
+// Reads every whole record of the file; a record the worker did not finish writing is left out.
+WorkerRecords ReadRecords(const QString &path);
+
+} // namespace crv415

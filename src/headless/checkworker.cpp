@@ -1,0 +1,134 @@
+#include "headless/checkworker.h"
+
+#include "compare/drawingdistance.h"
+#include "debugoutput/debugecho.h"
+#include "debugoutput/keptmessages.h"
+#include "editor/drawingsurface.h"
+#include "headless/checkrecords.h"
+#include "headless/checkscenes.h"
+#include "headless/headlesswindow.h"
+#include "headless/workerjob.h"
+#include "usercode/hostservices.h"
+#include "usercode/modulehost.h"
+#include "usercode/usermodule.h"
+
+#include <QImage>
+
+#include <cstdio>
+
+namespace crv415 {
+
+namespace {
+
+constexpr QSize kWindowSize(800, 600);
+// UserInit's lines the report quotes; the count covers all of them.
+constexpr size_t kQuotedLines = 100;
+
+// The module's pixels only: what the window itself shows there is the same for every module,
+// the control points' discs and the controls over the drawing area (the parameter column).
+std::vector<uint32_t> DrawnByModule(const TfrmCRV415 &window, const QImage &picture) {
+    DrawnPixels drawn = DrawnPixels::FromPicture(picture, window.Color().rgb());
+    const int r = window.Points().pointRadius;
+    for (const TPoint &point : window.Points().points) {
+        drawn.Clear(QRect(point.X - r, point.Y - r, 2 * r, 2 * r));
+    }
+    for (const QWidget *control :
+         window.Surface()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control->isVisible()) {
+            drawn.Clear(control->geometry());
+        }
+    }
+    return drawn.Indices();
+}
+
+void RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckScene> &scenes,
+                bool pictures, RecordWriter &out) {
+    TfrmCRV415 &window = *headless;
+    const QString name = QString::fromLatin1(window.Host().algorithms[static_cast<size_t>(routine)].name);
+    for (size_t number = 0; number < scenes.size(); ++number) {
+        const int scene = static_cast<int>(number);
+        out.Write(SceneStart{routine, scene});
+        SessionState state = scenes[number].state;
+        state.algorithm = name;
+        // Choosing the routine again runs it even after a fault in an earlier scene.
+        window.ApplySession(state, scenes[number].name);
+        ModuleDrawCounts counts;
+        CountModuleDrawing(&counts);
+        const uint64_t linesBefore = PostedDebugMessageCount();
+        const qsizetype messagesBefore = headless.Messages().size();
+        // Painted now, into an image of its own, whether or not the platform shows anything.
+        const QImage picture = window.Surface()->grab().toImage();
+        CountModuleDrawing(nullptr);
+        // Printed lines were echoed already; the kept copies are not needed.
+        TakeKeptDebugMessages();
+        SceneResult result;
+        result.routine = routine;
+        result.scene = scene;
+        result.vertices = counts.vertices;
+        result.verticesOutside = counts.outside;
+        result.debugLines = PostedDebugMessageCount() - linesBefore;
+        result.fault = window.Host().Suspension();
+        result.hang = !result.fault.isEmpty() && window.Host().SuspendedByTimeout();
+        // A box during the paint that suspended nothing: an error the routine let escape, such
+        // as a C++ exception, which the application object showed.
+        if (result.fault.isEmpty() && headless.Messages().size() > messagesBefore) {
+            result.fault = QStringLiteral("%1 stopped: %2").arg(name, headless.Messages().back());
+        }
+        if (result.fault.isEmpty()) {
+            result.nanoseconds = window.Host().LastRoutineNanoseconds();
+            if (pictures) {
+                result.pictureSize = picture.size();
+                result.drawn = DrawnByModule(window, picture);
+            }
+        }
+        out.Write(result);
+        if (result.hang) {
+            // Every further scene could cost the whole time limit again.
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int RunCheckWorker(const WorkerJob &job) {
+    SetDebugEcho(stderr);
+    RecordWriter out;
+    if (!out.Open(job.resultsPath)) {
+        std::fprintf(stderr, "crv415: cannot write %s\n", qPrintable(job.resultsPath));
+        return 2;
+    }
+    HeadlessWindow window(job.module, kWindowSize);
+    WorkerHeader header;
+    if (!window->Host().userCodeLoaded) {
+        header.loadError = window.Messages().join(QStringLiteral("; "));
+        out.Write(header);
+        out.WriteFinished();
+        return 0;
+    }
+    header.loaded = true;
+    header.module = window->Host().Module()->SourcePath();
+    header.userInitExported = window->Host().Module()->Resolve("UserInit") != nullptr;
+    header.userInitFault = window->Host().FirstModuleFault();
+    header.userInitLines = PostedDebugMessageCount();
+    for (const KeptDebugMessage &message : TakeKeptDebugMessages().messages) {
+        if (static_cast<size_t>(header.userInitPrinted.size()) < kQuotedLines) {
+            header.userInitPrinted.append(message.text);
+        }
+    }
+    for (size_t number = 0; number < window->Host().userAlgorithms.size(); ++number) {
+        header.routines.append(QString::fromLatin1(window->Host().algorithms[number].name));
+        header.exported.append(window->Host().userAlgorithms[number].routine != nullptr);
+    }
+    out.Write(header);
+    const std::vector<CheckScene> scenes = CheckScenes();
+    for (int routine = job.firstRoutine; routine < header.routines.size(); ++routine) {
+        if (header.exported[routine]) {
+            RunRoutine(window, routine, scenes, job.pictures, out);
+        }
+    }
+    out.WriteFinished();
+    return 0;
+}
+
+} // namespace crv415

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+namespace crv415 {
+
+struct ModuleOptions;
+
+// How a worker process ended.
+struct ChildEnd {
+    enum class Kind {
+        Exited,
+        // Ended by a signal; code is its number.
+        Signalled,
+        // Stopped by the command after its results file stopped growing for stallSeconds.
+        Stalled,
+        // Could not be started at all.
+        NotStarted,
+    };
+    Kind kind = Kind::Exited;
+    int code = 0;
+    double stallSeconds = 0;
+};
+
+// How long a worker may go without adding to its results before it is stopped: a module can
+// hang outside the guarded calls (in a static constructor, say), where only the worker's lack
+// of progress tells. Three times the time limit and 10 s; none without a time limit.
+double StallSeconds(const ModuleOptions &module);
+
+// "ended the process with exit code 3", "crashed: Segmentation fault (signal 11)", ...
+QString DescribeChildEnd(const ChildEnd &end);
+
+// Runs this program again as a worker on the job file. What the worker prints on standard
+// output or standard error (the module's own lines among it) passes to standard error
+// through a LineCollapser, never to standard output, which belongs to the command's result.
+// stallSeconds > 0: the worker is killed once watchedFile has not grown for that long.
+// passOutput false: what the worker prints is dropped (a reference module's lines are nobody's
+// concern in the report on a student's module).
+ChildEnd RunWorkerProcess(const QString &jobPath, const QString &watchedFile, double stallSeconds,
+                          bool passOutput = true);
+
+} // namespace crv415

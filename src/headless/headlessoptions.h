@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace crv415 {
+
+// The headless commands' own options; the command line fills them.
+
+// Headless runs share the machine with others (a class checked in parallel), so one call into
+// the module may run longer than in the window before it counts as hung.
+constexpr double kHeadlessModuleTimeout = 10;
+
+struct ModuleOptions {
+    // The module's file; empty: the search the window uses.
+    std::optional<QString> path;
+    // One call's limit in seconds, 0 for none.
+    double timeoutSeconds = kHeadlessModuleTimeout;
+};
+
+struct RenderOptions {
+    ModuleOptions module;
+    QString sessionPath;
+    // A file, a device or FIFO, or "-" for standard output.
+    QString outputPath;
+    QSize windowSize{800, 600};
+};
+
+struct CheckOptions {
+    ModuleOptions module;
+    bool json = false;
+    // The module whose drawings the module's are compared with; none: no comparison.
+    std::optional<QString> referencePath;
+    // The largest distance in pixels that still matches.
+    double tolerance = 1;
+};
+
+} // namespace crv415

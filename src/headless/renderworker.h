@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace crv415 {
+
+struct WorkerJob;
+
+// What a render worker hands back: its verdict (render's exit codes 0, 2 or 3; the reason
+// went to standard error) and, on 0, the picture.
+struct RenderOutcome {
+    int exitCode = 0;
+    QImage picture;
+};
+
+// The module's side of `crv415 render`: opens the session in a window of the job's size on the
+// offscreen platform and writes the outcome into job.resultsPath.
+int RunRenderWorker(const WorkerJob &job);
+
+// The outcome a render worker wrote; none when it ended before writing one.
+std::optional<RenderOutcome> ReadRenderOutcome(const QString &path);
+
+} // namespace crv415

@@ -1,0 +1,72 @@
+#include "headless/workerjob.h"
+
+#include "core/programoutput.h"
+#include "headless/checkworker.h"
+#include "headless/renderworker.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace crv415 {
+
+QString WriteWorkerJob(const QString &path, const WorkerJob &job) {
+    QJsonObject object{
+        {QStringLiteral("kind"), job.kind == WorkerJob::Kind::Check ? QStringLiteral("check")
+                                                                     : QStringLiteral("render")},
+        {QStringLiteral("timeout"), job.module.timeoutSeconds},
+        {QStringLiteral("results"), job.resultsPath},
+        {QStringLiteral("firstRoutine"), job.firstRoutine},
+        {QStringLiteral("pictures"), job.pictures},
+        {QStringLiteral("session"), job.sessionPath},
+        {QStringLiteral("width"), job.windowSize.width()},
+        {QStringLiteral("height"), job.windowSize.height()}};
+    if (job.module.path) {
+        object.insert(QStringLiteral("module"), *job.module.path);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(QJsonDocument(object).toJson()) < 0 || !file.flush()) {
+        return file.errorString();
+    }
+    return QString();
+}
+
+std::optional<WorkerJob> ReadWorkerJob(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    if (object.isEmpty()) {
+        return std::nullopt;
+    }
+    WorkerJob job;
+    job.kind = object[QStringLiteral("kind")].toString() == QStringLiteral("render")
+                   ? WorkerJob::Kind::Render
+                   : WorkerJob::Kind::Check;
+    if (object.contains(QStringLiteral("module"))) {
+        job.module.path = object[QStringLiteral("module")].toString();
+    }
+    job.module.timeoutSeconds = object[QStringLiteral("timeout")].toDouble();
+    job.resultsPath = object[QStringLiteral("results")].toString();
+    job.firstRoutine = object[QStringLiteral("firstRoutine")].toInt();
+    job.pictures = object[QStringLiteral("pictures")].toBool();
+    job.sessionPath = object[QStringLiteral("session")].toString();
+    job.windowSize = QSize(object[QStringLiteral("width")].toInt(),
+                           object[QStringLiteral("height")].toInt());
+    return job;
+}
+
+int RunWorker(const QString &jobPath) {
+    const std::optional<WorkerJob> job = ReadWorkerJob(jobPath);
+    if (!job) {
+        PrintProgramLine(QStringLiteral("not a worker's job: ") + jobPath);
+        return 2;
+    }
+    return job->kind == WorkerJob::Kind::Check ? RunCheckWorker(*job) : RunRenderWorker(*job);
+}
+
+} // namespace crv415

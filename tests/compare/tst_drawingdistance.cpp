@@ -1,0 +1,155 @@
+// The distance between two drawings, against worked examples and against the definition
+// computed by brute force.
+#include "compare/drawingdistance.h"
+
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using crv415::DrawnPixels;
+using crv415::MeasureDrawingDistance;
+
+namespace {
+
+using Pixels = QList<QPoint>;
+
+DrawnPixels Drawing(const Pixels &pixels, QSize size = QSize(40, 30)) {
+    DrawnPixels drawn(size);
+    for (const QPoint &p : pixels) {
+        drawn.Set(p.x(), p.y());
+    }
+    return drawn;
+}
+
+// The definition, pixel pair by pixel pair.
+double BruteForce(const DrawnPixels &a, const DrawnPixels &b) {
+    const auto oneWay = [](const DrawnPixels &from, const DrawnPixels &to) {
+        double largest = 0;
+        for (int y = 0; y < from.Size().height(); ++y) {
+            for (int x = 0; x < from.Size().width(); ++x) {
+                if (!from.At(x, y)) {
+                    continue;
+                }
+                double nearest = std::numeric_limits<double>::infinity();
+                for (int v = 0; v < to.Size().height(); ++v) {
+                    for (int u = 0; u < to.Size().width(); ++u) {
+                        if (to.At(u, v)) {
+                            nearest = std::min(nearest, std::hypot(double(x - u), double(y - v)));
+                        }
+                    }
+                }
+                largest = std::max(largest, nearest);
+            }
+        }
+        return largest;
+    };
+    return std::max(oneWay(a, b), oneWay(b, a));
+}
+
+} // namespace
+
+class TestDrawingDistance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void workedExamples_data();
+    void workedExamples();
+    void agreesWithTheDefinition();
+    void picturesForgetColourAndBackground();
+    void clearKeepsInsideTheGrid();
+};
+
+void TestDrawingDistance::workedExamples_data() {
+    QTest::addColumn<Pixels>("a");
+    QTest::addColumn<Pixels>("b");
+    QTest::addColumn<double>("distance");
+    constexpr double kInfinite = std::numeric_limits<double>::infinity();
+    QTest::newRow("neither draws: 0") << Pixels{} << Pixels{} << 0.0;
+    QTest::newRow("the same pixels: 0") << Pixels{{3, 4}, {5, 6}} << Pixels{{5, 6}, {3, 4}} << 0.0;
+    QTest::newRow("only one draws: infinite") << Pixels{{3, 4}} << Pixels{} << kInfinite;
+    QTest::newRow("the other way round too") << Pixels{} << Pixels{{3, 4}} << kInfinite;
+    QTest::newRow("one pixel each, 3-4-5") << Pixels{{0, 0}} << Pixels{{3, 4}} << 5.0;
+    QTest::newRow("a line shifted by 2 rows")
+        << Pixels{{5, 10}, {6, 10}, {7, 10}, {8, 10}} << Pixels{{5, 12}, {6, 12}, {7, 12}, {8, 12}}
+        << 2.0;
+    QTest::newRow("a part of the other: measured from the longer one")
+        << Pixels{{0, 0}} << Pixels{{0, 0}, {10, 0}} << 10.0;
+    QTest::newRow("half a curve against the whole one")
+        << Pixels{{0, 0}, {1, 1}, {2, 2}} << Pixels{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}
+        << std::hypot(3.0, 3.0);
+    QTest::newRow("far corners of the area") << Pixels{{0, 0}} << Pixels{{39, 29}}
+                                             << std::hypot(39.0, 29.0);
+}
+
+void TestDrawingDistance::workedExamples() {
+    QFETCH(Pixels, a);
+    QFETCH(Pixels, b);
+    QFETCH(double, distance);
+    const crv415::DrawingDistance measured = MeasureDrawingDistance(Drawing(a), Drawing(b));
+    if (std::isinf(distance)) {
+        QVERIFY(std::isinf(measured.pixels));
+    } else {
+        QCOMPARE(measured.pixels, distance);
+    }
+    QCOMPARE(MeasureDrawingDistance(Drawing(b), Drawing(a)).pixels, measured.pixels);
+    if (measured.pixels > 0 && !std::isinf(measured.pixels)) {
+        // The pixel named is one of the drawn ones, at that distance from the other drawing.
+        const QPoint where(measured.x, measured.y);
+        QVERIFY(a.contains(where) || b.contains(where));
+    }
+}
+
+void TestDrawingDistance::agreesWithTheDefinition() {
+    QRandomGenerator random(415);
+    for (int round = 0; round < 60; ++round) {
+        const QSize size(1 + random.bounded(25), 1 + random.bounded(25));
+        DrawnPixels a(size);
+        DrawnPixels b(size);
+        for (DrawnPixels *drawn : {&a, &b}) {
+            const int count = random.bounded(8);
+            for (int i = 0; i < count; ++i) {
+                drawn->Set(random.bounded(size.width()), random.bounded(size.height()));
+            }
+        }
+        const double expected = BruteForce(a, b);
+        const double measured = MeasureDrawingDistance(a, b).pixels;
+        if (a.Empty() != b.Empty()) {
+            QVERIFY(std::isinf(measured));
+        } else {
+            QVERIFY2(std::abs(measured - expected) < 1e-9,
+                     qPrintable(QStringLiteral("round %1: %2 against %3")
+                                    .arg(round)
+                                    .arg(measured)
+                                    .arg(expected)));
+        }
+    }
+}
+
+void TestDrawingDistance::picturesForgetColourAndBackground() {
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(QColor(240, 240, 240));
+    picture.setPixelColor(2, 3, Qt::red);
+    picture.setPixelColor(7, 8, Qt::blue);
+    const DrawnPixels drawn = DrawnPixels::FromPicture(picture, QColor(240, 240, 240).rgb());
+    QCOMPARE(drawn.Indices(), (std::vector<uint32_t>{3 * 20 + 2, 8 * 20 + 7}));
+    QCOMPARE(DrawnPixels::FromIndices(drawn.Size(), drawn.Indices()), drawn);
+
+    QImage recoloured = picture;
+    recoloured.setPixelColor(2, 3, Qt::green);
+    QCOMPARE(MeasureDrawingDistance(drawn, DrawnPixels::FromPicture(recoloured, QColor(240, 240, 240).rgb()))
+                 .pixels,
+             0.0);
+}
+
+void TestDrawingDistance::clearKeepsInsideTheGrid() {
+    DrawnPixels drawn = Drawing({{0, 0}, {1, 1}, {5, 5}});
+    drawn.Clear(QRect(-2147483000, -2147483000, 6, 6));
+    drawn.Clear(QRect(-1, -1, 2, 2));
+    QCOMPARE(drawn.Indices(), (std::vector<uint32_t>{1 * 40 + 1, 5 * 40 + 5}));
+}
+
+QTEST_MAIN(TestDrawingDistance)
+#include "tst_drawingdistance.moc"
