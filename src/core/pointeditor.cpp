@@ -39,6 +39,10 @@ void PointEditor::Release(bool ctrl, int32_t x, int32_t y) {
 
 void PointEditor::Clear() {
     std::vector<TPoint>().swap(points);
+    EndDrag();
+}
+
+void PointEditor::EndDrag() {
     if (draggedIndex != -1) {
         draggedIndex = -1;
         dragCancelled_ = true;

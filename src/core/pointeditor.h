@@ -25,6 +25,8 @@ public:
     void Release(bool ctrl, int32_t x, int32_t y);
     // Removes every point; a drag in progress ends, and its release is no click.
     void Clear();
+    // Lets go of a dragged point where it is: its release, if it still comes, is no click.
+    void EndDrag();
 
     const TPoint *GetPoints() const { return points.empty() ? nullptr : points.data(); }
     int32_t GetPointCount() const { return static_cast<int32_t>(points.size()); }

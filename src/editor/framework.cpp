@@ -112,6 +112,8 @@ void TfrmCRV415::ConnectHandlers() {
     connect(host_, &crv415::ModuleHost::Reported, this, &PostDebugMessage);
     connect(host_, &crv415::ModuleHost::Faulted, this, &crv415::ShowErrorMessage);
     connect(host_, &crv415::ModuleHost::RoutineFaulted, this, [this](const QString &text) {
+        // The box takes the mouse: a point dragged now would follow it after the box.
+        points_.EndDrag();
         // Not from inside the repaint: a modal box there would run the
         // event loop mid-paint.
         QTimer::singleShot(0, this, [text] { crv415::ShowErrorMessage(text); });

@@ -83,6 +83,7 @@ private slots:
     void drawingFaultIsContained_data();
     void drawingFaultIsContained();
     void sessionSurvivesAFault();
+    void faultEndsADrag();
     void faultInUserInitLetsStartUpGoOn();
     void faultWhileLoadingIsContained_data();
     void faultWhileLoadingIsContained();
@@ -253,6 +254,29 @@ void TestFaults::sessionSurvivesAFault() {
     QCOMPARE((QList<int>{red, green, blue}), (QList<int>{10, 20, 30}));
     QCOMPARE(debugWindow.messageCount, linesBefore + 1);
     QVERIFY(debugWindow.mmoMessages->toPlainText().contains(QStringLiteral("about to fault")));
+}
+
+// The box after a fault takes the mouse: the dragged point stays where the fault found it,
+// and neither a later move nor the release moves it or adds a point.
+void TestFaults::faultEndsADrag() {
+    FaultPlan *plan = FreshPlan();
+    MainWindowFixture w(kPath);
+    for (const QPoint &point : kPoints) {
+        w.click(point);
+    }
+    w->Algorithms().Items()[5]->trigger();
+    const QPoint grabbed = kPoints.front();
+    w.press(grabbed);
+    QVERIFY(w->Points().IsDragging());
+    plan->routines[5] = FAULT_NULL_WRITE;
+    w.move(grabbed + QPoint(30, 0));
+    w.surface()->repaint();
+    QTRY_COMPARE(w.capture.messages.size(), 1);
+    QVERIFY(!w->Points().IsDragging());
+    const std::vector<TPoint> after = w->Points().points;
+    w.move(grabbed + QPoint(90, 40));
+    w.release(grabbed + QPoint(90, 40));
+    QCOMPARE(w->Points().points, after);
 }
 
 void TestFaults::faultInUserInitLetsStartUpGoOn() {
