@@ -535,9 +535,10 @@ void TestHeadless::checkVerdicts_data() {
     QTest::newRow("a routine that calls exit") << "exit_in_nli" << QStringList{} << 1
                                                << QStringList{"DrawNLI=faulted", "DrawBB=ran"}
                                                << "DrawNLI called exit(3)";
+    // Under AddressSanitizer the worker's fault ends in the sanitizer's abort instead.
     QTest::newRow("a thread that faults") << "thread_in_nli" << QStringList{} << 1
                                           << QStringList{"DrawNLI=faulted", "DrawBB=ran"}
-                                          << "signal 11";
+                                          << "the module crashed: ";
     QTest::newRow("a routine that hangs")
         << "hanging_spline" << QStringList{"--module-timeout", "0.2"} << 1
         << QStringList{"DrawSpline=hung", "DrawNLI=ran"} << "did not return within 0.2 s";

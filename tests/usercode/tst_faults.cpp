@@ -132,9 +132,13 @@ void TestFaults::drawingFaultIsContained_data() {
         "^DrawPolynomial stopped: abort\\(\\) was called \\(an assert that failed\\?\\)$");
     row("bad pointer handed to DrawPolyline", "faults", FAULT_DRAW, FAULT_BAD_POLYLINE, 4,
         "^DrawSpline stopped: in DrawPolyline: segmentation fault at address 0x1[0-9a-f]$");
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer stops the program at the host's first read past the array, as it
+    // should; the guard sees the fault only where nothing watches the reads.
     row("DrawPolyline count past the end of its points", "faults", FAULT_DRAW,
         FAULT_HUGE_POLYLINE_COUNT, 1,
         "^DrawBB stopped: DrawPolyline read past the end of the points it was given$");
+#endif
     row("stack overflow", "faults", FAULT_DRAW, FAULT_STACK_OVERFLOW, 5, overflow);
     row("endless loop", "faults", FAULT_DRAW, FAULT_ENDLESS_LOOP, 0, loop);
     row("endless loop of service calls", "faults", FAULT_DRAW, FAULT_ENDLESS_SERVICE_CALLS, 4,
