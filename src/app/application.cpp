@@ -7,6 +7,7 @@
 #include "editor/framework.h"
 #include "ui/dialogprompts.h"
 #include "usercode/moduleguard.h"
+#include "usercode/modulehost.h"
 
 #include <exception>
 #include <memory>
@@ -38,6 +39,8 @@ int RunProgram(const CommandLine &command) {
     try {
         auto mainWindow =
             std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{command.modulePath});
+        // A student who started the program from a menu sees no standard error.
+        mainWindow->Host().ReportFaultsTo(PostDebugMessage);
         mainWindow->FormCreate();
         mainWindow->StartRecovery();
         // The window stores itself in frmDebugMain.

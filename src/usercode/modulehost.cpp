@@ -34,7 +34,8 @@ std::unique_ptr<UserModule> OpenModule(const QString &path, const ModuleLocation
 ModuleHost::ModuleHost(ModuleLocation location, QObject *parent)
     : QObject(parent), algorithms(kBuiltInAlgorithms.begin(), kBuiltInAlgorithms.end()),
       location_(std::move(location)),
-      watcher_(new ModuleWatcher([this] { emit ReloadWanted(); }, this)) {}
+      watcher_(new ModuleWatcher([this] { emit ReloadWanted(); }, this)),
+      reportFault_(PrintProgramLine) {}
 
 // The routines' addresses go with the module.
 ModuleHost::~ModuleHost() = default;
@@ -150,11 +151,15 @@ void ModuleHost::Choose(size_t number) {
     suspension_.clear();
 }
 
+void ModuleHost::ReportFaultsTo(std::function<void(const QString &line)> report) {
+    reportFault_ = std::move(report);
+}
+
 void ModuleHost::NoteFault(const QString &text) {
     if (firstModuleFault_.isEmpty()) {
         firstModuleFault_ = text;
     }
-    PrintProgramLine(text);
+    reportFault_(text);
 }
 
 void ModuleHost::Watch() {

@@ -51,6 +51,10 @@ public:
     // and lets a suspended routine run again.
     void Choose(size_t number);
 
+    // Where the line of each fault or hang goes; standard error unless set. The window
+    // program sends it to the Debug Output window, whose echo writes it on standard error too.
+    void ReportFaultsTo(std::function<void(const QString &line)> report);
+
     const UserModule *Module() const { return module_.get(); }
     ModuleWatcher *Watcher() const { return watcher_; }
     // Why the chosen routine is not run until an algorithm is chosen again, or
@@ -88,7 +92,7 @@ private:
     void ResolveRoutines(const std::function<void(const QString &)> &report,
                          const QString &moduleName);
     void Watch();
-    // Keeps the first fault and writes the line on standard error.
+    // Keeps the first fault and reports its line.
     void NoteFault(const QString &text);
 
     ModuleLocation location_;
@@ -100,6 +104,7 @@ private:
     bool suspendedByTimeout_ = false;
     QString firstModuleFault_;
     qint64 lastRoutineNanoseconds_ = 0;
+    std::function<void(const QString &line)> reportFault_;
 };
 
 } // namespace crv415

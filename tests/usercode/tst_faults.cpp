@@ -84,6 +84,7 @@ private slots:
     void drawingFaultIsContained();
     void sessionSurvivesAFault();
     void faultEndsADrag();
+    void faultLineReachesDebugOutput();
     void faultInUserInitLetsStartUpGoOn();
     void faultWhileLoadingIsContained_data();
     void faultWhileLoadingIsContained();
@@ -281,6 +282,22 @@ void TestFaults::faultEndsADrag() {
     w.move(grabbed + QPoint(90, 40));
     w.release(grabbed + QPoint(90, 40));
     QCOMPARE(w->Points().points, after);
+}
+
+// As the window program sets it up: the fault's line goes to Debug Output, once.
+void TestFaults::faultLineReachesDebugOutput() {
+    FaultPlan *plan = FreshPlan();
+    MainWindowFixture w(kPath);
+    TfrmDebugMain debugWindow;
+    w->Host().ReportFaultsTo(PostDebugMessage);
+    w->Algorithms().Items()[5]->trigger();
+    const int linesBefore = debugWindow.messageCount;
+    plan->routines[5] = FAULT_NULL_WRITE;
+    w.surface()->repaint();
+    QTRY_COMPARE(w.capture.messages.size(), 1);
+    QCOMPARE(debugWindow.messageCount, linesBefore + 1);
+    QVERIFY(debugWindow.mmoMessages->toPlainText().contains(
+        QStringLiteral("DrawBSpline stopped: segmentation fault at address 0x0")));
 }
 
 void TestFaults::faultInUserInitLetsStartUpGoOn() {
