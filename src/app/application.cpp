@@ -5,6 +5,7 @@
 #include "debugoutput/moduleoutput.h"
 #include "debugoutput/tfrmdebugmain.h"
 #include "editor/framework.h"
+#include "editor/sessiondocument.h"
 #include "ui/dialogprompts.h"
 #include "usercode/moduleguard.h"
 #include "usercode/modulehost.h"
@@ -46,7 +47,8 @@ int RunProgram(const CommandLine &command) {
         // The window stores itself in frmDebugMain.
         auto debugWindow = std::make_unique<TfrmDebugMain>();
         if (!command.sessionPath.isEmpty()) {
-            mainWindow->OpenSessionFile(command.sessionPath);
+            // A session restored from the recovery file is asked about first.
+            mainWindow->Document().OpenAfterQuestion(command.sessionPath);
         }
         mainWindow->show();
         QApplication::exec();

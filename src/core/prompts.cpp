@@ -10,6 +10,10 @@ Prompts *prompts = nullptr;
 
 } // namespace
 
+SaveChoice Prompts::SaveQuestion(const QString &) {
+    return SaveChoice::Discard;
+}
+
 void SetPrompts(Prompts *next) {
     prompts = next;
 }
@@ -36,6 +40,10 @@ void ShowErrorMessage(const QString &text) {
 
 bool AskYesNo(const QString &text) {
     return prompts && prompts->Question(text);
+}
+
+SaveChoice AskSaveChanges(const QString &text) {
+    return prompts ? prompts->SaveQuestion(text) : SaveChoice::Discard;
 }
 
 QString AskFileName(FileDialogKind kind, QWidget *parent, const QString &suggested) {

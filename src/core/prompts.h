@@ -14,6 +14,13 @@ enum class FileDialogKind {
     SaveDebugLines,
 };
 
+// The answers to "Save changes before closing?".
+enum class SaveChoice {
+    Save,
+    Discard,
+    Cancel,
+};
+
 // Every modal question the program asks goes through one Prompts object:
 // message boxes, yes/no questions and file dialogs. The program sets the
 // dialogs (ui/dialogprompts.h), the headless commands answer on standard error,
@@ -28,6 +35,9 @@ public:
     virtual void Message(const QString &text, const QString &detail, bool error) = 0;
     // Yes and No, Yes the default; true for Yes.
     virtual bool Question(const QString &text) = 0;
+    // Save, Discard and Cancel, Save the default. Where nobody can answer (the headless
+    // commands), nothing is kept: Discard, as a yes/no question is answered No.
+    virtual SaveChoice SaveQuestion(const QString &text);
     // The chosen path, or an empty string when cancelled. suggested is the file
     // name (or full path) the dialog starts with. A save dialog adds the kind's
     // suffix to a name typed without one and asks before replacing an existing
@@ -47,6 +57,7 @@ void ShowMessage(const QString &text, const QString &detail = {});
 // fault.
 void ShowErrorMessage(const QString &text);
 bool AskYesNo(const QString &text);
+SaveChoice AskSaveChanges(const QString &text);
 QString AskFileName(FileDialogKind kind, QWidget *parent, const QString &suggested);
 
 } // namespace crv415

@@ -5,9 +5,12 @@
 #include "debugoutput/tfrmdebugmain.h"
 #include "editor/algorithmmenu.h"
 #include "editor/drawingsurface.h"
+#include "editor/edithistory.h"
 #include "editor/knotbar.h"
 #include "editor/modulecanvas.h"
 #include "editor/parameterpanel.h"
+#include "editor/recentmenu.h"
+#include "session/sessionfile.h"
 #include "ui/shortcutpassthrough.h"
 #include "usercode/hostservices.h"
 #include "usercode/modulehost.h"
@@ -15,14 +18,39 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QSlider>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 TfrmCRV415 *frmCRV415 = nullptr;
+
+namespace {
+
+enum class DroppedFile { Session, Module, Other };
+
+// What a file dropped onto the window is, by its name: the program's own file types.
+DroppedFile DroppedFileKind(const QMimeData &data, QString &path) {
+    const QList<QUrl> urls = data.urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) {
+        return DroppedFile::Other;
+    }
+    path = urls.front().toLocalFile();
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix == QLatin1String(crv415::kSessionFileSuffix)) {
+        return DroppedFile::Session;
+    }
+    return suffix == QLatin1String("so") ? DroppedFile::Module : DroppedFile::Other;
+}
+
+} // namespace
 
 TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainWindow(owner) {
     frmCRV415 = this;
@@ -41,7 +69,33 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainW
         [this](const crv415::SessionState &state, const QString &source) {
             return ApplySession(state, source);
         },
-        [this] { return surface_->grab().toImage(); });
+        [this] { return surface_->grab().toImage(); }, [this] { return history_->IsModified(); });
+    history_ = new crv415::EditHistory(
+        [this] { return CaptureEdits(); },
+        [this](const crv415::SessionState &from, const crv415::SessionState &to) {
+            points_.EndDrag();
+            if (from.algorithm != to.algorithm && !to.algorithm.isEmpty()) {
+                algorithmMenu_->Select(to.algorithm);
+            }
+            ApplyControls(to, &from);
+            SessionChanged();
+        },
+        this);
+    actEditUndo = history_->Stack().createUndoAction(this, QStringLiteral("&Undo"));
+    actEditUndo->setObjectName(QStringLiteral("actEditUndo"));
+    actEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    actEditRedo = history_->Stack().createRedoAction(this, QStringLiteral("&Redo"));
+    actEditRedo->setObjectName(QStringLiteral("actEditRedo"));
+    actEditRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                               QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // Not passed through: in the knot edit, Ctrl+Z undoes the typing.
+    for (QAction *action : {actEditUndo, actEditRedo}) {
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(action);
+        mnuEdit->addAction(action);
+    }
+    recent_ = new crv415::RecentMenu(mnuOpenRecent, this);
+    setAcceptDrops(true);
     ConnectHandlers();
     crv415::SetServiceHost(&services_);
     crv415::StoreHostServices();
@@ -67,6 +121,7 @@ void TfrmCRV415::FormCreate() {
         BuildAlgorithmMenu();
         CallUserInit();
         resize(800, 600);
+        history_->Reset();
     } catch (const std::exception &error) {
         crv415::ShowErrorMessage(QString::fromLocal8Bit(error.what()));
     } catch (...) {
@@ -91,10 +146,23 @@ void TfrmCRV415::ConnectHandlers() {
             &crv415::SessionDocument::actFileSaveAsExecute);
     connect(actFileExportPicture, &QAction::triggered, document_,
             &crv415::SessionDocument::actFileExportPictureExecute);
+    connect(recent_, &crv415::RecentMenu::OpenWanted, document_,
+            &crv415::SessionDocument::OpenRecent);
+    connect(document_, &crv415::SessionDocument::RecentGone, recent_,
+            &crv415::RecentMenu::Remove);
+    connect(document_, &crv415::SessionDocument::Opened, this, [this](const QString &path) {
+        history_->Reset();
+        recent_->Add(path);
+    });
+    connect(document_, &crv415::SessionDocument::Saved, this, [this](const QString &path) {
+        history_->MarkSaved();
+        recent_->Add(path);
+    });
 
     connect(parameters_, &crv415::ParameterPanel::Changed, this, [this] { InvalidateSurface(); });
     for (QSlider *slider : {sliderTCount, sliderTShell, sliderKCount, sliderDegree}) {
         connect(slider, &QSlider::valueChanged, this, [this] { SessionChanged(); });
+        connect(slider, &QSlider::sliderReleased, this, [this] { SessionChanged(); });
     }
     for (QCheckBox *box : {chkDisplayShells, chkEPContinuity, chkDisplyPolyline}) {
         connect(box, &QCheckBox::toggled, this, [this] { SessionChanged(); });
@@ -169,7 +237,7 @@ void TfrmCRV415::actFileClearExecute() {
     points_.Clear();
     ShowPointCount();
     InvalidateSurface();
-    SessionChanged();
+    SessionChanged(QStringLiteral("Clear"));
 }
 
 // Only the press decides whether a point is grabbed; button and modifiers play
@@ -254,7 +322,25 @@ bool TfrmCRV415::CallUserInit() {
     return host_->CallUserInit();
 }
 
+bool TfrmCRV415::LoadModuleFile(const QString &path) {
+    const crv415::ModuleLocation previous = host_->Location();
+    host_->SetLocation(crv415::ModuleLocation{QFileInfo(path).absoluteFilePath()});
+    QString report;
+    const QMetaObject::Connection reports = connect(
+        host_, &crv415::ModuleHost::Reported, this, [&report](const QString &text) { report = text; });
+    const bool loaded = ReloadUserCode();
+    disconnect(reports);
+    if (!loaded) {
+        host_->SetLocation(previous);
+        crv415::ShowErrorMessage(report);
+    }
+    return loaded;
+}
+
+// The module's UserInit and the steps that make the new module's state are
+// not the user's: no undo step.
 bool TfrmCRV415::ReloadUserCode() {
+    const crv415::EditHistory::Quiet quiet(*history_);
     const QString chosen = algorithmMenu_->CurrentAlgorithmName();
     const bool reloaded = host_->Reload(
         [this] {
@@ -300,11 +386,16 @@ crv415::SessionState TfrmCRV415::CaptureSession() const {
     return state;
 }
 
-// In the order a user would go: the algorithm first, as it shows the panels; T
-// values before the shell position, whose maximum follows them; the knot text
-// applied with Set Knots; the points last, as Clear and one click each would
-// leave them.
+crv415::SessionState TfrmCRV415::CaptureEdits() const {
+    crv415::SessionState state = CaptureSession();
+    state.knotText = knotBar_->AppliedText();
+    return state;
+}
+
+// The algorithm first, as it shows the panels. Opening a session is no undo step:
+// it starts a new history.
 bool TfrmCRV415::ApplySession(const crv415::SessionState &state, const QString &source) {
+    const crv415::EditHistory::Quiet quiet(*history_);
     const bool algorithmFound =
         state.algorithm.isEmpty() || algorithmMenu_->Select(state.algorithm);
     if (!algorithmFound) {
@@ -313,21 +404,48 @@ bool TfrmCRV415::ApplySession(const crv415::SessionState &state, const QString &
                                 .arg(source, state.algorithm, crv415::kModuleFileName));
     }
 
-    sliderTCount->setValue(state.tValues);
-    sliderTShell->setValue(state.shell);
-    sliderKCount->setValue(state.levels);
-    sliderDegree->setValue(state.degree);
-    chkDisplayShells->setChecked(state.displayShells);
-    chkEPContinuity->setChecked(state.endpointContinuity);
-    chkDisplyPolyline->setChecked(state.displayPolyline);
-    editKnot->setText(state.knotText);
-    knotBar_->btnSetKnotsClick();
-
-    actFileClearExecute();
-    points_.points = state.points;
-    ShowPointCount();
+    ApplyControls(state, nullptr);
     SessionChanged();
     return algorithmFound;
+}
+
+void TfrmCRV415::ApplyControls(const crv415::SessionState &state,
+                               const crv415::SessionState *from) {
+    const auto differs = [&state, from](auto member) {
+        return !from || from->*member != state.*member;
+    };
+    using State = crv415::SessionState;
+    const std::pair<QSlider *, int32_t State::*> sliders[] = {
+        {sliderTCount, &State::tValues},
+        {sliderTShell, &State::shell},
+        {sliderKCount, &State::levels},
+        {sliderDegree, &State::degree},
+    };
+    for (const auto &[slider, member] : sliders) {
+        if (differs(member)) {
+            slider->setValue(state.*member);
+        }
+    }
+    const std::pair<QCheckBox *, bool State::*> boxes[] = {
+        {chkDisplayShells, &State::displayShells},
+        {chkEPContinuity, &State::endpointContinuity},
+        {chkDisplyPolyline, &State::displayPolyline},
+    };
+    for (const auto &[box, member] : boxes) {
+        if (differs(member)) {
+            box->setChecked(state.*member);
+        }
+    }
+    if (differs(&State::knotText)) {
+        editKnot->setText(state.knotText);
+        knotBar_->btnSetKnotsClick();
+    }
+    if (differs(&State::points)) {
+        points_.Clear();
+        points_.points = state.points;
+        ShowPointCount();
+        InvalidateSurface();
+    }
 }
 
 TfrmCRV415::OpenResult TfrmCRV415::OpenSessionFile(const QString &path) {
@@ -335,11 +453,55 @@ TfrmCRV415::OpenResult TfrmCRV415::OpenSessionFile(const QString &path) {
 }
 
 void TfrmCRV415::StartRecovery(const QString &folder) {
-    document_->StartRecovery(folder);
+    const bool restored = document_->StartRecovery(folder);
+    history_->Reset();
+    // The recovered work is kept nowhere else.
+    if (restored) {
+        history_->MarkUnsaved();
+    }
 }
 
-void TfrmCRV415::SessionChanged() {
+void TfrmCRV415::SessionChanged(const QString &step) {
+    // A slider's drag is one step, complete at its release.
+    const QSlider *sliders[] = {sliderTCount, sliderTShell, sliderKCount, sliderDegree};
+    if (std::none_of(std::begin(sliders), std::end(sliders),
+                     [](const QSlider *slider) { return slider->isSliderDown(); })) {
+        history_->Record(step);
+    }
     document_->Changed();
+}
+
+void TfrmCRV415::closeEvent(QCloseEvent *event) {
+    if (document_->ConfirmClose()) {
+        QMainWindow::closeEvent(event);
+    } else {
+        event->ignore();
+    }
+}
+
+void TfrmCRV415::dragEnterEvent(QDragEnterEvent *event) {
+    QString path;
+    if (DroppedFileKind(*event->mimeData(), path) != DroppedFile::Other) {
+        event->acceptProposedAction();
+    }
+}
+
+void TfrmCRV415::dropEvent(QDropEvent *event) {
+    QString path;
+    const DroppedFile kind = DroppedFileKind(*event->mimeData(), path);
+    if (kind == DroppedFile::Other) {
+        return;
+    }
+    event->acceptProposedAction();
+    // Not from inside the drop: the source waits for it to end, and a box or a
+    // question would keep it waiting.
+    QTimer::singleShot(0, this, [this, kind, path] {
+        if (kind == DroppedFile::Session) {
+            document_->OpenAfterQuestion(path);
+        } else {
+            LoadModuleFile(path);
+        }
+    });
 }
 
 bool TfrmCRV415::event(QEvent *event) {

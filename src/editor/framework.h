@@ -19,10 +19,12 @@ class QPainter;
 namespace crv415 {
 class AlgorithmMenu;
 class DrawingSurface;
+class EditHistory;
 class KnotBar;
 class ModuleCanvas;
 class ModuleHost;
 class ParameterPanel;
+class RecentMenu;
 } // namespace crv415
 
 // The main window: its controls and the wiring between its parts, each of which
@@ -69,6 +71,10 @@ public:
     bool ReloadUserCode();
     // UserInit, guarded. False when it faulted or hung (the error box has been shown).
     bool CallUserInit();
+    // Loads the module in that file in place of the one that runs, as if the program had been
+    // started with it; the session stays. A module that cannot be loaded is reported in a box
+    // and the one that runs stays.
+    bool LoadModuleFile(const QString &path);
     // Lengthens the knot sequence to fit the points and the degree.
     void EnsureKnots();
 
@@ -79,8 +85,9 @@ public:
     bool ApplySession(const crv415::SessionState &state, const QString &source);
     OpenResult OpenSessionFile(const QString &path);
     void StartRecovery(const QString &folder = crv415::RecoveryStore::DefaultFolder());
-    // Every change of what a session holds ends here.
-    void SessionChanged();
+    // Every change of what a session holds ends here; step names the undo step when its name
+    // cannot be told from what changed.
+    void SessionChanged(const QString &step = {});
 
     // The drawing area and its background colour.
     crv415::DrawingSurface *Surface() const { return surface_; }
@@ -95,9 +102,16 @@ public:
     crv415::AlgorithmMenu &Algorithms() const { return *algorithmMenu_; }
     crv415::ModuleHost &Host() const { return *host_; }
     crv415::SessionDocument &Document() const { return *document_; }
+    crv415::EditHistory &History() const { return *history_; }
+    crv415::RecentMenu &Recent() const { return *recent_; }
 
 protected:
     bool event(QEvent *event) override;
+    // Closing asks about unsaved changes first.
+    void closeEvent(QCloseEvent *event) override;
+    // A session file dropped onto the window opens; a module file loads.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void ConnectHandlers();
@@ -105,6 +119,12 @@ private:
     // start value.
     void ResetModuleState();
     void ShowPointCount();
+    // Sets what state holds on the controls and the points, in the order a user would go: T
+    // values before the shell position, whose maximum follows them; the knot text applied with
+    // Set Knots; the points last. Only what differs from from, when given.
+    void ApplyControls(const crv415::SessionState &state, const crv415::SessionState *from);
+    // The session as the undo history compares it: the knots as applied, not as being typed.
+    crv415::SessionState CaptureEdits() const;
 
     crv415::DrawingSurface *surface_ = nullptr;
     crv415::PointEditor points_;
@@ -114,6 +134,8 @@ private:
     crv415::ModuleHost *host_ = nullptr;
     crv415::AlgorithmMenu *algorithmMenu_ = nullptr;
     crv415::SessionDocument *document_ = nullptr;
+    crv415::EditHistory *history_ = nullptr;
+    crv415::RecentMenu *recent_ = nullptr;
     crv415::WindowServices services_{*this};
     // The caption as the window starts, which a reload gives back.
     QString startCaption_;

@@ -76,6 +76,7 @@ void KnotBar::btnSetKnotsClick() {
         controls_.editKnot->setText(
             QString::fromLatin1(result.text.data(), static_cast<qsizetype>(result.text.size())));
     }
+    appliedText_ = controls_.editKnot->text();
     emit Applied();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     // Lengthens the sequence to fit pointCount points of that degree.
     void EnsureKnots(int32_t pointCount, int32_t degree);
 
+    // The edit's text as Set Knots last applied it: what the knots were made from.
+    const QString &AppliedText() const { return appliedText_; }
+
     std::vector<int32_t> knots;
 
 signals:
@@ -37,6 +41,7 @@ protected:
 
 private:
     FrmCRV415Layout &controls_;
+    QString appliedText_;
 };
 
 } // namespace crv415

@@ -23,9 +23,10 @@ QString SessionLabel(const QString &path) {
 
 } // namespace
 
-SessionDocument::SessionDocument(QWidget *dialogs, Capture capture, Apply apply, Picture picture)
+SessionDocument::SessionDocument(QWidget *dialogs, Capture capture, Apply apply, Picture picture,
+                                 std::function<bool()> modified)
     : QObject(dialogs), dialogs_(dialogs), capture_(std::move(capture)), apply_(std::move(apply)),
-      picture_(std::move(picture)) {}
+      picture_(std::move(picture)), modified_(std::move(modified)) {}
 
 SessionDocument::~SessionDocument() = default;
 
@@ -42,8 +43,30 @@ SessionDocument::OpenResult SessionDocument::Open(const QString &path) {
         return OpenResult::Failed;
     }
     fileName_ = QFileInfo(path).absoluteFilePath();
-    return apply_(std::get<SessionState>(read), SessionLabel(path)) ? OpenResult::Opened
-                                                                    : OpenResult::AlgorithmMissing;
+    const bool algorithmFound = apply_(std::get<SessionState>(read), SessionLabel(path));
+    emit Opened(fileName_);
+    return algorithmFound ? OpenResult::Opened : OpenResult::AlgorithmMissing;
+}
+
+SessionDocument::OpenResult SessionDocument::OpenAfterQuestion(const QString &path) {
+    return ConfirmClose() ? Open(path) : OpenResult::Failed;
+}
+
+bool SessionDocument::ConfirmClose() {
+    if (!modified_()) {
+        return true;
+    }
+    const QString name =
+        fileName_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fileName_).fileName();
+    switch (AskSaveChanges(QStringLiteral("Save changes to %1 before closing?").arg(name))) {
+    case SaveChoice::Save:
+        return actFileSaveExecute();
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 bool SessionDocument::Save(const QString &path) {
@@ -53,6 +76,7 @@ bool SessionDocument::Save(const QString &path) {
         return false;
     }
     fileName_ = QFileInfo(path).absoluteFilePath();
+    emit Saved(fileName_);
     return true;
 }
 
@@ -66,29 +90,37 @@ bool SessionDocument::ExportPicture(const QString &path) {
     return true;
 }
 
+// The question comes before the dialog, so that the choice of file is the last step.
 void SessionDocument::actFileOpenExecute() {
+    if (!ConfirmClose()) {
+        return;
+    }
     const QString path = AskFileName(FileDialogKind::OpenSession, dialogs_, fileName_);
     if (!path.isEmpty()) {
         Open(path);
     }
 }
 
-void SessionDocument::actFileSaveExecute() {
-    if (fileName_.isEmpty()) {
-        actFileSaveAsExecute();
-    } else {
-        Save(fileName_);
+void SessionDocument::OpenRecent(const QString &path) {
+    if (!QFileInfo::exists(path)) {
+        ShowMessage(QStringLiteral("%1 no longer exists; it has been removed from Open Recent.")
+                        .arg(SessionLabel(path)));
+        emit RecentGone(path);
+        return;
     }
+    OpenAfterQuestion(path);
 }
 
-void SessionDocument::actFileSaveAsExecute() {
+bool SessionDocument::actFileSaveExecute() {
+    return fileName_.isEmpty() ? actFileSaveAsExecute() : Save(fileName_);
+}
+
+bool SessionDocument::actFileSaveAsExecute() {
     const QString suffix = QLatin1String(kSessionFileSuffix);
     const QString suggested =
         fileName_.isEmpty() ? QStringLiteral("untitled.") + suffix : fileName_;
     const QString path = AskFileName(FileDialogKind::SaveSession, dialogs_, suggested);
-    if (!path.isEmpty()) {
-        Save(WithSuffix(path, suffix));
-    }
+    return !path.isEmpty() && Save(WithSuffix(path, suffix));
 }
 
 void SessionDocument::actFileExportPictureExecute() {
@@ -103,7 +135,7 @@ void SessionDocument::actFileExportPictureExecute() {
     }
 }
 
-void SessionDocument::StartRecovery(const QString &folder) {
+bool SessionDocument::StartRecovery(const QString &folder) {
     recoveryStore_ = std::make_unique<RecoveryStore>(folder);
     const RecoveryStart start = OpenRecoveryStore(*recoveryStore_);
     if (!start.notice.isEmpty()) {
@@ -112,7 +144,7 @@ void SessionDocument::StartRecovery(const QString &folder) {
     const std::optional<SessionState> &orphan = start.orphan;
     recoveryWriter_ = std::make_unique<RecoveryWriter>(*recoveryStore_, capture_);
     if (!orphan) {
-        return;
+        return false;
     }
     // A session that ended as it began leaves nothing worth asking about.
     if (*orphan == capture_() ||
@@ -120,9 +152,10 @@ void SessionDocument::StartRecovery(const QString &folder) {
                                  "points and settings?")
                       .arg(orphan->points.size()))) {
         recoveryStore_->Remove();
-        return;
+        return false;
     }
     apply_(*orphan, QStringLiteral("The recovered session"));
+    return true;
 }
 
 } // namespace crv415

@@ -2,6 +2,7 @@
 
 #include "debugoutput/tfrmdebugmain.h"
 #include "editor/drawingsurface.h"
+#include "editor/edithistory.h"
 #include "editor/framework.h"
 #include "editor/knotbar.h"
 #include "editor/modulecanvas.h"
@@ -61,7 +62,9 @@ bool WindowServices::GetDisplayPolyline() const {
     return window_.Parameters().GetDisplayPolyline();
 }
 
+// The module's own change is no undo step.
 void WindowServices::SetDisplayPolyline(bool state) {
+    const EditHistory::Quiet quiet(window_.History());
     window_.Parameters().SetDisplayPolyline(state);
 }
 

@@ -34,6 +34,20 @@ bool DialogPrompts::Question(const QString &text) {
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+SaveChoice DialogPrompts::SaveQuestion(const QString &text) {
+    switch (QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(),
+                                  text,
+                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                  QMessageBox::Save)) {
+    case QMessageBox::Save:
+        return SaveChoice::Save;
+    case QMessageBox::Discard:
+        return SaveChoice::Discard;
+    default:
+        return SaveChoice::Cancel;
+    }
+}
+
 QString DialogPrompts::FileName(FileDialogKind kind, QWidget *parent, const QString &suggested) {
     QFileDialog dialog(parent);
     dialog.selectFile(suggested);

@@ -10,6 +10,7 @@ class DialogPrompts final : public Prompts {
 public:
     void Message(const QString &text, const QString &detail, bool error) override;
     bool Question(const QString &text) override;
+    SaveChoice SaveQuestion(const QString &text) override;
     QString FileName(FileDialogKind kind, QWidget *parent, const QString &suggested) override;
 };
 

@@ -269,6 +269,8 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     mnuFile = mnuMain->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuFile->addAction(actFileOpen);
+    mnuOpenRecent = mnuFile->addMenu(QStringLiteral("Open Recen&t"));
+    mnuOpenRecent->setObjectName(QStringLiteral("mnuOpenRecent"));
     mnuFile->addAction(actFileSave);
     mnuFile->addAction(actFileSaveAs);
     mnuFile->addAction(actFileExportPicture);
@@ -277,6 +279,8 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     mnuFile->addAction(actFileReloadModule);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N1"));
     mnuFile->addAction(actFileExit);
+    mnuEdit = mnuMain->addMenu(QStringLiteral("&Edit"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     mnuAlgorithm = mnuMain->addMenu(QStringLiteral("&Algorithm"));
     mnuAlgorithm->setObjectName(QStringLiteral("mnuAlgorithm"));
     mnuDebug = mnuMain->addMenu(QStringLiteral("&Debug"));

@@ -71,6 +71,9 @@ struct FrmCRV415Layout {
 
     QMenuBar *mnuMain = nullptr;
     QMenu *mnuFile = nullptr;
+    // File › Open Recent.
+    QMenu *mnuOpenRecent = nullptr;
+    QMenu *mnuEdit = nullptr;
     QMenu *mnuAlgorithm = nullptr;
     QMenu *mnuDebug = nullptr;
     QMenu *mnuHelp = nullptr;
@@ -86,6 +89,9 @@ struct FrmCRV415Layout {
     QAction *actFileSave = nullptr;
     QAction *actFileSaveAs = nullptr;
     QAction *actFileExportPicture = nullptr;
+    // The edit history makes these two, for the Edit menu.
+    QAction *actEditUndo = nullptr;
+    QAction *actEditRedo = nullptr;
 
     // Builds every control with its design properties. surface becomes the
     // central widget: the drawing area behind the panels.

@@ -55,6 +55,10 @@ public:
     // program sends it to the Debug Output window, whose echo writes it on standard error too.
     void ReportFaultsTo(std::function<void(const QString &line)> report);
 
+    // Where the module comes from; the next Reload loads it from a new place.
+    const ModuleLocation &Location() const { return location_; }
+    void SetLocation(ModuleLocation location) { location_ = std::move(location); }
+
     const UserModule *Module() const { return module_.get(); }
     ModuleWatcher *Watcher() const { return watcher_; }
     // Why the chosen routine is not run until an algorithm is chosen again, or

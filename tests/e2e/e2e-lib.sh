@@ -80,6 +80,25 @@ exit_by_menu() {
     xdotool key x
 }
 
+# The question about unsaved changes answered Discard: Save is the default button, Tab moves
+# the focus to Discard and the space bar presses it. SHOT, when given, is the screenshot of the
+# question.
+answer_discard() {
+    local box
+    box=$(find_window "^CRV415$")
+    [[ -n "${1:-}" ]] && shot "$box" "$1"
+    xdotool key Tab
+    sleep 0.2
+    xdotool key space
+    sleep 0.3
+}
+
+# File > Exit from a session that has changed.
+exit_discarding() {
+    exit_by_menu "$1"
+    answer_discard "${2:-}"
+}
+
 # Keys typed at WIN through the server, as a keyboard types them. Keys sent to the window
 # directly (xdotool key --window) bypass the server's keyboard state: after a Ctrl+E sent that
 # way opened the Export Picture dialog, the E of the name typed next was lost in 3 of 9 runs.

@@ -92,7 +92,24 @@ shot "$win" s04-cleared
 expect_pixel s04-cleared 450 250 "$background"
 expect_pixel s04-cleared 556 300 "$background"
 
+# Edit > Undo brings the points back, Redo clears them again.
+press "$win" ctrl+z
+shot "$win" s04-undo-clear
+cmp -s <(convert "$shots/s02-four-points.png" -crop 800x560+0+0 rgb:-) \
+    <(convert "$shots/s04-undo-clear.png" -crop 800x560+0+0 rgb:-) ||
+    fail "Undo Clear does not give back the picture before it"
+press "$win" alt+e
+sleep 0.4
+import -window root -crop 820x620+0+0 "$shots/s04-edit-menu.png"
+xdotool key Escape
+sleep 0.2
+press "$win" ctrl+shift+z
+shot "$win" s04-redo-clear
+expect_pixel s04-redo-clear 450 250 "$background"
+
+# The cleared session has changed since it was saved: Open asks first.
 press "$win" ctrl+o
+answer_discard s05-unsaved-question
 answer_dialog "Open Session" "curve.crv415" s05-open-dialog
 shot "$win" s06-opened
 expect_pixel s06-opened 450 250 "0,0,0"
@@ -142,7 +159,8 @@ cmp -s <(convert "$shots/s09-before-kill.png" -crop 800x560+0+0 rgb:-) \
     <(convert "$shots/s11-recovered.png" -crop 800x560+0+0 rgb:-) ||
     fail "the recovered session looks different from the one killed"
 expect_pixel s11-recovered 500 400 "0,0,0"
-exit_by_menu "$win"
+# The recovered points are saved nowhere yet.
+exit_discarding "$win"
 expect_exit_zero
 [[ -z "$(ls -A "$recovery" 2>/dev/null)" ]] || fail "a normal exit left recovery files: $(ls "$recovery")"
 

@@ -15,7 +15,7 @@ trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' E
 source "$(dirname "$0")/e2e-lib.sh"
 start_display
 # The program's recovery files go to a folder of the test's own, never the user's.
-export XDG_DATA_HOME="$work/data"
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 
 # Starts a copy of the program in its own folder, beside the module given (or
 # none), so the module search finds exactly that one. Further arguments go to
@@ -58,7 +58,14 @@ for n in 1 2 3 4 5 6; do
     press "$win" "ctrl+$n"
     shot "$win" "03-algorithm-$n"
 done
+# The points are kept nowhere: File > Exit asks, and Cancel keeps the window.
 exit_by_menu "$win"
+box=$(find_window "^CRV415$")
+shot "$box" 03-unsaved-question
+xdotool key Escape
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "Cancel did not keep the program running"
+exit_discarding "$win"
 expect_exit_zero
 
 # 2. No module: one message box, dismissed by a key, then the empty program.
@@ -72,7 +79,7 @@ shot "$win" 05-no-module
 click "$win" 500 300
 shot "$win" 06-no-module-point
 expect_pixel 06-no-module-point 500 300 "0,0,0"
-exit_by_menu "$win"
+exit_discarding "$win"
 expect_exit_zero
 
 # 3. The recording fixture with all seven exports; the program ends while the
@@ -103,7 +110,7 @@ press "$win" ctrl+t
 debug=$(find_window "Debug Output")
 shot "$debug" 10-conformance-debug-output
 shot "$win" 11-conformance
-exit_by_menu "$win"
+exit_discarding "$win"
 expect_exit_zero
 
 # 5. A module whose DrawNLI writes through NULL, given with --module: one box
@@ -124,7 +131,7 @@ grep -q "DrawNLI stopped: segmentation fault at address 0x0" "$work/app.log" ||
     fail "no word of the fault on standard error"
 [[ $(xdotool search --onlyvisible --name "^CRV415$" 2>/dev/null | wc -l) -eq 0 ]] ||
     fail "a second box after the fault"
-exit_by_menu "$win"
+exit_discarding "$win"
 expect_exit_zero
 
 # 6. Edit, build, see: the reference module given with --module, points, then
@@ -149,7 +156,7 @@ press "$win" ctrl+r
 sleep 0.5
 [[ $(grep -c "Reloaded usercode.so (2 routines)" "$work/app.log") -eq 2 ]] ||
     fail "Ctrl+R did not reload"
-exit_by_menu "$win"
+exit_discarding "$win"
 expect_exit_zero
 
 echo "e2e: all scenarios passed"

@@ -272,16 +272,22 @@ void TestLayout::menusAndShortcuts() {
     for (QAction *menu : w->mnuMain->actions()) {
         titles << menu->text();
     }
-    QCOMPARE(titles, (QStringList{"&File", "&Algorithm", "&Debug", "&Help"}));
+    QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Algorithm", "&Debug", "&Help"}));
     const QList<QAction *> file = w->mnuFile->actions();
-    QCOMPARE(file.size(), 9);
-    QCOMPARE(file.mid(0, 4), (QList<QAction *>{w->actFileOpen, w->actFileSave, w->actFileSaveAs,
-                                               w->actFileExportPicture}));
-    QVERIFY(file[4]->isSeparator());
-    QCOMPARE(file[5], w->actFileClear);
-    QCOMPARE(file[6], w->actFileReloadModule);
-    QVERIFY(file[7]->isSeparator());
-    QCOMPARE(file[8], w->actFileExit);
+    QCOMPARE(file.size(), 10);
+    QCOMPARE(file.mid(0, 5),
+             (QList<QAction *>{w->actFileOpen, w->mnuOpenRecent->menuAction(), w->actFileSave,
+                               w->actFileSaveAs, w->actFileExportPicture}));
+    QCOMPARE(w->mnuOpenRecent->title(), QStringLiteral("Open Recen&t"));
+    QVERIFY(file[5]->isSeparator());
+    QCOMPARE(file[6], w->actFileClear);
+    QCOMPARE(file[7], w->actFileReloadModule);
+    QVERIFY(file[8]->isSeparator());
+    QCOMPARE(file[9], w->actFileExit);
+    QCOMPARE(w->mnuEdit->actions(), (QList<QAction *>{w->actEditUndo, w->actEditRedo}));
+    QCOMPARE(w->actEditUndo->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
+    QCOMPARE(w->actEditRedo->shortcuts(),
+             (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
     QVERIFY(w->mnuAlgorithm->actions().isEmpty());
     QCOMPARE(w->mnuDebug->actions(), QList<QAction *>{w->actDebugToggleOutput});
     QCOMPARE(w->mnuHelp->actions(), QList<QAction *>{w->actHelpAbout});

@@ -24,6 +24,10 @@ bool ScriptedPrompts::Question(const QString &text) {
     return question && question(text);
 }
 
+SaveChoice ScriptedPrompts::SaveQuestion(const QString &text) {
+    return saveQuestion ? saveQuestion(text) : SaveChoice::Discard;
+}
+
 QString ScriptedPrompts::FileName(FileDialogKind kind, QWidget *parent, const QString &suggested) {
     return fileName ? fileName(kind, parent, suggested) : QString();
 }

@@ -24,16 +24,18 @@ inline constexpr QRgb kRed = qRgb(255, 0, 0);
 inline constexpr QRgb kBlue = qRgb(0, 0, 255);
 
 // Answers every question the program asks in the tests through the hooks a test
-// sets. Without a hook a message is dropped, a question answered No and a file
-// dialog cancelled.
+// sets. Without a hook a message is dropped, a question answered No (changes
+// discarded) and a file dialog cancelled.
 class ScriptedPrompts final : public Prompts {
 public:
     std::function<void(const QString &text, const QString &detail)> message;
     std::function<bool(const QString &text)> question;
+    std::function<SaveChoice(const QString &text)> saveQuestion;
     std::function<QString(FileDialogKind kind, QWidget *parent, const QString &suggested)> fileName;
 
     void Message(const QString &text, const QString &detail, bool error) override;
     bool Question(const QString &text) override;
+    SaveChoice SaveQuestion(const QString &text) override;
     QString FileName(FileDialogKind kind, QWidget *parent, const QString &suggested) override;
 };
 
