@@ -81,19 +81,7 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainW
             SessionChanged();
         },
         this);
-    actEditUndo = history_->Stack().createUndoAction(this, QStringLiteral("&Undo"));
-    actEditUndo->setObjectName(QStringLiteral("actEditUndo"));
-    actEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    actEditRedo = history_->Stack().createRedoAction(this, QStringLiteral("&Redo"));
-    actEditRedo->setObjectName(QStringLiteral("actEditRedo"));
-    actEditRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                               QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    // Not passed through: in the knot edit, Ctrl+Z undoes the typing.
-    for (QAction *action : {actEditUndo, actEditRedo}) {
-        action->setShortcutContext(Qt::ApplicationShortcut);
-        addAction(action);
-        mnuEdit->addAction(action);
-    }
+    SetupEditMenu();
     recent_ = new crv415::RecentMenu(mnuOpenRecent, this);
     setAcceptDrops(true);
     ConnectHandlers();
@@ -198,6 +186,23 @@ void TfrmCRV415::ConnectHandlers() {
         },
         this);
     qApp->installEventFilter(passThrough);
+}
+
+// The stack names the step in the items' texts ("Undo Move Point").
+void TfrmCRV415::SetupEditMenu() {
+    actEditUndo = history_->Stack().createUndoAction(this, QStringLiteral("&Undo"));
+    actEditUndo->setObjectName(QStringLiteral("actEditUndo"));
+    actEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    actEditRedo = history_->Stack().createRedoAction(this, QStringLiteral("&Redo"));
+    actEditRedo->setObjectName(QStringLiteral("actEditRedo"));
+    actEditRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                               QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // Unlike the other commands, not passed through: in the knot edit, Ctrl+Z undoes the typing.
+    for (QAction *action : {actEditUndo, actEditRedo}) {
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(action);
+        mnuEdit->addAction(action);
+    }
 }
 
 void TfrmCRV415::SetStatusText(int8_t index, const QString &text) {

@@ -115,6 +115,7 @@ protected:
 
 private:
     void ConnectHandlers();
+    void SetupEditMenu();
     // What the module may have changed through the services goes back to its
     // start value.
     void ResetModuleState();
