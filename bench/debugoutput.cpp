@@ -87,6 +87,12 @@ void Start(bool shown, bool newestAtTop, int heldLines) {
     for (int i = 0; i < heldLines; ++i) {
         PostSample();
     }
+    // A full window drops the oldest line for every new one and says so: one line dropped
+    // before the steps puts it in that state, which it then keeps, rather than showing the
+    // label for the first time in the middle of the counted steps.
+    if (window.Lines().Size() == window.Lines().Capacity()) {
+        PostSample();
+    }
     // The view's and the label's timers, a tenth of a second, have run before the first step.
     TurnEventLoopUntilIdle();
     std::this_thread::sleep_for(kSettle);
