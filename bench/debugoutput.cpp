@@ -41,6 +41,10 @@ constexpr double kBurstFileGoal = 5.0;
 // Turns of the event loop a step may take before it counts as never idle.
 constexpr int kMostTurns = 1000;
 constexpr std::chrono::milliseconds kSettle{150};
+// A full window has dropped this many lines, then taken a line per turn of the event loop for
+// a few of the label's tenths of a second, before its steps are counted.
+constexpr int kDroppedBeforeSteps = 1000;
+constexpr std::chrono::milliseconds kFloodBeforeSteps{300};
 
 // What a module printing one line per sample writes.
 void PostSample() {
@@ -79,6 +83,11 @@ void TurnEventLoopUntilIdle() {
     }
 }
 
+void PostOneLine() {
+    PostSample();
+    TurnEventLoopUntilIdle();
+}
+
 void Start(bool shown, bool newestAtTop, int heldLines) {
     TfrmDebugMain &window = *frmDebugMain;
     window.btnClear->click();
@@ -87,14 +96,21 @@ void Start(bool shown, bool newestAtTop, int heldLines) {
     for (int i = 0; i < heldLines; ++i) {
         PostSample();
     }
+    // A full window drops the oldest line for every new one and says so, and a flood keeps it
+    // there: the steps count it in that state, not its first moments in it (the label shown
+    // for the first time, the count's digits and their places drawn for the first time).
+    if (window.Lines().Size() == window.Lines().Capacity()) {
+        for (int i = 0; i < kDroppedBeforeSteps; ++i) {
+            PostSample();
+        }
+        const QDeadlineTimer flood(kFloodBeforeSteps);
+        while (!flood.hasExpired()) {
+            PostOneLine();
+        }
+    }
     // The view's and the label's timers, a tenth of a second, have run before the first step.
     TurnEventLoopUntilIdle();
     std::this_thread::sleep_for(kSettle);
-    TurnEventLoopUntilIdle();
-}
-
-void PostOneLine() {
-    PostSample();
     TurnEventLoopUntilIdle();
 }
 

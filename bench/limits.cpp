@@ -10,9 +10,11 @@
 //    drawing area's size: the medians of REPETITIONS runs (default 5) and their ratio.
 // 3. A repaint of 65 control points at radius 10^6, beside one such disc drawn by QPainter.
 #include "collectedmessages.h"
+#include "editor/algorithmmenu.h"
 #include "editor/framework.h"
 #include "usercode/moduleguard.h"
 #include "usercode/modulefile.h"
+#include "usercode/modulehost.h"
 
 extern "C" {
 #include "limits/limitspoints.h"

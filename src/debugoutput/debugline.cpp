@@ -51,6 +51,19 @@ void AppendOnOneLine(QString &line, const QString &text) {
     }
 }
 
+// A chatty module prints many lines within one millisecond: they share one formatted stamp.
+void AppendStamp(QString &line, const QTime &time, QChar timeSeparator) {
+    thread_local QTime stampedTime;
+    thread_local QChar stampedSeparator = kDefaultTimeSeparator;
+    thread_local QString stamp;
+    if (time != stampedTime || timeSeparator != stampedSeparator) {
+        stamp = time.toString(QStringLiteral("hh:mm:ss.zzz")).replace(u':', timeSeparator);
+        stampedTime = time;
+        stampedSeparator = timeSeparator;
+    }
+    line.append(stamp);
+}
+
 bool IsHourLetter(QChar c) {
     return c == u'h' || c == u'H';
 }
@@ -65,7 +78,7 @@ QString FormatDebugLine(int32_t number, const QString &text, bool withTimestamp,
     line.reserve(kStampAndNumber + text.size());
     if (withTimestamp) {
         line.append(QLatin1Char('['));
-        line.append(time.toString(QStringLiteral("hh:mm:ss.zzz")).replace(u':', timeSeparator));
+        AppendStamp(line, time, timeSeparator);
         line.append(QLatin1String("] "));
     }
     AppendNumber(line, number);

@@ -28,6 +28,11 @@ void TestDebugLine::formatLine_data() {
     const QTime afternoon(14, 5, 9, 42);
     QTest::newRow("twelfth message stamped at 14:05:09.042")
         << 12 << "hello" << true << afternoon << QChar(u':') << "[14:05:09.042] 12: hello";
+    QTest::newRow("the same time with a full stop as separator")
+        << 12 << "hello" << true << afternoon << QChar(u'.') << "[14.05.09.042] 12: hello";
+    QTest::newRow("the same separator a millisecond later")
+        << 12 << "hello" << true << afternoon.addMSecs(1) << QChar(u'.')
+        << "[14.05.09.043] 12: hello";
     QTest::newRow("twelfth message without stamp")
         << 12 << "hello" << false << afternoon << QChar(u':') << "12: hello";
     QTest::newRow("midnight pads every field with zeros")

@@ -832,13 +832,19 @@ void TestDebugOutput::floodWhileShown() {
 void TestDebugOutput::screenMatchesAFullRepaint_data() {
     QTest::addColumn<QStringList>("switches");
     QTest::addColumn<int>("capacity");
+    // A line selected once a few lines are in: its band spans the row, past the text, and
+    // moves with it.
+    QTest::addColumn<bool>("select");
 
-    QTest::newRow("newest at top") << QStringList{"top"} << 1000;
-    QTest::newRow("newest at the bottom") << QStringList{"bottom"} << 1000;
-    QTest::newRow("at the capacity, newest at top") << QStringList{"top"} << 30;
-    QTest::newRow("at the capacity, newest at the bottom") << QStringList{"bottom"} << 30;
+    QTest::newRow("newest at top") << QStringList{"top"} << 1000 << false;
+    QTest::newRow("newest at the bottom") << QStringList{"bottom"} << 1000 << false;
+    QTest::newRow("at the capacity, newest at top") << QStringList{"top"} << 30 << false;
+    QTest::newRow("at the capacity, newest at the bottom")
+        << QStringList{"bottom"} << 30 << false;
     QTest::newRow("switching, with lines dropped in view")
-        << QStringList{"top", "bottom", "top", "bottom"} << 12;
+        << QStringList{"top", "bottom", "top", "bottom"} << 12 << false;
+    QTest::newRow("switching, with a line selected")
+        << QStringList{"top", "bottom"} << 1000 << true;
 }
 
 // What reaches the screen, where the view moves the earlier picture and paints only the new
@@ -846,6 +852,7 @@ void TestDebugOutput::screenMatchesAFullRepaint_data() {
 void TestDebugOutput::screenMatchesAFullRepaint() {
     QFETCH(QStringList, switches);
     QFETCH(int, capacity);
+    QFETCH(bool, select);
 
     auto window = PlainWindow();
     window->SetLineCapacity(capacity);
@@ -882,8 +889,14 @@ void TestDebugOutput::screenMatchesAFullRepaint() {
                 number += 3;
                 QCoreApplication::processEvents();
             }
-            // Before the view is full, when it fills, and well after.
-            if (i == 3 || i == 21 || i == 40) {
+            // The line half-way down the view, or the lowest while there are fewer.
+            if (select && i == 2) {
+                QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(5, area->height() / 2));
+                QVERIFY(window->mmoMessages->SelectedRows().first >= 0);
+            }
+            // Before the view is full, when it fills, and well after; with a selection, once
+            // lines have moved it along.
+            if (i == 3 || i == 21 || i == 40 || (select && i == 5)) {
                 QVERIFY2(screenMatches(), qPrintable(QStringLiteral("after %1 lines").arg(number)));
             }
         }
