@@ -40,6 +40,10 @@ private:
     std::vector<uint8_t> flags_;
 };
 
+// The largest distance in pixels at which two drawings still match unless a command says
+// otherwise: a coordinate rounded the other way moves a pixel by one.
+inline constexpr double kMatchTolerance = 1;
+
 struct DrawingDistance {
     // The symmetric Hausdorff distance in pixels: every drawn pixel of one drawing measured to
     // the nearest drawn pixel of the other, both ways, the largest of those distances. 0 when

@@ -8,6 +8,7 @@
 #include "editor/knotbar.h"
 #include "editor/modulecanvas.h"
 #include "editor/parameterpanel.h"
+#include "editor/referencecomparison.h"
 #include "ui/shortcutpassthrough.h"
 #include "usercode/hostservices.h"
 #include "usercode/modulehost.h"
@@ -42,6 +43,7 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainW
             return ApplySession(state, source);
         },
         [this] { return surface_->grab().toImage(); });
+    comparison_ = new crv415::ReferenceComparison(*this, services_, mnuAlgorithm);
     ConnectHandlers();
     crv415::SetServiceHost(&services_);
     crv415::StoreHostServices();
@@ -201,9 +203,12 @@ void TfrmCRV415::ShowPointCount() {
 }
 
 void TfrmCRV415::FormPaint(QPainter &painter) {
+    comparison_->PaintReference(painter, surface_->rect());
     canvas_->Paint(painter, surface_->rect(), points_.points, points_.pointRadius, parameters_->GetDisplayPolyline(),
-                   [this] { host_->CallChosenRoutine(); });
-    if (!host_->Suspension().isEmpty()) {
+                   [this] { comparison_->RecordModule([this] { host_->CallChosenRoutine(); }); });
+    if (host_->Suspension().isEmpty()) {
+        comparison_->PaintNotice(painter);
+    } else {
         canvas_->DrawNotice(painter,
                             host_->Suspension() +
                                 QStringLiteral(". Choose an algorithm from the Algorithm menu to "
@@ -297,6 +302,7 @@ crv415::SessionState TfrmCRV415::CaptureSession() const {
     state.endpointContinuity = chkEPContinuity->isChecked();
     state.displayPolyline = chkDisplyPolyline->isChecked();
     state.algorithm = algorithmMenu_->CurrentAlgorithmName();
+    state.compareWithReference = comparison_->IsOn();
     return state;
 }
 
@@ -325,6 +331,7 @@ bool TfrmCRV415::ApplySession(const crv415::SessionState &state, const QString &
 
     actFileClearExecute();
     points_.points = state.points;
+    comparison_->SetOn(state.compareWithReference);
     ShowPointCount();
     SessionChanged();
     return algorithmFound;

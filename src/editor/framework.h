@@ -23,6 +23,7 @@ class KnotBar;
 class ModuleCanvas;
 class ModuleHost;
 class ParameterPanel;
+class ReferenceComparison;
 } // namespace crv415
 
 // The main window: its controls and the wiring between its parts, each of which
@@ -95,6 +96,7 @@ public:
     crv415::AlgorithmMenu &Algorithms() const { return *algorithmMenu_; }
     crv415::ModuleHost &Host() const { return *host_; }
     crv415::SessionDocument &Document() const { return *document_; }
+    crv415::ReferenceComparison &Comparison() const { return *comparison_; }
 
 protected:
     bool event(QEvent *event) override;
@@ -114,6 +116,7 @@ private:
     crv415::ModuleHost *host_ = nullptr;
     crv415::AlgorithmMenu *algorithmMenu_ = nullptr;
     crv415::SessionDocument *document_ = nullptr;
+    crv415::ReferenceComparison *comparison_ = nullptr;
     crv415::WindowServices services_{*this};
     // The caption as the window starts, which a reload gives back.
     QString startCaption_;

@@ -62,6 +62,8 @@ public:
     void StartRecovery(const QString &folder);
     // Every change of what a session holds ends here.
     void Changed();
+    // A change of how the session is viewed that sessions keep: no edit, only kept for recovery.
+    void ViewChanged();
 
 private:
     QWidget *dialogs_;
