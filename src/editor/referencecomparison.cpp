@@ -60,7 +60,7 @@ QString ComparisonNotice(const DrawingDistance &distance, bool moduleDrewNothing
 ReferenceComparison::ReferenceComparison(TfrmCRV415 &window, ServiceHost &windowServices,
                                          QMenu *menu)
     : QObject(&window), window_(window),
-      action_(new QAction(QStringLiteral("&Compare with Reference"), &window)),
+      action_(new QAction(QStringLiteral("Compare with &Reference"), &window)),
       services_(windowServices, ToTColor(window.Color())) {
     action_->setObjectName(QStringLiteral("actAlgorithmCompareWithReference"));
     action_->setCheckable(true);
