@@ -1,7 +1,11 @@
 // Algorithm › Compare with Reference: the reference module's drawing beneath the module's, the
 // distance between the two, the reference's own state, and a reference that faults.
 #include "debugoutput/debugecho.h"
+#include "editor/colorconversion.h"
 #include "editor/drawingsurface.h"
+#include "editor/modulecanvas.h"
+#include "editor/modulepixels.h"
+#include "editor/recordeddrawing.h"
 #include "editor/referencecomparison.h"
 #include "testsupport.h"
 #include "usercode/hostservices.h"
@@ -75,6 +79,8 @@ private slots:
     void actionIsOffUntilTurnedOnAndKeptInSessions();
     void referenceWithItselfIsZero_data();
     void referenceWithItselfIsZero();
+    void recordedPixelsAreThePicturesPixels_data();
+    void recordedPixelsAreThePicturesPixels();
     void knownErrorGivesItsDistanceAndShowsBeneath();
     void distanceFollowsADrag();
     void notices_data();
@@ -119,6 +125,34 @@ void TestComparison::referenceWithItselfIsZero() {
     QVERIFY(w.comparison().IsOn());
     QCOMPARE(w.comparison().Distance().pixels, 0.0);
     QCOMPARE(w.comparison().Notice(), QStringLiteral("matches the reference"));
+}
+
+void TestComparison::recordedPixelsAreThePicturesPixels_data() {
+    referenceWithItselfIsZero_data();
+}
+
+// The comparison measures what the two modules drew from records of their drawing; those are
+// exactly the pixels crv415 check takes from the picture of the same repaint.
+void TestComparison::recordedPixelsAreThePicturesPixels() {
+    QFETCH(QString, algorithm);
+    MainWindowFixture w(kReference);
+    SessionState state = Wave(algorithm);
+    state.compareWithReference = false;
+    state.displayPolyline = false;
+    w->ApplySession(state, QStringLiteral("the test"));
+    crv415::DrawingRecord record;
+    w->Canvas().RecordInto(&record);
+    const QImage picture = w.grabSurface();
+    w->Canvas().RecordInto(nullptr);
+    QVERIFY(!record.shapes.empty());
+
+    crv415::DrawnPixels fromPicture = crv415::DrawnPixels::FromPicture(picture, w->Color().rgb());
+    crv415::KeepModulePixels(*w.window, fromPicture);
+    crv415::DrawnPixels fromRecord =
+        crv415::RecordedPixels(record, crv415::ToTColor(w->Color()), picture.size());
+    crv415::KeepModulePixels(*w.window, fromRecord);
+    QVERIFY(!fromPicture.Empty());
+    QVERIFY(fromRecord == fromPicture);
 }
 
 void TestComparison::knownErrorGivesItsDistanceAndShowsBeneath() {
