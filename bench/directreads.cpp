@@ -2,6 +2,7 @@
 
 #include "core/knotsequence.h"
 #include "editor/framework.h"
+#include "editor/knotbar.h"
 
 #include <QSlider>
 

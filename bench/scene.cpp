@@ -2,6 +2,7 @@
 
 #include "collectedmessages.h"
 #include "core/prompts.h"
+#include "editor/algorithmmenu.h"
 #include "editor/framework.h"
 
 #include <QCheckBox>
