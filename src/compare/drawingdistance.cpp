@@ -24,7 +24,7 @@ public:
         : width_(size.width()), columns_((size.width() + kCell - 1) / kCell),
           rows_((size.height() + kCell - 1) / kCell),
           starts_(static_cast<size_t>(columns_) * static_cast<size_t>(rows_) + 1),
-          pixels_(indices.size()) {
+          columnStarts_(starts_.size()), pixels_(indices.size()) {
         for (const uint32_t index : indices) {
             ++starts_[CellOf(index) + 1];
         }
@@ -34,6 +34,17 @@ public:
         std::vector<uint32_t> next(starts_.begin(), starts_.end() - 1);
         for (const uint32_t index : indices) {
             pixels_[next[CellOf(index)]++] = QPoint(X(index), Y(index));
+        }
+        // The counts again, column by column, so that a stretch of a column is counted at once.
+        for (int u = 0; u < columns_; ++u) {
+            for (int v = 0; v < rows_; ++v) {
+                const size_t cell = Cell(u, v);
+                columnStarts_[static_cast<size_t>(u) * static_cast<size_t>(rows_) +
+                              static_cast<size_t>(v) + 1] =
+                    columnStarts_[static_cast<size_t>(u) * static_cast<size_t>(rows_) +
+                                  static_cast<size_t>(v)] +
+                    (starts_[cell + 1] - starts_[cell]);
+            }
         }
     }
 
@@ -50,19 +61,28 @@ public:
             if (gap * gap >= best) {
                 break;
             }
-            for (int v = std::max(0, cy - r); v <= std::min(rows_ - 1, cy + r); ++v) {
-                const bool edgeRow = v == cy - r || v == cy + r;
-                const int step = edgeRow ? 1 : 2 * r;
-                for (int u = cx - r; u <= cx + r; u += std::max(step, 1)) {
-                    if (u < 0 || u >= columns_) {
-                        continue;
+            // The ring's rows at its top and bottom, then its columns between them; a stretch
+            // without pixels, as most are, costs one look at the counts.
+            const int left = std::max(0, cx - r);
+            const int right = std::min(columns_ - 1, cx + r);
+            for (int side = 0; side < (r > 0 ? 2 : 1); ++side) {
+                const int v = side == 0 ? cy - r : cy + r;
+                if (v >= 0 && v < rows_ && starts_[Cell(right, v) + 1] > starts_[Cell(left, v)]) {
+                    for (int u = left; u <= right; ++u) {
+                        Scan(Cell(u, v), x, y, best);
                     }
-                    const size_t cell = static_cast<size_t>(v) * static_cast<size_t>(columns_) +
-                                        static_cast<size_t>(u);
-                    for (uint32_t i = starts_[cell]; i < starts_[cell + 1]; ++i) {
-                        const int64_t dx = pixels_[i].x() - x;
-                        const int64_t dy = pixels_[i].y() - y;
-                        best = std::min(best, dx * dx + dy * dy);
+                }
+            }
+            const int top = std::max(0, cy - r + 1);
+            const int bottom = std::min(rows_ - 1, cy + r - 1);
+            for (const int u : {cx - r, cx + r}) {
+                if (r > 0 && u >= 0 && u < columns_ && top <= bottom &&
+                    columnStarts_[static_cast<size_t>(u) * static_cast<size_t>(rows_) +
+                                  static_cast<size_t>(bottom) + 1] >
+                        columnStarts_[static_cast<size_t>(u) * static_cast<size_t>(rows_) +
+                                      static_cast<size_t>(top)]) {
+                    for (int v = top; v <= bottom; ++v) {
+                        Scan(Cell(u, v), x, y, best);
                     }
                 }
             }
@@ -74,6 +94,16 @@ public:
     }
 
 private:
+    size_t Cell(int u, int v) const {
+        return static_cast<size_t>(v) * static_cast<size_t>(columns_) + static_cast<size_t>(u);
+    }
+    void Scan(size_t cell, int x, int y, int64_t &best) const {
+        for (uint32_t i = starts_[cell]; i < starts_[cell + 1]; ++i) {
+            const int64_t dx = pixels_[i].x() - x;
+            const int64_t dy = pixels_[i].y() - y;
+            best = std::min(best, dx * dx + dy * dy);
+        }
+    }
     int X(uint32_t index) const { return static_cast<int>(index % static_cast<uint32_t>(width_)); }
     int Y(uint32_t index) const { return static_cast<int>(index / static_cast<uint32_t>(width_)); }
     size_t CellOf(uint32_t index) const {
@@ -84,7 +114,10 @@ private:
     int width_;
     int columns_;
     int rows_;
+    // Where each cell's pixels start in pixels_, cells in rows; and the same counts summed
+    // column by column.
     std::vector<uint32_t> starts_;
+    std::vector<uint32_t> columnStarts_;
     std::vector<QPoint> pixels_;
 };
 
