@@ -97,6 +97,10 @@ void TestComparison::actionIsOffUntilTurnedOnAndKeptInSessions() {
     QVERIFY(action->isEnabled());
     QVERIFY(!action->isChecked());
     QCOMPARE(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    for (const QAction *other : w->findChildren<QAction *>()) {
+        QVERIFY2(other == action || other->shortcut() != action->shortcut(),
+                 qPrintable(other->text()));
+    }
     // Below the routines, which a reload builds again.
     QCOMPARE(w->mnuAlgorithm->actions().last(), action);
     QVERIFY(w->ReloadUserCode());

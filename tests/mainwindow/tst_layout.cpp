@@ -2,6 +2,7 @@
 // and the start-up order.
 #include "app/application.h"
 #include "editor/colorconversion.h"
+#include "editor/referencecomparison.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -282,7 +283,11 @@ void TestLayout::menusAndShortcuts() {
     QCOMPARE(file[6], w->actFileReloadModule);
     QVERIFY(file[7]->isSeparator());
     QCOMPARE(file[8], w->actFileExit);
-    QVERIFY(w->mnuAlgorithm->actions().isEmpty());
+    // Without a module's routines: only Compare with Reference, below its separator.
+    const QList<QAction *> algorithm = w->mnuAlgorithm->actions();
+    QCOMPARE(algorithm.size(), 2);
+    QVERIFY(algorithm[0]->isSeparator());
+    QCOMPARE(algorithm[1], w->Comparison().Action());
     QCOMPARE(w->mnuDebug->actions(), QList<QAction *>{w->actDebugToggleOutput});
     QCOMPARE(w->mnuHelp->actions(), QList<QAction *>{w->actHelpAbout});
 
