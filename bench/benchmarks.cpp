@@ -1,5 +1,6 @@
 #include "benchmarks.h"
 
+#include "comparison.h"
 #include "debugoutput.h"
 #include "results.h"
 #include "scene.h"
@@ -87,6 +88,32 @@ void RegisterDrag(Scene &scene) {
     };
     Timed(benchmark::RegisterBenchmark(DragRepaintName().c_str(), repaint),
           benchmark::kMicrosecond);
+}
+
+// The repaint and the drag step of every routine with the comparison on; the repaint with it
+// off is RepaintName(Side::Host, routine).
+void RegisterComparison(Scene &scene) {
+    for (const Reference reference : kReferences) {
+        for (const Routine routine : kRoutines) {
+            auto repaint = [&scene, reference, routine](benchmark::State &state) {
+                scene.Configure(routine, kScenePoints, kSceneTValues);
+                const Comparing comparing(scene, reference);
+                QWidget &surface = scene.Surface();
+                TimeSteps(state, [&surface] { surface.repaint(); });
+            };
+            Timed(benchmark::RegisterBenchmark(CompareRepaintName(reference, routine).c_str(),
+                                               repaint),
+                  benchmark::kMicrosecond);
+            auto step = [&scene, reference, routine](benchmark::State &state) {
+                scene.Configure(routine, kScenePoints, kSceneTValues);
+                const Comparing comparing(scene, reference);
+                Drag drag(scene);
+                TimeSteps(state, [&drag] { drag.Step(); });
+            };
+            Timed(benchmark::RegisterBenchmark(CompareDragName(reference, routine).c_str(), step),
+                  benchmark::kMicrosecond);
+        }
+    }
 }
 
 void RegisterServices(Scene &scene) {
@@ -180,6 +207,7 @@ std::string ScalingName(int points, int tValues) {
 void RegisterBenchmarks(Scene &scene) {
     RegisterRepaints(scene);
     RegisterDrag(scene);
+    RegisterComparison(scene);
     RegisterServices(scene);
     RegisterGuard();
     RegisterScaling(scene);

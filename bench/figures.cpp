@@ -1,6 +1,7 @@
 #include "figures.h"
 
 #include "benchmarks.h"
+#include "comparison.h"
 #include "debugoutput.h"
 #include "results.h"
 
@@ -14,6 +15,7 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kRepaintGoal = 1.25;
 constexpr double kDragGoal = 1.25;
 constexpr double kServiceGoal = 3.0;
+constexpr double kComparisonGoal = 2.3;
 
 struct Scale {
     double factor;
@@ -74,6 +76,40 @@ bool PrintDrag(const ResultsReporter &results, std::FILE *out) {
                 "mouse move + repaint", "repaint alone");
     return PrintRatio(results, out, "drag step", DragStepName(), DragRepaintName(), kDragGoal,
                       kMicroseconds);
+}
+
+// The repaint with the comparison on against it off, and the drag step with it on against one
+// 60 Hz frame.
+bool PrintComparison(const ResultsReporter &results, std::FILE *out) {
+    bool met = true;
+    for (const Reference reference : kReferences) {
+        const bool same = reference == Reference::Same;
+        PrintHeader(out,
+                    same ? "Compare with Reference, the reference module with itself: repaint"
+                         : "Compare with Reference, drawings that differ everywhere: repaint",
+                    "comparison on", "comparison off");
+        for (const Routine routine : kRoutines) {
+            met &= PrintRatio(results, out, RoutineName(routine),
+                              CompareRepaintName(reference, routine),
+                              RepaintName(Side::Host, routine), kComparisonGoal, kMicroseconds);
+        }
+        std::fprintf(out, "drag step with the comparison on, against one 60 Hz frame (%.2f ms):\n",
+                     kFrameSeconds * 1e3);
+        for (const Routine routine : kRoutines) {
+            const auto step = results.Find(CompareDragName(reference, routine));
+            if (!step) {
+                std::fprintf(out, "%-22s  not measured\n", RoutineName(routine));
+                met = false;
+                continue;
+            }
+            const bool within = step->median <= kFrameSeconds;
+            std::fprintf(out, "%-22s  %-34s  %5.1f %% of a frame  %s\n", RoutineName(routine),
+                         Format(*step, kMicroseconds).c_str(), 100.0 * step->median / kFrameSeconds,
+                         within ? "met" : "MISSED");
+            met &= within;
+        }
+    }
+    return met;
 }
 
 bool PrintServices(const ResultsReporter &results, std::FILE *out) {
@@ -150,6 +186,7 @@ void PrintFigures(const ResultsReporter &results, std::FILE *out) {
                       "the runs' median step, [first..third quartile] over the runs\n");
     bool met = PrintRepaints(results, out);
     met &= PrintDrag(results, out);
+    met &= PrintComparison(results, out);
     met &= PrintServices(results, out);
     PrintGuard(results, out);
     PrintScaling(results, out);

@@ -1,6 +1,7 @@
 #include "instructioncount.h"
 
 #include "benchmarks.h"
+#include "comparison.h"
 #include "debugoutput.h"
 #include "scene.h"
 #include "workloads.h"
@@ -117,6 +118,17 @@ void CountDrag(Scene &scene, int iterations) {
     Count("drag", Role::Baseline, [&scene] { PostedRepaint(scene); }, iterations);
 }
 
+// A repaint with the comparison on, against the same repaint with it off.
+void CountComparison(Scene &scene, Reference reference, Routine routine, int iterations) {
+    const std::string figure = CompareFigure(reference, routine);
+    scene.Configure(routine, kScenePoints, kSceneTValues);
+    {
+        const Comparing comparing(scene, reference);
+        Count(figure, Role::Subject, [&scene] { scene.Surface().repaint(); }, iterations);
+    }
+    Count(figure, Role::Baseline, [&scene] { scene.Surface().repaint(); }, iterations);
+}
+
 void CountService(Scene &scene, Service counted, int iterations) {
     scene.Configure(Routine::BSpline, kScenePoints, kSceneTValues);
     const HostServiceTable *table = HandedTable();
@@ -183,6 +195,11 @@ std::vector<std::string> CountedFigures() {
         figures.push_back(RepaintFigure(routine));
     }
     figures.emplace_back("drag");
+    for (const Reference reference : kReferences) {
+        for (const Routine routine : kRoutines) {
+            figures.push_back(CompareFigure(reference, routine));
+        }
+    }
     for (const Service service : kServices) {
         figures.push_back(ServiceFigure(service));
     }
@@ -212,6 +229,14 @@ bool CountInstructions(Scene &scene, const std::string &figure, int iterations) 
     if (all || figure == "drag") {
         CountDrag(scene, iterations);
         found = true;
+    }
+    for (const Reference reference : kReferences) {
+        for (const Routine routine : kRoutines) {
+            if (all || figure == CompareFigure(reference, routine)) {
+                CountComparison(scene, reference, routine, iterations);
+                found = true;
+            }
+        }
     }
     for (const Service service : kServices) {
         if (all || figure == ServiceFigure(service)) {

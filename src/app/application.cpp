@@ -5,6 +5,7 @@
 #include "debugoutput/moduleoutput.h"
 #include "debugoutput/tfrmdebugmain.h"
 #include "editor/framework.h"
+#include "editor/referencecomparison.h"
 #include "editor/sessiondocument.h"
 #include "ui/dialogprompts.h"
 #include "usercode/moduleguard.h"
@@ -42,6 +43,9 @@ int RunProgram(const CommandLine &command) {
             std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{command.modulePath});
         // A student who started the program from a menu sees no standard error.
         mainWindow->Host().ReportFaultsTo(PostDebugMessage);
+        if (command.referencePath) {
+            mainWindow->Comparison().Locate(ModuleLocation{command.referencePath});
+        }
         mainWindow->FormCreate();
         mainWindow->StartRecovery();
         // The window stores itself in frmDebugMain.

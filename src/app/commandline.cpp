@@ -48,7 +48,8 @@ struct Options {
         QStringLiteral("reference"),
         QStringLiteral("check: compare what every routine draws with what the same routine of "
                        "the module REF draws (usually the reference module installed with the "
-                       "program)."),
+                       "program). In the window: the module Algorithm > Compare with Reference "
+                       "draws beneath yours, instead of the one the module search finds."),
         QStringLiteral("REF")};
     QCommandLineOption tolerance{
         QStringLiteral("tolerance"),
@@ -225,9 +226,11 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
     if (!render && (parser.isSet(options.output) || parser.isSet(options.size))) {
         return Error(QStringLiteral("-o and --size belong to the render command"));
     }
-    if (!check && (parser.isSet(options.json) || parser.isSet(options.reference) ||
-                   parser.isSet(options.tolerance))) {
-        return Error(QStringLiteral("--json, --reference and --tolerance belong to the check command"));
+    if (!check && (parser.isSet(options.json) || parser.isSet(options.tolerance))) {
+        return Error(QStringLiteral("--json and --tolerance belong to the check command"));
+    }
+    if (render && parser.isSet(options.reference)) {
+        return Error(QStringLiteral("--reference belongs to the check command and the window"));
     }
     if (check && !positional.isEmpty()) {
         return Error(QStringLiteral("check takes no file: ") + positional.front());
@@ -238,14 +241,14 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
     command.sessionPath = positional.value(0);
     command.json = parser.isSet(options.json);
 
-    if (check) {
-        if (parser.isSet(options.reference)) {
-            const QString path = parser.value(options.reference);
-            if (path.isEmpty()) {
-                return Error(QStringLiteral("--reference needs the path of a module"));
-            }
-            command.referencePath = QFileInfo(path).absoluteFilePath();
+    if (parser.isSet(options.reference)) {
+        const QString path = parser.value(options.reference);
+        if (path.isEmpty()) {
+            return Error(QStringLiteral("--reference needs the path of a module"));
         }
+        command.referencePath = QFileInfo(path).absoluteFilePath();
+    }
+    if (check) {
         if (parser.isSet(options.tolerance)) {
             if (!command.referencePath) {
                 return Error(QStringLiteral("--tolerance needs --reference"));
@@ -284,7 +287,8 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
 
 QString UsageText() {
     QString text = QStringLiteral(
-        "Usage: crv415 [--module PATH] [--module-timeout SECONDS] [SESSION]\n"
+        "Usage: crv415 [--module PATH] [--reference REF] [--module-timeout SECONDS]\n"
+        "              [SESSION]\n"
         "       crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout SECONDS]\n"
         "       crv415 check [--reference REF [--tolerance PX]] [--json] [--module PATH]\n"
         "                    [--module-timeout SECONDS]\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compare/drawingdistance.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,7 @@ namespace crv415 {
 // What the program was asked to do. The options, their ranges and their errors are described
 // once, in the parser's own option descriptions (commandline.cpp), which --help prints:
 //
-//   crv415 [--module PATH] [--module-timeout SECONDS] [SESSION]
+//   crv415 [--module PATH] [--reference REF] [--module-timeout SECONDS] [SESSION]
 //   crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout SECONDS]
 //   crv415 check [--reference REF [--tolerance PX]] [--json] [--module PATH] [--module-timeout SECONDS]
 //   crv415 --help | --version
@@ -30,7 +32,7 @@ struct CommandLine {
     QSize windowSize{800, 600};
     bool json = false;
     std::optional<QString> referencePath;
-    double tolerance = 1;
+    double tolerance = kMatchTolerance;
     // Mode::Worker: the job file a headless command handed over.
     QString workerJob;
     // Mode::Error: what was wrong, in one line.

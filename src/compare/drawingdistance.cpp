@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace crv415 {
@@ -12,111 +13,133 @@ namespace {
 
 constexpr double kFar = std::numeric_limits<double>::infinity();
 
-// One dimension of the squared Euclidean distance transform (Felzenszwalb and Huttenlocher):
-// out[q] = min over p of (q - p)^2 + in[p], through the lower envelope of the parabolas.
-void TransformLine(const std::vector<double> &in, std::vector<double> &out, std::vector<int> &hull,
-                   std::vector<double> &bounds) {
-    const int n = static_cast<int>(in.size());
-    int k = -1;
-    for (int q = 0; q < n; ++q) {
-        if (in[static_cast<size_t>(q)] == kFar) {
-            continue;
+// The side of a cell of the grid the drawn pixels are filed in for the nearest-pixel search.
+constexpr int kCell = 8;
+
+// The drawn pixels of one drawing filed by cells of kCell x kCell, so that the search for the
+// nearest one to a point looks only at the cells around it, ring by ring.
+class PixelCells {
+public:
+    explicit PixelCells(const std::vector<uint32_t> &indices, QSize size)
+        : width_(size.width()), columns_((size.width() + kCell - 1) / kCell),
+          rows_((size.height() + kCell - 1) / kCell),
+          starts_(static_cast<size_t>(columns_) * static_cast<size_t>(rows_) + 1),
+          columnStarts_(starts_.size()), pixels_(indices.size()) {
+        for (const uint32_t index : indices) {
+            ++starts_[CellOf(index) + 1];
         }
-        double s = -kFar;
-        while (k >= 0) {
-            const int p = hull[static_cast<size_t>(k)];
-            s = ((in[static_cast<size_t>(q)] + double(q) * q) - (in[static_cast<size_t>(p)] + double(p) * p)) /
-                (2.0 * (q - p));
-            if (s > bounds[static_cast<size_t>(k)]) {
+        for (size_t cell = 1; cell < starts_.size(); ++cell) {
+            starts_[cell] += starts_[cell - 1];
+        }
+        std::vector<uint32_t> next(starts_.begin(), starts_.end() - 1);
+        for (const uint32_t index : indices) {
+            pixels_[next[CellOf(index)]++] = QPoint(X(index), Y(index));
+        }
+        // The counts again, column by column, so that a stretch of a column is counted at once.
+        for (int u = 0; u < columns_; ++u) {
+            for (int v = 0; v < rows_; ++v) {
+                const size_t cell = Cell(u, v);
+                columnStarts_[static_cast<size_t>(u) * static_cast<size_t>(rows_) +
+                              static_cast<size_t>(v) + 1] =
+                    columnStarts_[static_cast<size_t>(u) * static_cast<size_t>(rows_) +
+                                  static_cast<size_t>(v)] +
+                    (starts_[cell + 1] - starts_[cell]);
+            }
+        }
+    }
+
+    // The squared distance from (x, y) to the nearest pixel filed here, exact when it is more
+    // than enough; as soon as a pixel within enough (squared) is found, that pixel's.
+    int64_t Nearest(int x, int y, int64_t enough) const {
+        const int cx = x / kCell;
+        const int cy = y / kCell;
+        const int rings = std::max({cx, columns_ - 1 - cx, cy, rows_ - 1 - cy});
+        int64_t best = std::numeric_limits<int64_t>::max();
+        for (int r = 0; r <= rings; ++r) {
+            // Every pixel of ring r lies at least this far off in x or in y.
+            const int64_t gap = r == 0 ? 0 : int64_t(r - 1) * kCell + 1;
+            if (gap * gap >= best) {
                 break;
             }
-            --k;
-        }
-        ++k;
-        hull[static_cast<size_t>(k)] = q;
-        bounds[static_cast<size_t>(k)] = k == 0 ? -kFar : s;
-    }
-    if (k < 0) {
-        std::fill(out.begin(), out.end(), kFar);
-        return;
-    }
-    int j = 0;
-    for (int q = 0; q < n; ++q) {
-        while (j < k && bounds[static_cast<size_t>(j) + 1] < q) {
-            ++j;
-        }
-        const int p = hull[static_cast<size_t>(j)];
-        out[static_cast<size_t>(q)] = double(q - p) * (q - p) + in[static_cast<size_t>(p)];
-    }
-}
-
-// Squared distance from every pixel of box to the nearest drawn pixel of to, row-major over box.
-std::vector<double> SquaredDistances(const DrawnPixels &to, const QRect &box) {
-    const int w = box.width();
-    const int h = box.height();
-    std::vector<double> grid(static_cast<size_t>(w) * static_cast<size_t>(h));
-    const int longest = std::max(w, h);
-    std::vector<double> in(static_cast<size_t>(longest));
-    std::vector<double> out(static_cast<size_t>(longest));
-    std::vector<int> hull(static_cast<size_t>(longest));
-    std::vector<double> bounds(static_cast<size_t>(longest) + 1);
-    in.resize(static_cast<size_t>(h));
-    out.resize(static_cast<size_t>(h));
-    for (int x = 0; x < w; ++x) {
-        for (int y = 0; y < h; ++y) {
-            in[static_cast<size_t>(y)] = to.At(box.left() + x, box.top() + y) ? 0.0 : kFar;
-        }
-        TransformLine(in, out, hull, bounds);
-        for (int y = 0; y < h; ++y) {
-            grid[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                out[static_cast<size_t>(y)];
-        }
-    }
-    in.resize(static_cast<size_t>(w));
-    out.resize(static_cast<size_t>(w));
-    for (int y = 0; y < h; ++y) {
-        const auto row = grid.begin() + static_cast<std::ptrdiff_t>(y) * w;
-        std::copy(row, row + w, in.begin());
-        TransformLine(in, out, hull, bounds);
-        std::copy(out.begin(), out.end(), row);
-    }
-    return grid;
-}
-
-QRect DrawnBox(const DrawnPixels &pixels) {
-    int left = pixels.Size().width();
-    int top = pixels.Size().height();
-    int right = -1;
-    int bottom = -1;
-    for (int y = 0; y < pixels.Size().height(); ++y) {
-        for (int x = 0; x < pixels.Size().width(); ++x) {
-            if (pixels.At(x, y)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+            // The ring's rows at its top and bottom, then its columns between them; a stretch
+            // without pixels, as most are, costs one look at the counts.
+            const int left = std::max(0, cx - r);
+            const int right = std::min(columns_ - 1, cx + r);
+            for (int side = 0; side < (r > 0 ? 2 : 1); ++side) {
+                const int v = side == 0 ? cy - r : cy + r;
+                if (v >= 0 && v < rows_ && starts_[Cell(right, v) + 1] > starts_[Cell(left, v)]) {
+                    for (int u = left; u <= right; ++u) {
+                        Scan(Cell(u, v), x, y, best);
+                    }
+                }
+            }
+            const int top = std::max(0, cy - r + 1);
+            const int bottom = std::min(rows_ - 1, cy + r - 1);
+            for (const int u : {cx - r, cx + r}) {
+                if (r > 0 && u >= 0 && u < columns_ && top <= bottom &&
+                    columnStarts_[static_cast<size_t>(u) * static_cast<size_t>(rows_) +
+                                  static_cast<size_t>(bottom) + 1] >
+                        columnStarts_[static_cast<size_t>(u) * static_cast<size_t>(rows_) +
+                                      static_cast<size_t>(top)]) {
+                    for (int v = top; v <= bottom; ++v) {
+                        Scan(Cell(u, v), x, y, best);
+                    }
+                }
+            }
+            if (best <= enough) {
+                break;
             }
         }
+        return best;
     }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
 
-// The largest distance from a drawn pixel of from to the nearest one of to, over box.
-void Farthest(const DrawnPixels &from, const DrawnPixels &to, const QRect &box, double &largest,
+private:
+    size_t Cell(int u, int v) const {
+        return static_cast<size_t>(v) * static_cast<size_t>(columns_) + static_cast<size_t>(u);
+    }
+    void Scan(size_t cell, int x, int y, int64_t &best) const {
+        for (uint32_t i = starts_[cell]; i < starts_[cell + 1]; ++i) {
+            const int64_t dx = pixels_[i].x() - x;
+            const int64_t dy = pixels_[i].y() - y;
+            best = std::min(best, dx * dx + dy * dy);
+        }
+    }
+    int X(uint32_t index) const { return static_cast<int>(index % static_cast<uint32_t>(width_)); }
+    int Y(uint32_t index) const { return static_cast<int>(index / static_cast<uint32_t>(width_)); }
+    size_t CellOf(uint32_t index) const {
+        return static_cast<size_t>(Y(index) / kCell) * static_cast<size_t>(columns_) +
+               static_cast<size_t>(X(index) / kCell);
+    }
+
+    int width_;
+    int columns_;
+    int rows_;
+    // Where each cell's pixels start in pixels_, cells in rows; and the same counts summed
+    // column by column.
+    std::vector<uint32_t> starts_;
+    std::vector<uint32_t> columnStarts_;
+    std::vector<QPoint> pixels_;
+};
+
+// The largest distance from a drawn pixel of from to the nearest one of to, in row-major order
+// of from's pixels. A pixel whose search finds one of to's within the largest distance so far
+// cannot raise it, so its search stops there (Taha and Hanbury's early break); the others are
+// searched to the exact nearest.
+void Farthest(const DrawnPixels &from, const std::vector<uint32_t> &fromIndices,
+              const DrawnPixels &to, const PixelCells &toCells, int64_t &largest,
               DrawingDistance &result) {
-    const std::vector<double> squared = SquaredDistances(to, box);
-    for (int y = 0; y < box.height(); ++y) {
-        for (int x = 0; x < box.width(); ++x) {
-            if (!from.At(box.left() + x, box.top() + y)) {
-                continue;
-            }
-            const double d = squared[static_cast<size_t>(y) * static_cast<size_t>(box.width()) +
-                                     static_cast<size_t>(x)];
-            if (d > largest) {
-                largest = d;
-                result.x = box.left() + x;
-                result.y = box.top() + y;
-            }
+    const int width = from.Size().width();
+    for (const uint32_t index : fromIndices) {
+        const int x = static_cast<int>(index % static_cast<uint32_t>(width));
+        const int y = static_cast<int>(index / static_cast<uint32_t>(width));
+        if (to.At(x, y)) {
+            continue;
+        }
+        const int64_t d = toCells.Nearest(x, y, largest);
+        if (d > largest) {
+            largest = d;
+            result.x = x;
+            result.y = y;
         }
     }
 }
@@ -162,9 +185,12 @@ std::vector<uint32_t> DrawnPixels::Indices() const {
     std::vector<uint32_t> indices;
     const uint8_t *begin = flags_.data();
     const uint8_t *end = begin + flags_.size();
-    for (const uint8_t *flag = std::find(begin, end, uint8_t{1}); flag != end;
-         flag = std::find(flag + 1, end, uint8_t{1})) {
-        indices.push_back(static_cast<uint32_t>(flag - begin));
+    // memchr skips the empty stretches that most of a drawing is many bytes at a time.
+    for (const void *flag = begin != end ? std::memchr(begin, 1, flags_.size()) : nullptr; flag;) {
+        const auto *at = static_cast<const uint8_t *>(flag);
+        indices.push_back(static_cast<uint32_t>(at - begin));
+        ++at;
+        flag = at != end ? std::memchr(at, 1, static_cast<size_t>(end - at)) : nullptr;
     }
     return indices;
 }
@@ -184,17 +210,16 @@ DrawingDistance MeasureDrawingDistance(const DrawnPixels &a, const DrawnPixels &
     if (a == b) {
         return result;
     }
-    const QRect boxA = DrawnBox(a);
-    const QRect boxB = DrawnBox(b);
-    if (boxA.isNull() != boxB.isNull()) {
+    const std::vector<uint32_t> pixelsA = a.Indices();
+    const std::vector<uint32_t> pixelsB = b.Indices();
+    if (pixelsA.empty() != pixelsB.empty()) {
         result.pixels = kFar;
         return result;
     }
-    const QRect box = boxA.united(boxB);
-    double largest = 0;
-    Farthest(a, b, box, largest, result);
-    Farthest(b, a, box, largest, result);
-    result.pixels = std::sqrt(largest);
+    int64_t largest = 0;
+    Farthest(a, pixelsA, b, PixelCells(pixelsB, b.Size()), largest, result);
+    Farthest(b, pixelsB, a, PixelCells(pixelsA, a.Size()), largest, result);
+    result.pixels = std::sqrt(static_cast<double>(largest));
     return result;
 }
 

@@ -40,6 +40,10 @@ private:
     std::vector<uint8_t> flags_;
 };
 
+// The largest distance in pixels at which two drawings still match unless a command says
+// otherwise: a coordinate rounded the other way moves a pixel by one.
+inline constexpr double kMatchTolerance = 1;
+
 struct DrawingDistance {
     // The symmetric Hausdorff distance in pixels: every drawn pixel of one drawing measured to
     // the nearest drawn pixel of the other, both ways, the largest of those distances. 0 when
@@ -50,9 +54,11 @@ struct DrawingDistance {
     int y = -1;
 };
 
-// a and b must have the same size. Exact Euclidean distances, by a distance transform over the
-// box that holds both drawings, so the cost grows with that box rather than with the product
-// of the two pixel counts.
+// a and b must have the same size. Exact Euclidean distances. Each drawing's pixels are filed by
+// small cells, and each pixel of one looks for the nearest of the other ring by ring around its
+// cell, stopping as soon as it cannot raise the largest distance found so far: so the cost
+// grows with the drawn pixels (and, where the drawings lie far apart, with that distance), not
+// with the drawing area, which is what a repaint can afford.
 DrawingDistance MeasureDrawingDistance(const DrawnPixels &a, const DrawnPixels &b);
 
 } // namespace crv415

@@ -28,6 +28,8 @@ struct SessionState {
     bool displayPolyline = true;
     // The chosen algorithm by the module's export name ("DrawSpline"); empty when none is.
     QString algorithm;
+    // Algorithm › Compare with Reference.
+    bool compareWithReference = false;
 
     friend bool operator==(const SessionState &, const SessionState &) = default;
 };

@@ -10,6 +10,8 @@ AlgorithmMenu::AlgorithmMenu(QMenu *menu, const std::vector<UserAlgorithmInfo> &
     : QObject(parent), menu_(menu), routines_(routines) {}
 
 void AlgorithmMenu::Build() {
+    // The routines go above the menu's other items.
+    QAction *const below = menu_->actions().value(0);
     int found = 0;
     for (size_t number = 0; number < routines_.size(); ++number) {
         const UserAlgorithmInfo &entry = routines_[number];
@@ -19,7 +21,7 @@ void AlgorithmMenu::Build() {
         item->setCheckable(true);
         item->setShortcutContext(Qt::ApplicationShortcut);
         connect(item, &QAction::triggered, this, [this, item] { emit Clicked(item); });
-        menu_->addAction(item);
+        menu_->insertAction(below, item);
         items_.append(item);
         if (!entry.routine) {
             item->setVisible(false);

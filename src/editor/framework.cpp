@@ -10,6 +10,7 @@
 #include "editor/modulecanvas.h"
 #include "editor/parameterpanel.h"
 #include "editor/recentmenu.h"
+#include "editor/referencecomparison.h"
 #include "session/sessionfile.h"
 #include "ui/shortcutpassthrough.h"
 #include "usercode/hostservices.h"
@@ -70,6 +71,8 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainW
             return ApplySession(state, source);
         },
         [this] { return surface_->grab().toImage(); }, [this] { return history_->IsModified(); });
+    comparison_ = new crv415::ReferenceComparison(*this, services_, mnuAlgorithm);
+    // Made last: it takes the session as it starts.
     history_ = new crv415::EditHistory(
         [this] { return CaptureEdits(); },
         [this](const crv415::SessionState &from, const crv415::SessionState &to) {
@@ -274,9 +277,12 @@ void TfrmCRV415::ShowPointCount() {
 }
 
 void TfrmCRV415::FormPaint(QPainter &painter) {
+    comparison_->PaintReference(painter, surface_->rect());
     canvas_->Paint(painter, surface_->rect(), points_.points, points_.pointRadius, parameters_->GetDisplayPolyline(),
-                   [this] { host_->CallChosenRoutine(); });
-    if (!host_->Suspension().isEmpty()) {
+                   [this] { comparison_->RecordModule([this] { host_->CallChosenRoutine(); }); });
+    if (host_->Suspension().isEmpty()) {
+        comparison_->PaintNotice(painter);
+    } else {
         canvas_->DrawNotice(painter,
                             host_->Suspension() +
                                 QStringLiteral(". Choose an algorithm from the Algorithm menu to "
@@ -388,12 +394,15 @@ crv415::SessionState TfrmCRV415::CaptureSession() const {
     state.endpointContinuity = chkEPContinuity->isChecked();
     state.displayPolyline = chkDisplyPolyline->isChecked();
     state.algorithm = algorithmMenu_->CurrentAlgorithmName();
+    state.compareWithReference = comparison_->IsOn();
     return state;
 }
 
 crv415::SessionState TfrmCRV415::CaptureEdits() const {
     crv415::SessionState state = CaptureSession();
     state.knotText = knotBar_->AppliedText();
+    // A view on the session, not an edit of it.
+    state.compareWithReference = false;
     return state;
 }
 
@@ -410,6 +419,7 @@ bool TfrmCRV415::ApplySession(const crv415::SessionState &state, const QString &
     }
 
     ApplyControls(state, nullptr);
+    comparison_->SetOn(state.compareWithReference);
     SessionChanged();
     return algorithmFound;
 }

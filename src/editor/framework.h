@@ -25,6 +25,7 @@ class ModuleCanvas;
 class ModuleHost;
 class ParameterPanel;
 class RecentMenu;
+class ReferenceComparison;
 } // namespace crv415
 
 // The main window: its controls and the wiring between its parts, each of which
@@ -104,6 +105,7 @@ public:
     crv415::SessionDocument &Document() const { return *document_; }
     crv415::EditHistory &History() const { return *history_; }
     crv415::RecentMenu &Recent() const { return *recent_; }
+    crv415::ReferenceComparison &Comparison() const { return *comparison_; }
 
 protected:
     bool event(QEvent *event) override;
@@ -137,6 +139,7 @@ private:
     crv415::SessionDocument *document_ = nullptr;
     crv415::EditHistory *history_ = nullptr;
     crv415::RecentMenu *recent_ = nullptr;
+    crv415::ReferenceComparison *comparison_ = nullptr;
     crv415::WindowServices services_{*this};
     // The caption as the window starts, which a reload gives back.
     QString startCaption_;

@@ -49,6 +49,9 @@ void ModuleCanvas::DrawPolyline(const TPoint *polyline, int32_t count, int8_t in
     if (!canvas_ || !polyline || count < 2) {
         return;
     }
+    if (record_) {
+        record_->AddPolyline(polyline, count, palette.GetPaletteEntry(index));
+    }
     canvas_->setPen(QPen(ToQColor(palette.GetPaletteEntry(index)), 1));
     polylineBuffer_.resize(count);
     for (int32_t i = 0; i < count; ++i) {
@@ -60,6 +63,9 @@ void ModuleCanvas::DrawPolyline(const TPoint *polyline, int32_t count, int8_t in
 void ModuleCanvas::DrawDot(int32_t x, int32_t y, int8_t index) {
     if (!canvas_) {
         return;
+    }
+    if (record_) {
+        record_->AddDot(x, y, palette.GetPaletteEntry(index));
     }
     const int64_t cx = x;
     const int64_t cy = y;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/palette.h"
+#include "usercode/drawingrecord.h"
 
 #include <crv415/usercode.h>
 
@@ -37,6 +38,8 @@ public:
 
     void DrawPolyline(const TPoint *polyline, int32_t count, int8_t index);
     void DrawDot(int32_t x, int32_t y, int8_t index);
+    // What the drawing services draw is also kept in record from now on; null keeps nothing.
+    void RecordInto(DrawingRecord *record) { record_ = record; }
 
     // Entry 6 is the background: setting it changes Background(). True when the
     // background changed, so that the picture must be painted again.
@@ -58,6 +61,7 @@ private:
     // Reused by DrawPolyline so a repaint does not allocate; the services hand polylines over
     // in pieces, so it never holds more than one piece.
     QPolygon polylineBuffer_;
+    DrawingRecord *record_ = nullptr;
 };
 
 } // namespace crv415

@@ -72,6 +72,8 @@ public:
     bool StartRecovery(const QString &folder);
     // Every change of what a session holds ends here.
     void Changed();
+    // A change of how the session is viewed that sessions keep: no edit, only kept for recovery.
+    void ViewChanged();
 
 signals:
     // The session now is the one in that file: it was opened from it or saved to it.

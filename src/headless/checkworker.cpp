@@ -4,6 +4,7 @@
 #include "debugoutput/debugecho.h"
 #include "debugoutput/keptmessages.h"
 #include "editor/drawingsurface.h"
+#include "editor/modulepixels.h"
 #include "headless/checkrecords.h"
 #include "headless/checkscenes.h"
 #include "headless/headlesswindow.h"
@@ -24,20 +25,9 @@ constexpr QSize kWindowSize(800, 600);
 // UserInit's lines the report quotes; the count covers all of them.
 constexpr size_t kQuotedLines = 100;
 
-// The module's pixels only: what the window itself shows there is the same for every module,
-// the control points' discs and the controls over the drawing area (the parameter column).
 std::vector<uint32_t> DrawnByModule(const TfrmCRV415 &window, const QImage &picture) {
     DrawnPixels drawn = DrawnPixels::FromPicture(picture, window.Color().rgb());
-    const int r = window.Points().pointRadius;
-    for (const TPoint &point : window.Points().points) {
-        drawn.Clear(QRect(point.X - r, point.Y - r, 2 * r, 2 * r));
-    }
-    for (const QWidget *control :
-         window.Surface()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (control->isVisible()) {
-            drawn.Clear(control->geometry());
-        }
-    }
+    KeepModulePixels(window, drawn);
     return drawn.Indices();
 }
 

@@ -38,6 +38,7 @@ const QString kDisplayShells = QStringLiteral("displayShells");
 const QString kEndpointContinuity = QStringLiteral("endpointContinuity");
 const QString kDisplayPolyline = QStringLiteral("displayPolyline");
 const QString kAlgorithm = QStringLiteral("algorithm");
+const QString kCompareWithReference = QStringLiteral("compareWithReference");
 
 // The first problem of a file; parsing stops at it.
 struct Problem {
@@ -118,6 +119,12 @@ bool ReadBool(const QJsonObject &object, const QString &key) {
         WrongType(key, QStringLiteral("true or false"), value);
     }
     return value.toBool();
+}
+
+// A key newer than the format's first version: a file written before it has none, and gets
+// the default.
+bool ReadOptionalBool(const QJsonObject &object, const QString &key, bool absent) {
+    return object.contains(key) ? ReadBool(object, key) : absent;
 }
 
 QString ReadString(const QJsonObject &object, const QString &key) {
@@ -205,6 +212,8 @@ SessionState ReadSession(const QJsonObject &object) {
     state.endpointContinuity = ReadBool(object, kEndpointContinuity);
     state.displayPolyline = ReadBool(object, kDisplayPolyline);
     state.algorithm = ReadAlgorithm(object);
+    state.compareWithReference =
+        ReadOptionalBool(object, kCompareWithReference, SessionState{}.compareWithReference);
     return state;
 }
 
@@ -323,6 +332,7 @@ QByteArray SessionToJson(const SessionState &state) {
         {kEndpointContinuity, state.endpointContinuity},
         {kDisplayPolyline, state.displayPolyline},
         {kAlgorithm, state.algorithm},
+        {kCompareWithReference, state.compareWithReference},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }

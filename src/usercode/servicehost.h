@@ -60,4 +60,19 @@ public:
 void SetServiceHost(ServiceHost *host);
 ServiceHost *CurrentServiceHost();
 
+// Makes host the current one for as long as it lives, then the one before again: a second
+// module (the reference the window compares with) runs with services of its own.
+class ScopedServiceHost {
+public:
+    explicit ScopedServiceHost(ServiceHost *host) : before_(CurrentServiceHost()) {
+        SetServiceHost(host);
+    }
+    ~ScopedServiceHost() { SetServiceHost(before_); }
+    ScopedServiceHost(const ScopedServiceHost &) = delete;
+    ScopedServiceHost &operator=(const ScopedServiceHost &) = delete;
+
+private:
+    ServiceHost *before_;
+};
+
 } // namespace crv415

@@ -104,12 +104,14 @@ void TestDrawingDistance::workedExamples() {
 
 void TestDrawingDistance::agreesWithTheDefinition() {
     QRandomGenerator random(415);
-    for (int round = 0; round < 60; ++round) {
-        const QSize size(1 + random.bounded(25), 1 + random.bounded(25));
+    // Small grids with few pixels, then grids many search cells wide with more.
+    for (int round = 0; round < 100; ++round) {
+        const int side = round < 60 ? 25 : 150;
+        const QSize size(1 + random.bounded(side), 1 + random.bounded(side));
         DrawnPixels a(size);
         DrawnPixels b(size);
         for (DrawnPixels *drawn : {&a, &b}) {
-            const int count = random.bounded(8);
+            const int count = random.bounded(round < 60 ? 8 : 80);
             for (int i = 0; i < count; ++i) {
                 drawn->Set(random.bounded(size.width()), random.bounded(size.height()));
             }

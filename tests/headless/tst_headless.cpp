@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -166,8 +167,12 @@ void TestHeadless::parse_data() {
                                                      << Mode::Error << "" << 3.0;
     QTest::newRow("negative tolerance")
         << QStringList{"check", "--reference", "r", "--tolerance", "-1"} << Mode::Error << "" << 3.0;
-    QTest::newRow("--reference outside check") << QStringList{"--reference", "r"} << Mode::Error
-                                               << "" << 3.0;
+    QTest::newRow("the window comparing with a reference")
+        << QStringList{"--reference", "r", "a.crv415"} << Mode::Window << "a.crv415" << 3.0;
+    QTest::newRow("--reference with render")
+        << QStringList{"render", "s", "-o", "x.png", "--reference", "r"} << Mode::Error << "" << 3.0;
+    QTest::newRow("--tolerance in the window")
+        << QStringList{"--reference", "r", "--tolerance", "2"} << Mode::Error << "" << 3.0;
     QTest::newRow("a worker's job") << QStringList{"--internal-worker", "job"} << Mode::Worker << ""
                                     << 3.0;
 }
@@ -205,6 +210,9 @@ void TestHeadless::parse() {
     if (mode != CommandLine::Mode::Error) {
         QTEST(command.sessionPath, "session");
         QTEST(command.moduleTimeout.value_or(3), "timeout");
+        // Made absolute, as --module's path is.
+        QCOMPARE(command.referencePath.has_value(), arguments.contains("--reference"));
+        QVERIFY(QFileInfo(command.referencePath.value_or("/")).isAbsolute());
     }
 }
 

@@ -2,6 +2,7 @@
 // and the start-up order.
 #include "app/application.h"
 #include "editor/colorconversion.h"
+#include "editor/referencecomparison.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -288,7 +289,11 @@ void TestLayout::menusAndShortcuts() {
     QCOMPARE(w->actEditUndo->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
     QCOMPARE(w->actEditRedo->shortcuts(),
              (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
-    QVERIFY(w->mnuAlgorithm->actions().isEmpty());
+    // Without a module's routines: only Compare with Reference, below its separator.
+    const QList<QAction *> algorithm = w->mnuAlgorithm->actions();
+    QCOMPARE(algorithm.size(), 2);
+    QVERIFY(algorithm[0]->isSeparator());
+    QCOMPARE(algorithm[1], w->Comparison().Action());
     QCOMPARE(w->mnuDebug->actions(), QList<QAction *>{w->actDebugToggleOutput});
     QCOMPARE(w->mnuHelp->actions(), QList<QAction *>{w->actHelpAbout});
 

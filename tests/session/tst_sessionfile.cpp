@@ -41,6 +41,7 @@ SessionState Sample() {
     state.endpointContinuity = true;
     state.displayPolyline = false;
     state.algorithm = QStringLiteral("DrawBSpline");
+    state.compareWithReference = true;
     return state;
 }
 
@@ -60,6 +61,7 @@ class TestSessionFile : public QObject {
 private slots:
     void everyFieldRoundTrips();
     void keysAreReadable();
+    void comparisonKeyIsOptional();
     void acceptsEveryReachableState_data();
     void acceptsEveryReachableState();
     void cutFilesAreRejectedAsTruncated();
@@ -90,6 +92,27 @@ void TestSessionFile::keysAreReadable() {
     QCOMPARE(object.value("approximationLevels").toInt(), 10);
     QCOMPARE(object.value("algorithm").toString(), QStringLiteral("DrawBSpline"));
     QCOMPARE(object.value("points")[1].toObject(), (QJsonObject{{"x", -5}, {"y", 40}}));
+}
+
+// Files written before the comparison existed have no key for it and keep version 1.
+void TestSessionFile::comparisonKeyIsOptional() {
+    QJsonObject object = QJsonDocument::fromJson(SessionToJson(Sample())).object();
+    QCOMPARE(object.value("compareWithReference").toBool(), true);
+    QCOMPARE(object.value("version").toInt(), 1);
+    object.remove("compareWithReference");
+    SessionState older = Sample();
+    older.compareWithReference = false;
+    QCOMPARE(Parsed(QJsonDocument(object).toJson()), older);
+
+    object.insert("compareWithReference", 1);
+    const std::variant<SessionState, QString> wrong = ParseSession(QJsonDocument(object).toJson());
+    QCOMPARE(std::get<QString>(wrong),
+             QStringLiteral("compareWithReference should be true or false, not a number"));
+
+    // The file type is told by its format name within the first 512 bytes.
+    SessionState longest = Sample();
+    longest.algorithm = QStringLiteral("DrawPolynomial");
+    QVERIFY(SessionToJson(longest).indexOf("\"crv415-session\"") + 16 <= 512);
 }
 
 void TestSessionFile::acceptsEveryReachableState_data() {

@@ -157,7 +157,9 @@ void TestRegistry::startUp() {
     QTEST(w->StatusText(0), "method");
 
     const QList<QAction *> items = w->Algorithms().Items();
-    QCOMPARE(w->mnuAlgorithm->actions(), items);
+    // The routines, then the separator and Compare with Reference.
+    QCOMPARE(w->mnuAlgorithm->actions().mid(0, items.size()), items);
+    QCOMPARE(w->mnuAlgorithm->actions().size(), items.size() + 2);
     QCOMPARE(items.size(), shortcuts.size());
     QCOMPARE(w->Host().userAlgorithms.size(), static_cast<size_t>(shortcuts.size()));
     for (int i = 0; i < items.size(); ++i) {
@@ -277,7 +279,7 @@ void TestRegistry::notALibrary() {
              qPrintable(w.capture.details.value(0)));
     QVERIFY(!w->Host().userCodeLoaded);
     QVERIFY(w->Algorithms().Items().isEmpty());
-    QVERIFY(w->mnuAlgorithm->actions().isEmpty());
+    QCOMPARE(w->mnuAlgorithm->actions().size(), 2);
     QVERIFY(w->Host().userAlgorithms.empty());
     QVERIFY(!w->Host().currentDraw);
     QVERIFY(!w->Host().userInit);

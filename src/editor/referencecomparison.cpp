@@ -1,0 +1,247 @@
+#include "editor/referencecomparison.h"
+
+#include "core/algorithms.h"
+#include "debugoutput/tfrmdebugmain.h"
+#include "editor/algorithmmenu.h"
+#include "editor/colorconversion.h"
+#include "editor/drawingsurface.h"
+#include "editor/framework.h"
+#include "editor/modulecanvas.h"
+#include "editor/modulepixels.h"
+#include "editor/recordeddrawing.h"
+#include "usercode/modulehost.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QScopeGuard>
+
+#include <cmath>
+
+namespace crv415 {
+
+namespace {
+
+const QString kToolTip = QStringLiteral("Draw what the reference module draws for the same "
+                                        "routine, faintly beneath your module's drawing");
+
+// Light enough that the module's own colours stay readable over it, on any background.
+QColor FaintColour(const QColor &background) {
+    const QColor tint(90, 130, 210);
+    constexpr double kShare = 0.3;
+    const auto mix = [](int a, int b) {
+        return static_cast<int>(std::lround(a * (1 - kShare) + b * kShare));
+    };
+    return QColor(mix(background.red(), tint.red()), mix(background.green(), tint.green()),
+                  mix(background.blue(), tint.blue()));
+}
+
+void ReportToDebugOutput(const QString &line) {
+    PostDebugMessage(QStringLiteral("Reference module: ") + line);
+}
+
+} // namespace
+
+QString ComparisonNotice(const DrawingDistance &distance, bool moduleDrewNothing) {
+    if (std::isinf(distance.pixels)) {
+        return moduleDrewNothing ? QStringLiteral("draws nothing where the reference draws")
+                                 : QStringLiteral("draws where the reference draws nothing");
+    }
+    if (distance.pixels <= kMatchTolerance) {
+        return QStringLiteral("matches the reference");
+    }
+    // A distance is the root of a whole number of square pixels; the small allowance keeps
+    // an exact 12 from showing as 13.
+    return QStringLiteral("differs from the reference by up to %1 px")
+        .arg(static_cast<int>(std::ceil(distance.pixels - 1e-9)));
+}
+
+ReferenceComparison::ReferenceComparison(TfrmCRV415 &window, ServiceHost &windowServices,
+                                         QMenu *menu)
+    : QObject(&window), window_(window),
+      action_(new QAction(QStringLiteral("Compare with &Reference"), &window)),
+      services_(windowServices, ToTColor(window.Color())) {
+    action_->setObjectName(QStringLiteral("actAlgorithmCompareWithReference"));
+    action_->setCheckable(true);
+    action_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    action_->setShortcutContext(Qt::ApplicationShortcut);
+    window.addAction(action_);
+    menu->addSeparator();
+    menu->addAction(action_);
+    // The tool tip says why the action is disabled when there is no reference.
+    menu->setToolTipsVisible(true);
+    connect(action_, &QAction::toggled, this, &ReferenceComparison::Toggled);
+    Locate(ModuleLocation{});
+}
+
+ReferenceComparison::~ReferenceComparison() = default;
+
+void ReferenceComparison::Locate(const ModuleLocation &location) {
+    SetOn(false);
+    host_.reset();
+    initialized_ = false;
+    location_ = location;
+    // An explicit path is taken as given, so it is looked at here.
+    const QString file = FindModuleFile(location_);
+    if (file.isEmpty() || !QFileInfo::exists(file)) {
+        Disable(QStringLiteral("No reference module to compare with: %1%2")
+                    .arg(file.isEmpty() ? QString() : file + QStringLiteral(": "),
+                         NotFoundReason(location_)));
+        return;
+    }
+    action_->setEnabled(true);
+    action_->setToolTip(kToolTip);
+}
+
+bool ReferenceComparison::IsOn() const {
+    return action_->isChecked();
+}
+
+void ReferenceComparison::SetOn(bool on) {
+    if (action_->isEnabled()) {
+        action_->setChecked(on);
+    }
+}
+
+void ReferenceComparison::Toggled(bool on) {
+    offNotice_.clear();
+    if (on && !Start()) {
+        return;
+    }
+    window_.InvalidateSurface();
+    window_.Document().ViewChanged();
+}
+
+// Loads the reference the first time and runs its UserInit with its own services; the next
+// repaint chooses the routine, which lets a routine stopped by a fault run again.
+bool ReferenceComparison::Start() {
+    if (!host_) {
+        host_ = std::make_unique<ModuleHost>(location_, nullptr);
+        host_->ReportFaultsTo(ReportToDebugOutput);
+        connect(host_.get(), &ModuleHost::Reported, this, &ReportToDebugOutput);
+        connect(host_.get(), &ModuleHost::ReloadWanted, this, &ReferenceComparison::Reload);
+        connect(host_.get(), &ModuleHost::Faulted, this, &ReferenceComparison::SwitchOff);
+        connect(host_.get(), &ModuleHost::RoutineFaulted, this, &ReferenceComparison::SwitchOff);
+        QString problem;
+        host_->Load([&problem](const QString &text, const QString &detail) {
+            if (problem.isEmpty() && !detail.isEmpty()) {
+                problem = text + QStringLiteral(" (") + detail + QLatin1Char(')');
+            }
+        });
+        if (!host_->userCodeLoaded) {
+            host_.reset();
+            const QString why = QStringLiteral("The reference module cannot be used: ") + problem;
+            Disable(why);
+            offNotice_ = why;
+            offAlgorithm_ = window_.Algorithms().CurrentAlgorithmName();
+            window_.InvalidateSurface();
+            return false;
+        }
+    }
+    if (!initialized_) {
+        const ScopedServiceHost scope(&services_);
+        initialized_ = true;
+        if (!host_->CallUserInit()) {
+            initialized_ = false;
+            return false;
+        }
+    }
+    chosen_ = QString();
+    return true;
+}
+
+void ReferenceComparison::SwitchOff(const QString &why) {
+    action_->setChecked(false);
+    offNotice_ = QStringLiteral("Comparison off: the reference module's ") + why;
+    offAlgorithm_ = window_.Algorithms().CurrentAlgorithmName();
+    window_.InvalidateSurface();
+}
+
+void ReferenceComparison::Disable(const QString &why) {
+    action_->setChecked(false);
+    action_->setEnabled(false);
+    action_->setToolTip(why);
+}
+
+void ReferenceComparison::Reload() {
+    const ScopedServiceHost scope(&services_);
+    if (host_->Reload([this] { services_.Reset(); }, [] {})) {
+        chosen_ = QString();
+        window_.InvalidateSurface();
+    }
+}
+
+void ReferenceComparison::PaintReference(QPainter &painter, const QRect &area) {
+    theirs_.Clear();
+    mine_.Clear();
+    if (!IsOn()) {
+        return;
+    }
+    const QString algorithm = window_.Algorithms().CurrentAlgorithmName();
+    if (chosen_.isNull() || algorithm != chosen_) {
+        chosen_ = algorithm;
+        const auto found = std::find_if(host_->algorithms.begin(), host_->algorithms.end(),
+                                        [&algorithm](const AlgorithmInfo &info) {
+                                            return algorithm == QLatin1String(info.name);
+                                        });
+        host_->Choose(static_cast<size_t>(found - host_->algorithms.begin()));
+    }
+    services_.RecordInto(&theirs_);
+    {
+        const ScopedServiceHost scope(&services_);
+        host_->CallChosenRoutine();
+    }
+    services_.RecordInto(nullptr);
+    if (IsOn()) {
+        const QColor faint = FaintColour(window_.Color());
+        DrawRecord(painter, area, theirs_, [&faint](TColor) { return faint; });
+    }
+}
+
+void ReferenceComparison::RecordModule(const std::function<void()> &drawModule) {
+    if (!IsOn()) {
+        drawModule();
+        return;
+    }
+    window_.Canvas().RecordInto(&mine_);
+    const auto stop = qScopeGuard([this] { window_.Canvas().RecordInto(nullptr); });
+    drawModule();
+}
+
+void ReferenceComparison::PaintNotice(QPainter &painter) {
+    notice_.clear();
+    distance_ = {};
+    const QString algorithm = window_.Algorithms().CurrentAlgorithmName();
+    if (!IsOn()) {
+        if (!offNotice_.isEmpty() && algorithm == offAlgorithm_) {
+            notice_ = offNotice_;
+        }
+    } else if (!algorithm.isEmpty() && !host_->currentDraw) {
+        notice_ = QStringLiteral("The reference module has no %1 to compare with").arg(algorithm);
+    } else if (!algorithm.isEmpty()) {
+        bool moduleDrewNothing = false;
+        distance_ = Measure(moduleDrewNothing);
+        notice_ = ComparisonNotice(distance_, moduleDrewNothing);
+    }
+    if (!notice_.isEmpty()) {
+        window_.Canvas().DrawNotice(painter, notice_, window_.Surface()->size());
+    }
+}
+
+// The pixels both modules left drawn, as crv415 check --reference takes them from its pictures.
+DrawingDistance ReferenceComparison::Measure(bool &moduleDrewNothing) const {
+    const TColor background = ToTColor(window_.Color());
+    if (SameDrawing(mine_, background, theirs_, services_.Background())) {
+        return {};
+    }
+    const QSize size = window_.Surface()->size();
+    DrawnPixels mine = RecordedPixels(mine_, background, size);
+    DrawnPixels theirs = RecordedPixels(theirs_, services_.Background(), size);
+    KeepModulePixels(window_, mine);
+    KeepModulePixels(window_, theirs);
+    moduleDrewNothing = mine.Empty();
+    return MeasureDrawingDistance(mine, theirs);
+}
+
+} // namespace crv415

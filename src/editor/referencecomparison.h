@@ -1,0 +1,91 @@
+#pragma once
+
+#include "compare/drawingdistance.h"
+#include "usercode/drawingrecord.h"
+#include "usercode/modulefile.h"
+#include "usercode/referenceservices.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QPainter;
+class TfrmCRV415;
+
+namespace crv415 {
+
+class ModuleHost;
+
+// Algorithm › Compare with Reference: the reference module draws the same routine over the
+// same points and parameters, faintly beneath the user's module's drawing, and a notice in the
+// drawing area says how far apart the two drawings are (the measure of crv415 check
+// --reference). The reference is a second module host, loaded when the comparison is first
+// turned on and guarded like the user's module; it runs with services of its own, so nothing
+// it sets reaches the user. A fault in it turns the comparison off with one line of notice.
+class ReferenceComparison : public QObject {
+    Q_OBJECT
+
+public:
+    // windowServices are the services the user's module runs with; the action goes at the end
+    // of menu. The reference is found by the module search until Locate says otherwise.
+    ReferenceComparison(TfrmCRV415 &window, ServiceHost &windowServices, QMenu *menu);
+    ~ReferenceComparison() override;
+
+    // Where the reference module is: the search without --module, or --reference's path. The
+    // action is disabled, its tool tip saying why, when there is no file there.
+    void Locate(const ModuleLocation &location);
+
+    bool IsOn() const;
+    // As the action does; a disabled action stays off.
+    void SetOn(bool on);
+
+    // The three steps of a repaint with the comparison on, around the window's own: the
+    // reference's drawing beneath everything, the user's module's drawing kept while drawModule
+    // runs, then the notice with the distance between the two.
+    void PaintReference(QPainter &painter, const QRect &area);
+    void RecordModule(const std::function<void()> &drawModule);
+    void PaintNotice(QPainter &painter);
+
+    QAction *Action() const { return action_; }
+    // The notice of the last repaint, empty when none was shown.
+    const QString &Notice() const { return notice_; }
+    // The distance the last repaint measured.
+    const DrawingDistance &Distance() const { return distance_; }
+    // The services the reference runs with.
+    ReferenceServices &Services() { return services_; }
+
+private:
+    void Toggled(bool on);
+    bool Start();
+    void SwitchOff(const QString &why);
+    void Disable(const QString &why);
+    void Reload();
+    DrawingDistance Measure(bool &moduleDrewNothing) const;
+
+    TfrmCRV415 &window_;
+    QAction *action_;
+    ModuleLocation location_;
+    ReferenceServices services_;
+    std::unique_ptr<ModuleHost> host_;
+    bool initialized_ = false;
+    // The algorithm the reference host has chosen; a null string forces the choice again.
+    QString chosen_;
+    DrawingRecord theirs_;
+    DrawingRecord mine_;
+    QString notice_;
+    DrawingDistance distance_;
+    // Why the comparison went off by itself, shown until it is turned on again or another
+    // algorithm is chosen.
+    QString offNotice_;
+    QString offAlgorithm_;
+};
+
+// The notice for the distance between the module's drawing and the reference's:
+// "matches the reference", "differs from the reference by up to 14 px".
+QString ComparisonNotice(const DrawingDistance &distance, bool moduleDrewNothing);
+
+} // namespace crv415

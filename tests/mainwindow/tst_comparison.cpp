@@ -1,0 +1,329 @@
+// Algorithm › Compare with Reference: the reference module's drawing beneath the module's, the
+// distance between the two, the reference's own state, and a reference that faults.
+#include "debugoutput/debugecho.h"
+#include "editor/colorconversion.h"
+#include "editor/drawingsurface.h"
+#include "editor/modulecanvas.h"
+#include "editor/modulepixels.h"
+#include "editor/recordeddrawing.h"
+#include "editor/referencecomparison.h"
+#include "testsupport.h"
+#include "usercode/hostservices.h"
+#include "usercode/servicehost.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using crv415::DrawingDistance;
+using crv415::ModuleLocation;
+using crv415::SessionState;
+using crv415::test::FixtureModule;
+using crv415::test::FixtureRecordOf;
+using crv415::test::kRed;
+using crv415::test::MainWindowFixture;
+using crv415::test::MissingModule;
+
+namespace {
+
+const QString kReference = QStringLiteral(CRV415_REFERENCE_MODULE);
+
+// Two points on a level line, where the reference draws the line itself for every routine but
+// the B-spline, which needs more points than its degree.
+SessionState LevelLine(const char *algorithm) {
+    SessionState state;
+    state.points = {{300, 300}, {500, 300}};
+    state.displayShells = false;
+    state.displayPolyline = false;
+    state.algorithm = QString::fromLatin1(algorithm);
+    state.compareWithReference = true;
+    return state;
+}
+
+// A wave of points across the free drawing area, with the constructions shown.
+SessionState Wave(const QString &algorithm) {
+    SessionState state;
+    for (int i = 0; i < 9; ++i) {
+        state.points.push_back({240 + 60 * i, i % 2 ? 180 : 420});
+    }
+    state.algorithm = algorithm;
+    state.compareWithReference = true;
+    return state;
+}
+
+// The module's window comparing with reference, the session applied and painted.
+struct ComparingWindow {
+    ComparingWindow(const QString &module, const QString &reference, const SessionState &state)
+        : fixture(module) {
+        fixture->Comparison().Locate(ModuleLocation{reference});
+        fixture->ApplySession(state, QStringLiteral("the test"));
+        picture = fixture.grabSurface();
+    }
+    crv415::ReferenceComparison &comparison() const { return fixture->Comparison(); }
+
+    MainWindowFixture fixture;
+    QImage picture;
+};
+
+} // namespace
+
+class TestComparison : public QObject {
+    Q_OBJECT
+
+private slots:
+    void actionIsOffUntilTurnedOnAndKeptInSessions();
+    void referenceWithItselfIsZero_data();
+    void referenceWithItselfIsZero();
+    void recordedPixelsAreThePicturesPixels_data();
+    void recordedPixelsAreThePicturesPixels();
+    void knownErrorGivesItsDistanceAndShowsBeneath();
+    void distanceFollowsADrag();
+    void notices_data();
+    void notices();
+    void referenceStateStaysItsOwn();
+    void faultingReferenceTurnsComparisonOff();
+    void missingReferenceDisablesTheAction();
+};
+
+void TestComparison::actionIsOffUntilTurnedOnAndKeptInSessions() {
+    MainWindowFixture w(kReference);
+    w->Comparison().Locate(ModuleLocation{kReference});
+    QAction *action = w->Comparison().Action();
+    QVERIFY(action->isEnabled());
+    QVERIFY(!action->isChecked());
+    QCOMPARE(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    for (const QAction *other : w->findChildren<QAction *>()) {
+        QVERIFY2(other == action || other->shortcut() != action->shortcut(),
+                 qPrintable(other->text()));
+    }
+    // Below the routines, which a reload builds again.
+    QCOMPARE(w->mnuAlgorithm->actions().last(), action);
+    QVERIFY(w->ReloadUserCode());
+    QCOMPARE(w->mnuAlgorithm->actions().last(), action);
+    QVERIFY(!w->CaptureSession().compareWithReference);
+
+    action->trigger();
+    QVERIFY(w->CaptureSession().compareWithReference);
+    SessionState off = w->CaptureSession();
+    off.compareWithReference = false;
+    w->ApplySession(off, QStringLiteral("the test"));
+    QVERIFY(!action->isChecked());
+}
+
+void TestComparison::referenceWithItselfIsZero_data() {
+    QTest::addColumn<QString>("algorithm");
+    for (const char *name :
+         {"DrawNLI", "DrawBB", "DrawMidpoint", "DrawPolynomial", "DrawSpline", "DrawBSpline"}) {
+        QTest::newRow(name) << QString::fromLatin1(name);
+    }
+}
+
+void TestComparison::referenceWithItselfIsZero() {
+    QFETCH(QString, algorithm);
+    const ComparingWindow w(kReference, kReference, Wave(algorithm));
+    QVERIFY(w.comparison().IsOn());
+    QCOMPARE(w.comparison().Distance().pixels, 0.0);
+    QCOMPARE(w.comparison().Notice(), QStringLiteral("matches the reference"));
+}
+
+void TestComparison::recordedPixelsAreThePicturesPixels_data() {
+    referenceWithItselfIsZero_data();
+}
+
+// The comparison measures what the two modules drew from records of their drawing; those are
+// exactly the pixels crv415 check takes from the picture of the same repaint.
+void TestComparison::recordedPixelsAreThePicturesPixels() {
+    QFETCH(QString, algorithm);
+    MainWindowFixture w(kReference);
+    SessionState state = Wave(algorithm);
+    state.compareWithReference = false;
+    state.displayPolyline = false;
+    w->ApplySession(state, QStringLiteral("the test"));
+    crv415::DrawingRecord record;
+    w->Canvas().RecordInto(&record);
+    const QImage picture = w.grabSurface();
+    w->Canvas().RecordInto(nullptr);
+    QVERIFY(!record.shapes.empty());
+
+    crv415::DrawnPixels fromPicture = crv415::DrawnPixels::FromPicture(picture, w->Color().rgb());
+    crv415::KeepModulePixels(*w.window, fromPicture);
+    crv415::DrawnPixels fromRecord =
+        crv415::RecordedPixels(record, crv415::ToTColor(w->Color()), picture.size());
+    crv415::KeepModulePixels(*w.window, fromRecord);
+    QVERIFY(!fromPicture.Empty());
+    QVERIFY(fromRecord == fromPicture);
+}
+
+void TestComparison::knownErrorGivesItsDistanceAndShowsBeneath() {
+    const ComparingWindow w(FixtureModule(QStringLiteral("shifted")), kReference,
+                            LevelLine("DrawBB"));
+    // The control points' discs are the window's, so the first and last 3 pixels of the
+    // reference's line do not count: the module's line ends 4 pixels beyond and 12 below.
+    QCOMPARE(w.comparison().Distance().pixels, std::sqrt(4.0 * 4 + 12 * 12));
+    QCOMPARE(w.comparison().Notice(), QStringLiteral("differs from the reference by up to 13 px"));
+    // The reference's line in one faint colour, the module's own in its red.
+    const QColor faint = w.picture.pixelColor(400, 300);
+    QCOMPARE(w.picture.pixel(400, 312), kRed);
+    QCOMPARE(w.picture.pixelColor(450, 300), faint);
+    QVERIFY(faint != w.fixture->Color());
+    QVERIFY(faint.lightness() > 150);
+    QCOMPARE(w.picture.pixelColor(400, 306), w.fixture->Color());
+
+    // Beneath: where both draw, the module's colour shows.
+    SessionState crossing = LevelLine("DrawBB");
+    crossing.points = {{300, 288}, {500, 312}};
+    w.fixture->ApplySession(crossing, QStringLiteral("the test"));
+    const QImage over = w.fixture.grabSurface();
+    QCOMPARE(over.pixel(300, 300), kRed);
+
+    // Off, nothing of the reference is left.
+    w.comparison().SetOn(false);
+    const QImage plain = w.fixture.grabSurface();
+    QCOMPARE(plain.pixelColor(450, 306), w.fixture->Color());
+    QVERIFY(w.comparison().Notice().isEmpty());
+}
+
+void TestComparison::distanceFollowsADrag() {
+    ComparingWindow w(FixtureModule(QStringLiteral("shifted")), kReference, LevelLine("DrawNLI"));
+    QCOMPARE(w.comparison().Distance().pixels, std::sqrt(4.0 * 4 + 12 * 12));
+    // Mid-drag, the distance is the one the window measures for the moved points from scratch.
+    w.fixture.press({500, 300});
+    w.fixture.move({500, 340});
+    w.fixture->Surface()->repaint();
+    const double during = w.comparison().Distance().pixels;
+    const QString notice = w.comparison().Notice();
+    SessionState moved = LevelLine("DrawNLI");
+    moved.points[1] = {500, 340};
+    const ComparingWindow fresh(FixtureModule(QStringLiteral("shifted")), kReference, moved);
+    QVERIFY(during != std::sqrt(4.0 * 4 + 12 * 12));
+    QCOMPARE(during, fresh.comparison().Distance().pixels);
+    QCOMPARE(notice, fresh.comparison().Notice());
+    w.fixture.release({500, 340});
+}
+
+void TestComparison::notices_data() {
+    QTest::addColumn<double>("pixels");
+    QTest::addColumn<bool>("moduleDrewNothing");
+    QTest::addColumn<QString>("notice");
+    const double far = std::numeric_limits<double>::infinity();
+    QTest::newRow("0 matches") << 0.0 << false << "matches the reference";
+    QTest::newRow("1 px is within the tolerance") << 1.0 << false << "matches the reference";
+    QTest::newRow("1.4 px is up to 2")
+        << std::sqrt(2.0) << false << "differs from the reference by up to 2 px";
+    QTest::newRow("exactly 12 stays 12")
+        << std::sqrt(144.0) << false << "differs from the reference by up to 12 px";
+    QTest::newRow("the module draws nothing")
+        << far << true << "draws nothing where the reference draws";
+    QTest::newRow("the reference draws nothing")
+        << far << false << "draws where the reference draws nothing";
+}
+
+void TestComparison::notices() {
+    QFETCH(double, pixels);
+    QFETCH(bool, moduleDrewNothing);
+    QFETCH(QString, notice);
+    DrawingDistance distance;
+    distance.pixels = pixels;
+    QCOMPARE(crv415::ComparisonNotice(distance, moduleDrewNothing), notice);
+}
+
+// Build A of the reload fixture changes in its UserInit everything a module can change; as the
+// reference, none of it reaches the window or what the user's module reads.
+void TestComparison::referenceStateStaysItsOwn() {
+    const QString module = FixtureModule(QStringLiteral("all"));
+    FixtureRecord *record = FixtureRecordOf(module);
+    static uint8_t readBack[3];
+    static bool polylineReadBack;
+    record->hook = [](const HostServiceTable *services, int routine) {
+        if (routine >= 0) {
+            services->GetPaletteColor(&readBack[0], &readBack[1], &readBack[2], 2);
+            polylineReadBack = services->GetDisplayPolyline() != 0;
+        }
+    };
+    MainWindowFixture w(module);
+    const QString caption = w->windowTitle();
+    const QColor background = w->Color();
+    const QString shellLabels = w->lblDisplayedShells0_->text() + w->lblDisplayedShells1_->text();
+    w->Comparison().Locate(ModuleLocation{FixtureModule(QStringLiteral("reload_a"))});
+    const uint64_t lines = crv415::PostedDebugMessageCount();
+    w->Comparison().SetOn(true);
+    w.grabSurface();
+    QVERIFY(w->Comparison().IsOn());
+
+    QCOMPARE(w->windowTitle(), caption);
+    QCOMPARE(w->Color(), background);
+    QCOMPARE(w->Points().pointRadius, crv415::PointEditor::kDefaultRadius);
+    QCOMPARE(w->Points().hitRadius, crv415::PointEditor::kDefaultRadius);
+    QCOMPARE(w->lblDisplayedShells0_->text() + w->lblDisplayedShells1_->text(), shellLabels);
+    QVERIFY(w->chkDisplyPolyline->isChecked());
+    QCOMPARE(QColor(readBack[0], readBack[1], readBack[2]), QColor(kRed));
+    QVERIFY(polylineReadBack);
+
+    // The reference reads back its own.
+    crv415::ReferenceServices &reference = w->Comparison().Services();
+    QVERIFY(!reference.GetDisplayPolyline());
+    uint8_t red = 0, green = 0, blue = 0;
+    reference.GetPaletteColor(red, green, blue, 2);
+    QCOMPARE(QColor(red, green, blue), QColor(0, 160, 0));
+    {
+        const crv415::ScopedServiceHost scope(&reference);
+        crv415::HostServices.DebugPrint("from the reference");
+    }
+    QCOMPARE(crv415::CurrentServiceHost() != &reference, true);
+    QCOMPARE(crv415::PostedDebugMessageCount(), lines);
+    record->hook = nullptr;
+}
+
+void TestComparison::faultingReferenceTurnsComparisonOff() {
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    w->Comparison().Locate(ModuleLocation{FixtureModule(QStringLiteral("faulty_nli"))});
+    const uint64_t lines = crv415::PostedDebugMessageCount();
+    w->Comparison().SetOn(true);
+    w.grabSurface();
+    QVERIFY(!w->Comparison().IsOn());
+    QVERIFY2(w->Comparison().Notice().startsWith(
+                 QStringLiteral("Comparison off: the reference module's DrawNLI stopped: ")),
+             qPrintable(w->Comparison().Notice()));
+    QVERIFY(!w->Comparison().Notice().contains(QLatin1Char('\n')));
+    // Further repaints call it no more: one line in Debug Output, no box.
+    w.grabSurface();
+    w.grabSurface();
+    QCOMPARE(crv415::PostedDebugMessageCount(), lines + 1);
+    QVERIFY(w.capture.messages.isEmpty());
+    QVERIFY(w->Host().Suspension().isEmpty());
+
+    // Turned on again, the routine runs again, and faults again.
+    w->Comparison().SetOn(true);
+    w.grabSurface();
+    QVERIFY(!w->Comparison().IsOn());
+    QCOMPARE(crv415::PostedDebugMessageCount(), lines + 2);
+}
+
+void TestComparison::missingReferenceDisablesTheAction() {
+    MainWindowFixture w(kReference);
+    w->Comparison().Locate(ModuleLocation{MissingModule()});
+    QAction *action = w->Comparison().Action();
+    QVERIFY(!action->isEnabled());
+    QVERIFY2(action->toolTip().contains(QStringLiteral("not found")),
+             qPrintable(action->toolTip()));
+    SessionState on = w->CaptureSession();
+    on.compareWithReference = true;
+    w->ApplySession(on, QStringLiteral("the test"));
+    QVERIFY(!action->isChecked());
+    // A file that is no module: the action goes off with the reason.
+    w->Comparison().Locate(ModuleLocation{QStringLiteral(CRV415_NOT_A_MODULE)});
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    QVERIFY(!action->isChecked());
+    QVERIFY(!action->isEnabled());
+    QVERIFY2(action->toolTip().startsWith(QStringLiteral("The reference module cannot be used: ")),
+             qPrintable(action->toolTip()));
+}
+
+QTEST_MAIN(TestComparison)
+#include "tst_comparison.moc"
