@@ -27,18 +27,18 @@ constexpr size_t kQuotedLines = 100;
 // The module's pixels only: what the window itself shows there is the same for every module,
 // the control points' discs and the controls over the drawing area (the parameter column).
 std::vector<uint32_t> DrawnByModule(const TfrmCRV415 &window, const QImage &picture) {
-    DrawnPixels drawn = DrawnPixels::FromPicture(picture, window.Color().rgb());
+    std::vector<QRect> windowsOwn;
     const int r = window.Points().pointRadius;
     for (const TPoint &point : window.Points().points) {
-        drawn.Clear(QRect(point.X - r, point.Y - r, 2 * r, 2 * r));
+        windowsOwn.emplace_back(point.X - r, point.Y - r, 2 * r, 2 * r);
     }
     for (const QWidget *control :
          window.Surface()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (control->isVisible()) {
-            drawn.Clear(control->geometry());
+            windowsOwn.push_back(control->geometry());
         }
     }
-    return drawn.Indices();
+    return DrawnPixels::IndicesFromPicture(picture, window.Color().rgb(), windowsOwn);
 }
 
 void RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckScene> &scenes,
