@@ -16,6 +16,7 @@ milliseconds() {
     echo $(((end - start) / 1000000))
 }
 
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 plain=()
 compared=()
 for ((i = 0; i < runs; i++)); do
@@ -29,6 +30,7 @@ summary() {
 }
 read -r plainMean plainMedian plainLow plainHigh <<<"$(summary "${plain[@]}")"
 read -r comparedMean comparedMedian comparedLow comparedHigh <<<"$(summary "${compared[@]}")"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "runs: $runs, milliseconds per module: mean median [min..max]"
 echo "check:             $plainMean $plainMedian [$plainLow..$plainHigh]"
 echo "check --reference: $comparedMean $comparedMedian [$comparedLow..$comparedHigh]"

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -144,37 +145,70 @@ void Farthest(const DrawnPixels &from, const std::vector<uint32_t> &fromIndices,
     }
 }
 
+// The pixels compared at once with the background before they are looked at one by one.
+constexpr int kBlock = 64;
+using BackgroundBlock = std::array<QRgb, kBlock>;
+
+// Adds rowStart + x for the pixels line[begin..end) that are not the background. Runs over
+// every picture of a check, most of it background: a block that is all background, pixel for
+// pixel, is passed over by one memcmp (vector instructions), and only a block with a drawn
+// pixel in it is looked at pixel by pixel.
+void AddDrawnIndices(const QRgb *line, int begin, int end, const BackgroundBlock &background,
+                     uint32_t rowStart, std::vector<uint32_t> &indices) {
+    for (int x = begin; x < end; x += kBlock) {
+        const int count = std::min(kBlock, end - x);
+        const size_t bytes = static_cast<size_t>(count) * sizeof(QRgb);
+        if (std::memcmp(line + x, background.data(), bytes) == 0) {
+            continue;
+        }
+        for (int i = x; i < x + count; ++i) {
+            if ((line[i] | 0xff000000u) != background[0]) {
+                indices.push_back(rowStart + static_cast<uint32_t>(i));
+            }
+        }
+    }
+}
+
 } // namespace
 
 DrawnPixels::DrawnPixels(QSize size)
     : size_(size), flags_(static_cast<size_t>(size.width()) * static_cast<size_t>(size.height())) {}
 
-DrawnPixels DrawnPixels::FromPicture(const QImage &picture, uint32_t background) {
+std::vector<uint32_t> DrawnPixels::IndicesFromPicture(const QImage &picture, uint32_t background,
+                                                      const std::vector<QRect> &leftOut) {
     const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
-    DrawnPixels drawn(pixels.size());
-    const QRgb opaqueBackground = background | 0xff000000u;
-    // Runs once per scene and module in a check: plain pointers, no call per pixel.
-    const size_t width = static_cast<size_t>(pixels.width());
-    uint8_t *flags = drawn.flags_.data();
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
-        uint8_t *row = flags + static_cast<size_t>(y) * width;
-        for (size_t x = 0; x < width; ++x) {
-            row[x] = (line[x] | 0xff000000u) != opaqueBackground ? 1 : 0;
+    std::vector<QRect> areas;
+    for (const QRect &area : leftOut) {
+        const QRect inside = area.intersected(pixels.rect());
+        if (!inside.isEmpty()) {
+            areas.push_back(inside);
         }
     }
-    return drawn;
-}
-
-void DrawnPixels::Clear(const QRect &area) {
-    const QRect inside = area.intersected(QRect(QPoint(0, 0), size_));
-    if (inside.isEmpty()) {
-        return;
+    BackgroundBlock backgroundBlock;
+    backgroundBlock.fill(background | 0xff000000u);
+    std::vector<uint32_t> indices;
+    // The runs [begin, end) of one row that the areas leave out.
+    std::vector<std::pair<int, int>> skipped;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        const uint32_t rowStart = static_cast<uint32_t>(y) * static_cast<uint32_t>(pixels.width());
+        skipped.clear();
+        for (const QRect &area : areas) {
+            if (area.top() <= y && y <= area.bottom()) {
+                skipped.emplace_back(area.left(), area.right() + 1);
+            }
+        }
+        std::sort(skipped.begin(), skipped.end());
+        int x = 0;
+        for (const auto &[begin, end] : skipped) {
+            if (begin > x) {
+                AddDrawnIndices(line, x, begin, backgroundBlock, rowStart, indices);
+            }
+            x = std::max(x, end);
+        }
+        AddDrawnIndices(line, x, pixels.width(), backgroundBlock, rowStart, indices);
     }
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        const auto row = flags_.begin() + static_cast<std::ptrdiff_t>(Index(inside.left(), y));
-        std::fill(row, row + inside.width(), uint8_t{0});
-    }
+    return indices;
 }
 
 bool DrawnPixels::Empty() const {

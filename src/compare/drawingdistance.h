@@ -16,14 +16,15 @@ public:
     DrawnPixels() = default;
     explicit DrawnPixels(QSize size);
 
-    // Every pixel of picture whose colour is not background; the colour itself is forgotten.
-    static DrawnPixels FromPicture(const QImage &picture, uint32_t background);
+    // The indices y * width + x of the pixels of picture whose colour is not background, in
+    // order, leaving out those in any of the areas leftOut (which may reach outside the
+    // picture); the colour itself is forgotten.
+    static std::vector<uint32_t> IndicesFromPicture(const QImage &picture, uint32_t background,
+                                                    const std::vector<QRect> &leftOut = {});
 
     QSize Size() const { return size_; }
     bool At(int x, int y) const { return flags_[Index(x, y)] != 0; }
     void Set(int x, int y) { flags_[Index(x, y)] = 1; }
-    // Clears the part of area that lies inside the grid.
-    void Clear(const QRect &area);
     bool Empty() const;
     // The indices y * width + x of the drawn pixels, in order, and back.
     std::vector<uint32_t> Indices() const;

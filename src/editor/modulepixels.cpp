@@ -5,17 +5,19 @@
 
 namespace crv415 {
 
-void KeepModulePixels(const TfrmCRV415 &window, DrawnPixels &drawn) {
+std::vector<QRect> WindowsOwnAreas(const TfrmCRV415 &window) {
+    std::vector<QRect> areas;
     const int r = window.Points().pointRadius;
     for (const TPoint &point : window.Points().points) {
-        drawn.Clear(QRect(point.X - r, point.Y - r, 2 * r, 2 * r));
+        areas.emplace_back(point.X - r, point.Y - r, 2 * r, 2 * r);
     }
     for (const QWidget *control :
          window.Surface()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (control->isVisible()) {
-            drawn.Clear(control->geometry());
+            areas.push_back(control->geometry());
         }
     }
+    return areas;
 }
 
 } // namespace crv415

@@ -34,7 +34,8 @@ void DrawRecord(QPainter &painter, const QRect &area, const DrawingRecord &recor
     painter.restore();
 }
 
-DrawnPixels RecordedPixels(const DrawingRecord &record, TColor background, QSize size) {
+DrawnPixels RecordedPixels(const DrawingRecord &record, TColor background, QSize size,
+                           const std::vector<QRect> &leftOut) {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::black);
     {
@@ -43,7 +44,8 @@ DrawnPixels RecordedPixels(const DrawingRecord &record, TColor background, QSize
             return colour == background ? Qt::black : Qt::white;
         });
     }
-    return DrawnPixels::FromPicture(picture, qRgb(0, 0, 0));
+    return DrawnPixels::FromIndices(size,
+                                    DrawnPixels::IndicesFromPicture(picture, qRgb(0, 0, 0), leftOut));
 }
 
 bool SameDrawing(const DrawingRecord &a, TColor backgroundA, const DrawingRecord &b,

@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -19,9 +20,10 @@ namespace crv415 {
 void DrawRecord(QPainter &painter, const QRect &area, const DrawingRecord &record,
                 const std::function<QColor(TColor)> &colourOf);
 
-// The pixels a record leaves drawn in a picture of size on background: a shape in the
-// background colour hides what it covers, as it does in the window.
-DrawnPixels RecordedPixels(const DrawingRecord &record, TColor background, QSize size);
+// The pixels a record leaves drawn in a picture of size on background, outside the areas
+// leftOut: a shape in the background colour hides what it covers, as it does in the window.
+DrawnPixels RecordedPixels(const DrawingRecord &record, TColor background, QSize size,
+                           const std::vector<QRect> &leftOut);
 
 // Whether two records leave the same pixels drawn, each on its own background: the same
 // shapes in the same places, each one seen or hidden alike.

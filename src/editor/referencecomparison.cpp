@@ -236,10 +236,9 @@ DrawingDistance ReferenceComparison::Measure(bool &moduleDrewNothing) const {
         return {};
     }
     const QSize size = window_.Surface()->size();
-    DrawnPixels mine = RecordedPixels(mine_, background, size);
-    DrawnPixels theirs = RecordedPixels(theirs_, services_.Background(), size);
-    KeepModulePixels(window_, mine);
-    KeepModulePixels(window_, theirs);
+    const std::vector<QRect> windowsOwn = WindowsOwnAreas(window_);
+    const DrawnPixels mine = RecordedPixels(mine_, background, size, windowsOwn);
+    const DrawnPixels theirs = RecordedPixels(theirs_, services_.Background(), size, windowsOwn);
     moduleDrewNothing = mine.Empty();
     return MeasureDrawingDistance(mine, theirs);
 }

@@ -8,6 +8,13 @@ enum Tag : quint8 { kHeader = 1, kStart, kResult, kFinished };
 
 constexpr quint32 kMostDrawnPixels = 16384u * 16384u;
 
+// The drawn pixels' indices go as one block in the machine's byte order, since the worker that
+// writes them is this same program on this same machine: a picture's few hundred indices then
+// cost one copy rather than a stream operation each.
+int DrawnBytes(size_t count) {
+    return static_cast<int>(count * sizeof(uint32_t));
+}
+
 } // namespace
 
 bool RecordWriter::Open(const QString &path) {
@@ -39,9 +46,8 @@ void RecordWriter::Write(const SceneResult &r) {
     stream_ << quint8(kResult) << qint32(r.routine) << qint32(r.scene) << qint64(r.nanoseconds)
             << quint64(r.vertices) << quint64(r.verticesOutside) << quint64(r.debugLines) << r.fault
             << r.hang << r.pictureSize << quint32(r.drawn.size());
-    for (const uint32_t index : r.drawn) {
-        stream_ << quint32(index);
-    }
+    stream_.writeRawData(reinterpret_cast<const char *>(r.drawn.data()),
+                         DrawnBytes(r.drawn.size()));
     Flush();
 }
 
@@ -98,8 +104,9 @@ WorkerRecords ReadRecords(const QString &path) {
             quint32 count = 0;
             stream >> routine >> scene >> nanoseconds >> vertices >> outside >> lines >> r.fault >>
                 r.hang >> r.pictureSize >> count;
-            // A count no worker writes: the file is not one of ours.
-            if (stream.status() != QDataStream::Ok || count > kMostDrawnPixels) {
+            // A count no worker writes, or more than the file holds: the file is not one of ours.
+            if (stream.status() != QDataStream::Ok || count > kMostDrawnPixels ||
+                DrawnBytes(count) > file.bytesAvailable()) {
                 return records;
             }
             r.routine = routine;
@@ -109,12 +116,8 @@ WorkerRecords ReadRecords(const QString &path) {
             r.verticesOutside = outside;
             r.debugLines = lines;
             r.drawn.resize(count);
-            for (uint32_t &index : r.drawn) {
-                quint32 value = 0;
-                stream >> value;
-                index = value;
-            }
-            if (stream.status() != QDataStream::Ok) {
+            if (stream.readRawData(reinterpret_cast<char *>(r.drawn.data()), DrawnBytes(count)) !=
+                DrawnBytes(count)) {
                 return records;
             }
             records.results.push_back(std::move(r));

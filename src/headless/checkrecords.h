@@ -48,8 +48,8 @@ struct SceneResult {
     // The fault or hang, as the window describes it; empty when the call returned.
     QString fault;
     bool hang = false;
-    // The drawn pixels (DrawnPixels::Indices) of a picture of that size, when the worker was
-    // asked for them.
+    // The drawn pixels (DrawnPixels::IndicesFromPicture) of a picture of that size, when the worker
+    // was asked for them.
     QSize pictureSize;
     std::vector<uint32_t> drawn;
 };

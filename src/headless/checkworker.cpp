@@ -26,9 +26,7 @@ constexpr QSize kWindowSize(800, 600);
 constexpr size_t kQuotedLines = 100;
 
 std::vector<uint32_t> DrawnByModule(const TfrmCRV415 &window, const QImage &picture) {
-    DrawnPixels drawn = DrawnPixels::FromPicture(picture, window.Color().rgb());
-    KeepModulePixels(window, drawn);
-    return drawn.Indices();
+    return DrawnPixels::IndicesFromPicture(picture, window.Color().rgb(), WindowsOwnAreas(window));
 }
 
 void RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckScene> &scenes,

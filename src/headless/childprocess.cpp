@@ -2,6 +2,7 @@
 
 #include "headless/headlessoptions.h"
 #include "headless/linecollapser.h"
+#include "usercode/moduleguard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,7 +21,7 @@ constexpr int kPollMilliseconds = 100;
 } // namespace
 
 double StallSeconds(const ModuleOptions &module) {
-    return module.timeoutSeconds > 0 ? 3 * module.timeoutSeconds + 10 : 0;
+    return module.timeoutSeconds > 0 ? 2 * kWaitingLimitFactor * module.timeoutSeconds + 10 : 0;
 }
 
 QString DescribeChildEnd(const ChildEnd &end) {

@@ -24,7 +24,9 @@ struct ChildEnd {
 
 // How long a worker may go without adding to its results before it is stopped: a module can
 // hang outside the guarded calls (in a static constructor, say), where only the worker's lack
-// of progress tells. Three times the time limit and 10 s; none without a time limit.
+// of progress tells. Loading the module and its UserInit come before the first result, and
+// each may take the guard's longest limit, the waiting one (moduleguard.h): twice that and
+// 10 s; none without a time limit.
 double StallSeconds(const ModuleOptions &module);
 
 // "ended the process with exit code 3", "crashed: Segmentation fault (signal 11)", ...

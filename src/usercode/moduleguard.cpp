@@ -15,9 +15,11 @@
 #include "usercode/serviceinprogress.h"
 
 #include <cxxabi.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -65,6 +67,8 @@ using guard::timeoutPending;
 // returned is ignored by the next one. 0 means "no call" and is never a call's number.
 std::atomic<uint32_t> callNumber = 0;
 std::atomic<uint32_t> firedCallNumber = 0;
+// Set with firedCallNumber: the call had used less than its limit of processor time.
+std::atomic<bool> firedWaiting = false;
 std::atomic<int> caughtSignal = 0;
 std::atomic<int> caughtCode = 0;
 std::atomic<uintptr_t> caughtAddress = 0;
@@ -74,6 +78,10 @@ std::atomic<int> exitStatus = 0;
 // Set with sigsetjmp(..., 0): CallModule saves and restores the signal mask itself.
 sigjmp_buf jumpBack;
 pthread_t guardedThread;
+// The guarded thread's processor-time clock (the monotonic clock where there is none), and
+// the file of its scheduler statistics.
+clockid_t guardedThreadClock = CLOCK_MONOTONIC;
+std::array<char, 64> queueStatisticsPath{};
 std::atomic<bool> installed = false;
 std::array<struct sigaction, kFaultSignals.size()> previousActions{};
 struct sigaction guardAction {};
@@ -190,6 +198,12 @@ void InstallOnce() {
     }
     guardedThread = pthread_self();
     guard::onGuardedThread = true;
+    clockid_t threadClock{};
+    if (pthread_getcpuclockid(guardedThread, &threadClock) == 0) {
+        guardedThreadClock = threadClock;
+    }
+    std::snprintf(queueStatisticsPath.data(), queueStatisticsPath.size(),
+                  "/proc/self/task/%d/schedstat", static_cast<int>(gettid()));
     stackLow = LowestStackAddress();
     // A module that overflows its stack faults on the guard page; the handler needs a stack
     // of its own to run at all.
@@ -234,11 +248,46 @@ void WarnUnguardedOnce(bool nested) {
     }
 }
 
-// Waits beside the guarded thread while a call runs, and interrupts the call once it has
-// overrun. A call arms it by writing three atomics and wakes it only when it sleeps for want
-// of a call: a thread woken at the start and end of every call would cost each call more
-// than the call itself. Busy, the watchdog wakes at the deadline of the call it last saw,
-// finds the call that runs then, and sleeps on to that call's deadline.
+// The processor time the guarded thread has used. The watchdog reads it from its own
+// thread, so a call pays nothing for it.
+std::chrono::nanoseconds GuardedThreadTime() {
+    timespec time{};
+    if (clock_gettime(guardedThreadClock, &time) != 0) {
+        return {};
+    }
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+// The time the guarded thread has spent ready to run while it waited for a processor, from the
+// scheduler's statistics ("<processor ns> <queue ns> <time slices>"). 0 where the system keeps
+// none: waiting for the processor then counts as waiting.
+std::chrono::nanoseconds GuardedThreadQueueTime() {
+    const int file = open(queueStatisticsPath.data(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return {};
+    }
+    std::array<char, 96> text{};
+    const ssize_t length = read(file, text.data(), text.size() - 1);
+    close(file);
+    unsigned long long processor = 0;
+    unsigned long long queue = 0;
+    if (length <= 0 || std::sscanf(text.data(), "%llu %llu", &processor, &queue) != 2) {
+        return {};
+    }
+    return std::chrono::nanoseconds(queue);
+}
+
+// Waits beside the guarded thread while a call runs, and interrupts the call once it has used
+// its limit of processor time, or once it has waited kWaitingLimitFactor times the limit,
+// neither computing nor ready to compute (a sleep, a read). The time the call spends ready to
+// run while other programs have the processors counts for neither, so the verdict is the same
+// on an idle machine and on one loaded far beyond its cores.
+//
+// A call arms the watchdog by writing two atomics and wakes it only when it sleeps for want
+// of a call: a thread woken at the start and end of every call would cost each call more than
+// the call itself. The watchdog counts a call's times from the moment it first sees the call:
+// at once when the call woke it, otherwise at its next look, at most a tenth of the limit
+// later; a call that computes for ever is stopped after its limit and at most a tenth more.
 class Watchdog {
 public:
     ~Watchdog() {
@@ -254,7 +303,7 @@ public:
     }
 
     // seconds is at most kMaxModuleTimeoutSeconds, so neither the count of clock ticks nor
-    // the deadline can overflow.
+    // the waiting limit can overflow.
     void Arm(double seconds, uint32_t call) {
         if (!thread_.joinable()) {
             thread_ = std::thread([this] { Run(); });
@@ -262,7 +311,6 @@ public:
         limit_.store(std::chrono::duration_cast<Clock::duration>(
                          std::chrono::duration<double>(seconds))
                          .count());
-        started_.store(Clock::now().time_since_epoch().count());
         call_.store(call);
         // Paired with Run's store of idle_ and load of call_: one of the two sees the other.
         if (idle_.load()) {
@@ -277,12 +325,14 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    Clock::time_point Deadline() const {
-        return Clock::time_point(Clock::duration(started_.load() + limit_.load()));
-    }
-
     void Run() {
         std::unique_lock lock(mutex_);
+        // The call being watched; the clock, the thread's processor time and its time in the
+        // run queue when the watchdog first saw it.
+        uint32_t watched = 0;
+        Clock::time_point seenAt;
+        std::chrono::nanoseconds computedBefore{};
+        std::chrono::nanoseconds queuedBefore{};
         while (!stop_) {
             const uint32_t call = call_.load();
             if (call == 0) {
@@ -294,18 +344,44 @@ private:
                 wake_.wait(lock, [this] { return stop_ || !idle_; });
                 continue;
             }
-            if (wake_.wait_until(lock, Deadline(), [this] { return stop_; })) {
-                break;
+            const Clock::time_point now = Clock::now();
+            const std::chrono::nanoseconds computedNow = GuardedThreadTime();
+            const std::chrono::nanoseconds queuedNow = GuardedThreadQueueTime();
+            if (call != watched) {
+                watched = call;
+                seenAt = now;
+                computedBefore = computedNow;
+                queuedBefore = queuedNow;
             }
-            if (call_.load() != call || Clock::now() < Deadline()) {
+            const Clock::duration limit(limit_.load());
+            const Clock::duration waitingLimit = kWaitingLimitFactor * limit;
+            const auto computed =
+                std::chrono::duration_cast<Clock::duration>(computedNow - computedBefore);
+            const Clock::duration waited =
+                now - seenAt - computed -
+                std::chrono::duration_cast<Clock::duration>(queuedNow - queuedBefore);
+            if (computed >= limit || waited >= waitingLimit) {
+                Interrupt(call, computed < limit, lock);
                 continue;
             }
-            firedCallNumber.store(call);
-            pthread_kill(guardedThread, kTimeoutSignal);
-            // One signal per call: the call ends with it, or at the end of the service it is in.
-            while (!stop_ && call_.load() == call) {
-                wake_.wait_for(lock, std::chrono::milliseconds(10));
+            // Neither time grows faster than the clock runs, so neither limit can be reached
+            // before the rest of it has passed; a call that begins meanwhile is seen within a
+            // tenth of the limit.
+            const Clock::time_point next =
+                now + std::min({limit - computed, waitingLimit - waited, limit / 10});
+            if (wake_.wait_until(lock, next, [this] { return stop_; })) {
+                break;
             }
+        }
+    }
+
+    void Interrupt(uint32_t call, bool waited, std::unique_lock<std::mutex> &lock) {
+        firedWaiting.store(waited);
+        firedCallNumber.store(call);
+        pthread_kill(guardedThread, kTimeoutSignal);
+        // One signal per call: the call ends with it, or at the end of the service it is in.
+        while (!stop_ && call_.load() == call) {
+            wake_.wait_for(lock, std::chrono::milliseconds(10));
         }
     }
 
@@ -315,7 +391,6 @@ private:
     bool stop_ = false;
     std::atomic<bool> idle_ = false;
     std::atomic<uint32_t> call_ = 0;
-    std::atomic<Clock::rep> started_ = 0;
     std::atomic<Clock::rep> limit_ = 0;
 };
 
@@ -403,7 +478,8 @@ ModuleFault CaughtFault(double limit) {
                          reinterpret_cast<const void *>(address));
     if (signal == kTimeoutSignal) {
         fault.timedOut = true;
-        fault.limitSeconds = limit;
+        fault.waited = firedWaiting.load();
+        fault.limitSeconds = fault.waited ? kWaitingLimitFactor * limit : limit;
     } else if (signal == kExitCalled) {
         fault.exited = true;
         fault.signal = QStringLiteral("%1(%2)")
@@ -482,6 +558,11 @@ bool SetModuleTimeout(double seconds) {
 }
 
 QString DescribeModuleFault(const QString &routine, const ModuleFault &fault) {
+    if (fault.waited) {
+        return QStringLiteral("%1 waited %2 s without returning (a sleep, or a read that gets no "
+                              "input?)")
+            .arg(routine, QString::number(fault.limitSeconds));
+    }
     if (fault.timedOut) {
         return QStringLiteral("%1 did not return within %2 s")
             .arg(routine, QString::number(fault.limitSeconds));

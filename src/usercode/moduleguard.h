@@ -14,8 +14,11 @@ struct ModuleFault {
     // assert that failed?)", "exception std::out_of_range: vector::_M_range_check ...",
     // "exit(3)"; empty for a timeout.
     QString signal;
-    // Set when the watchdog interrupted a call that overran the time limit.
+    // Set when the watchdog interrupted a call that overran its time limit: limitSeconds of
+    // processor time, or, with waited set, limitSeconds (kWaitingLimitFactor times the limit)
+    // of waiting, neither computing nor ready to compute.
     bool timedOut = false;
+    bool waited = false;
     double limitSeconds = 0;
     // Set when the module called exit(), _Exit(), _exit() or quick_exit(); signal says which.
     bool exited = false;
@@ -50,13 +53,21 @@ std::optional<ModuleFault> CallModule(void (*routine)());
 // The longest time limit the guard can keep, in seconds (about 11.5 days).
 constexpr double kMaxModuleTimeoutSeconds = 1e6;
 
-// The time limit of one call in seconds; 0 or less turns the watchdog off. Default 3. False,
-// with the limit unchanged, for a value the guard cannot keep: not a number, or more than
-// kMaxModuleTimeoutSeconds.
+// A call that waits (sleeps, reads, waits for a lock) uses no processor time; it is stopped
+// once it has waited this many times its time limit.
+constexpr int kWaitingLimitFactor = 10;
+
+// The time limit of one call: the processor time, in seconds, that the guarded thread may
+// spend in it. The time the thread spends ready to run while other programs have the
+// processors does not count, so that a call on a busy machine is not taken for a hang; time
+// spent waiting for anything else counts against a second limit, kWaitingLimitFactor times
+// this one. 0 or less turns the watchdog off. Default 3. False, with the limit unchanged, for
+// a value the guard cannot keep: not a number, or more than kMaxModuleTimeoutSeconds.
 bool SetModuleTimeout(double seconds);
 
 // "DrawSpline stopped: segmentation fault at address 0x0, at DrawSpline+0x2a (mycurves.c:54)",
-// "DrawNLI called exit(3)", "DrawNLI did not return within 3 s".
+// "DrawNLI called exit(3)", "DrawNLI did not return within 3 s", "DrawNLI waited 30 s without
+// returning (a sleep, or a read that gets no input?)".
 QString DescribeModuleFault(const QString &routine, const ModuleFault &fault);
 
 // The guard's state, shared with the signal handler; only ServiceScope below reads it here.

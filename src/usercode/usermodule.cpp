@@ -139,10 +139,14 @@ void CloseHandle(void *handle) {
 // What went wrong in the module's code or in the loader's work on it, as "... while loading".
 QString GuardedLoaderReason(const ModuleFault &fault, const QString &stage) {
     if (fault.timedOut) {
-        return QStringLiteral("did not finish %1 within %2 s (a static %3 that never returns?)")
-            .arg(stage, QString::number(fault.limitSeconds),
-                 stage == QLatin1String("loading") ? QStringLiteral("constructor")
-                                                    : QStringLiteral("destructor"));
+        const QString text =
+            fault.waited
+                ? QStringLiteral(
+                      "waited %2 s without finishing %1 (a static %3 that never returns?)")
+                : QStringLiteral("did not finish %1 within %2 s (a static %3 that never returns?)");
+        return text.arg(stage, QString::number(fault.limitSeconds),
+                        stage == QLatin1String("loading") ? QStringLiteral("constructor")
+                                                          : QStringLiteral("destructor"));
     }
     if (fault.exited) {
         return QStringLiteral("called %1 while %2").arg(fault.signal, stage);

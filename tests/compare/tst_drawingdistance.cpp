@@ -59,7 +59,7 @@ private slots:
     void workedExamples();
     void agreesWithTheDefinition();
     void picturesForgetColourAndBackground();
-    void clearKeepsInsideTheGrid();
+    void leftOutAreasKeepInsideThePicture();
 };
 
 void TestDrawingDistance::workedExamples_data() {
@@ -131,26 +131,37 @@ void TestDrawingDistance::agreesWithTheDefinition() {
 }
 
 void TestDrawingDistance::picturesForgetColourAndBackground() {
-    QImage picture(20, 10, QImage::Format_RGB32);
-    picture.fill(QColor(240, 240, 240));
+    // 150 wide: rows compared in two blocks of 64 pixels and the 22 after them.
+    QImage picture(150, 10, QImage::Format_RGB32);
+    const QRgb background = QColor(240, 240, 240).rgb();
+    picture.fill(background);
     picture.setPixelColor(2, 3, Qt::red);
-    picture.setPixelColor(7, 8, Qt::blue);
-    const DrawnPixels drawn = DrawnPixels::FromPicture(picture, QColor(240, 240, 240).rgb());
-    QCOMPARE(drawn.Indices(), (std::vector<uint32_t>{3 * 20 + 2, 8 * 20 + 7}));
-    QCOMPARE(DrawnPixels::FromIndices(drawn.Size(), drawn.Indices()), drawn);
+    picture.setPixelColor(70, 8, Qt::blue);
+    picture.setPixelColor(140, 8, Qt::blue);
+    picture.setPixelColor(149, 9, Qt::black);
+    const std::vector<uint32_t> indices = DrawnPixels::IndicesFromPicture(picture, background);
+    QCOMPARE(indices,
+             (std::vector<uint32_t>{3 * 150 + 2, 8 * 150 + 70, 8 * 150 + 140, 9 * 150 + 149}));
+    const DrawnPixels drawn = DrawnPixels::FromIndices(picture.size(), indices);
+    QCOMPARE(drawn.Indices(), indices);
 
     QImage recoloured = picture;
     recoloured.setPixelColor(2, 3, Qt::green);
-    QCOMPARE(MeasureDrawingDistance(drawn, DrawnPixels::FromPicture(recoloured, QColor(240, 240, 240).rgb()))
-                 .pixels,
-             0.0);
+    const std::vector<uint32_t> recolouredIndices =
+        DrawnPixels::IndicesFromPicture(recoloured, background);
+    QCOMPARE(recolouredIndices, indices);
 }
 
-void TestDrawingDistance::clearKeepsInsideTheGrid() {
-    DrawnPixels drawn = Drawing({{0, 0}, {1, 1}, {5, 5}});
-    drawn.Clear(QRect(-2147483000, -2147483000, 6, 6));
-    drawn.Clear(QRect(-1, -1, 2, 2));
-    QCOMPARE(drawn.Indices(), (std::vector<uint32_t>{1 * 40 + 1, 5 * 40 + 5}));
+void TestDrawingDistance::leftOutAreasKeepInsideThePicture() {
+    QImage picture(40, 10, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (const QPoint at : {QPoint(0, 0), QPoint(1, 1), QPoint(5, 5), QPoint(39, 9)}) {
+        picture.setPixelColor(at, Qt::black);
+    }
+    const std::vector<QRect> leftOut{QRect(-2147483000, -2147483000, 6, 6), QRect(-1, -1, 2, 2),
+                                     QRect(38, 8, 100, 100)};
+    QCOMPARE(DrawnPixels::IndicesFromPicture(picture, QColor(Qt::white).rgb(), leftOut),
+             (std::vector<uint32_t>{1 * 40 + 1, 5 * 40 + 5}));
 }
 
 QTEST_MAIN(TestDrawingDistance)

@@ -1,6 +1,7 @@
 // The command line, `crv415 render` and `crv415 check`, run as a user runs them: the real
 // program in a process of its own, with no display.
 #include "app/commandline.h"
+#include "headless/checkrecords.h"
 #include "headless/linecollapser.h"
 #include "session/sessionfile.h"
 #include "testsupport.h"
@@ -105,6 +106,7 @@ private slots:
     void helpVersionAndWrongOptions();
     void lineCollapser_data();
     void lineCollapser();
+    void workerRecordsComeBackWhole();
     void renderDrawsWhatTheWindowShows_data();
     void renderDrawsWhatTheWindowShows();
     void renderExitCodes_data();
@@ -270,6 +272,45 @@ void TestHeadless::lineCollapser() {
     }
     collapser.Finish();
     QTEST(passed, "passed");
+}
+
+// What a worker writes comes back as it was written, the drawn pixels of each picture
+// included; a file cut short in a picture's pixels ends with the results before it.
+void TestHeadless::workerRecordsComeBackWhole() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("results"));
+    crv415::WorkerHeader header;
+    header.loaded = true;
+    header.routines = {QStringLiteral("DrawNLI")};
+    header.exported = {true};
+    crv415::SceneResult first;
+    first.scene = 0;
+    first.pictureSize = QSize(800, 600);
+    first.drawn = {0, 801, 479999};
+    crv415::SceneResult second = first;
+    second.scene = 1;
+    second.drawn.assign(1000, 7);
+    {
+        crv415::RecordWriter out;
+        QVERIFY(out.Open(path));
+        out.Write(header);
+        out.Write(first);
+        out.Write(second);
+        out.WriteFinished();
+    }
+    crv415::WorkerRecords records = crv415::ReadRecords(path);
+    QVERIFY(records.hasHeader && records.finished);
+    QCOMPARE(records.header.routines, header.routines);
+    QCOMPARE(records.results.size(), size_t(2));
+    QCOMPARE(records.results[0].drawn, first.drawn);
+    QCOMPARE(records.results[1].drawn, second.drawn);
+    QCOMPARE(records.results[1].pictureSize, QSize(800, 600));
+
+    QVERIFY(QFile::resize(path, QFile(path).size() - 1 - 500 * 4));
+    records = crv415::ReadRecords(path);
+    QVERIFY(records.hasHeader && !records.finished);
+    QCOMPARE(records.results.size(), size_t(1));
+    QCOMPARE(records.results[0].drawn, first.drawn);
 }
 
 void TestHeadless::renderDrawsWhatTheWindowShows_data() {

@@ -150,11 +150,12 @@ void TestComparison::recordedPixelsAreThePicturesPixels() {
     w->Canvas().RecordInto(nullptr);
     QVERIFY(!record.shapes.empty());
 
-    crv415::DrawnPixels fromPicture = crv415::DrawnPixels::FromPicture(picture, w->Color().rgb());
-    crv415::KeepModulePixels(*w.window, fromPicture);
-    crv415::DrawnPixels fromRecord =
-        crv415::RecordedPixels(record, crv415::ToTColor(w->Color()), picture.size());
-    crv415::KeepModulePixels(*w.window, fromRecord);
+    const std::vector<QRect> windowsOwn = crv415::WindowsOwnAreas(*w.window);
+    const crv415::DrawnPixels fromPicture = crv415::DrawnPixels::FromIndices(
+        picture.size(),
+        crv415::DrawnPixels::IndicesFromPicture(picture, w->Color().rgb(), windowsOwn));
+    const crv415::DrawnPixels fromRecord = crv415::RecordedPixels(
+        record, crv415::ToTColor(w->Color()), picture.size(), windowsOwn);
     QVERIFY(!fromPicture.Empty());
     QVERIFY(fromRecord == fromPicture);
 }

@@ -9,6 +9,7 @@
 
 #include "debugoutput/debugmessageview.h"
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -17,11 +18,16 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <csignal>
 #include <limits>
+#include <optional>
+#include <thread>
 
 using crv415::test::FixtureModule;
 using crv415::test::MainWindowFixture;
@@ -68,6 +74,44 @@ int CountColour(const QImage &image, QRgb colour, const QRect &area) {
     return count;
 }
 
+// While it lives, the calling thread shares one processor with three threads that compute
+// without pause, and gets at most a quarter of it: a busy machine in small.
+class Starvation {
+public:
+    Starvation() {
+        sched_getaffinity(0, sizeof before_, &before_);
+        int first = 0;
+        while (first < CPU_SETSIZE - 1 && !CPU_ISSET(first, &before_)) {
+            ++first;
+        }
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        sched_setaffinity(0, sizeof one, &one);
+        // Each starts on the calling thread's one processor, as a new thread does.
+        for (std::thread &rival : rivals_) {
+            rival = std::thread([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+        }
+    }
+    ~Starvation() {
+        stop_ = true;
+        for (std::thread &rival : rivals_) {
+            rival.join();
+        }
+        sched_setaffinity(0, sizeof before_, &before_);
+    }
+    Starvation(const Starvation &) = delete;
+    Starvation &operator=(const Starvation &) = delete;
+
+private:
+    cpu_set_t before_{};
+    std::atomic<bool> stop_ = false;
+    std::array<std::thread, 3> rivals_;
+};
+
 // The band under the menu bar where the notice of a stopped routine is written.
 const QRect kNoticeBand(208, 8, 500, 30);
 // Where the fixture's polyline runs, away from the notice.
@@ -89,6 +133,8 @@ private slots:
     void faultWhileLoadingIsContained_data();
     void faultWhileLoadingIsContained();
     void reloadGoesOnThroughFaultsInLoadingAndUnloading();
+    void timeLimitCountsProcessorTime_data();
+    void timeLimitCountsProcessorTime();
     void timeoutTheGuardCannotKeepIsRefused_data();
     void timeoutTheGuardCannotKeepIsRefused();
     void hostFaultStillEndsTheProgram_data();
@@ -389,6 +435,56 @@ void TestFaults::reloadGoesOnThroughFaultsInLoadingAndUnloading() {
     QVERIFY(CountColour(w.grabSurface(), crv415::test::kRed, kCurveArea) > 0);
     QVERIFY(plan->calls[0] > 0);
     QVERIFY(w.capture.messages.isEmpty());
+}
+
+void TestFaults::timeLimitCountsProcessorTime_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("starved");
+    QTest::addColumn<double>("limit");
+    // Empty when the call returns by itself.
+    QTest::addColumn<QString>("stopped");
+    // What the clock must have shown when the call ended, at least.
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("computes within its limit, starved past it by the clock")
+        << int(FAULT_COMPUTE) << true << 1.0 << QString() << 1.0;
+    QTest::newRow("computes for ever, starved: stopped at its limit of processor time")
+        << int(FAULT_ENDLESS_LOOP) << true << 0.3
+        << QStringLiteral("DrawNLI did not return within 0.3 s") << 0.3;
+    QTest::newRow("sleeps past its limit, then returns")
+        << int(FAULT_SLEEP) << false << 0.3 << QString() << FAULT_SLEEP_MILLISECONDS / 1000.0;
+    QTest::newRow("sleeps for ever: stopped after waiting ten times its limit")
+        << int(FAULT_SLEEP_FOREVER) << false << 0.2
+        << QStringLiteral("DrawNLI waited 2 s without returning (a sleep, or a read that gets no "
+                          "input?)")
+        << 2.0;
+}
+
+// A call is stopped for the processor time it used, or for waiting ten times its limit; the
+// time it spends ready to run while others have the processor counts for neither.
+void TestFaults::timeLimitCountsProcessorTime() {
+    QFETCH(int, action);
+    QFETCH(bool, starved);
+    QFETCH(double, limit);
+    QFETCH(QString, stopped);
+    QFETCH(double, seconds);
+    FaultPlan *plan = FreshPlan();
+    plan->routines[0] = action;
+    const auto drawNli =
+        reinterpret_cast<void (*)()>(crv415::test::FixtureExport(kPath, "DrawNLI"));
+    QVERIFY(crv415::SetModuleTimeout(limit));
+    std::optional<Starvation> starvation;
+    if (starved) {
+        starvation.emplace();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<crv415::ModuleFault> fault = crv415::CallModule(drawNli);
+    const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    starvation.reset();
+    QVERIFY(crv415::SetModuleTimeout(kTimeout));
+    QCOMPARE(fault ? crv415::DescribeModuleFault(QStringLiteral("DrawNLI"), *fault) : QString(),
+             stopped);
+    QVERIFY2(elapsed >= seconds, qPrintable(QString::number(elapsed)));
 }
 
 void TestFaults::timeoutTheGuardCannotKeepIsRefused_data() {
