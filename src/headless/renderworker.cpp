@@ -45,9 +45,12 @@ int RunRenderWorker(const WorkerJob &job) {
         WriteOutcome(out, kMissing, QImage());
         return 0;
     }
+    SessionState state = std::get<SessionState>(read);
+    // The picture is the module's drawing; the comparison with the reference is a view for
+    // whoever works in the window.
+    state.compareWithReference = false;
     HeadlessWindow window(job.module, job.windowSize);
-    if (!window->Host().userCodeLoaded ||
-        !window->ApplySession(std::get<SessionState>(read), job.sessionPath)) {
+    if (!window->Host().userCodeLoaded || !window->ApplySession(state, job.sessionPath)) {
         WriteOutcome(out, kMissing, QImage());
         return 0;
     }

@@ -109,6 +109,7 @@ private slots:
     void workerRecordsComeBackWhole();
     void renderDrawsWhatTheWindowShows_data();
     void renderDrawsWhatTheWindowShows();
+    void renderLeavesTheComparisonOut();
     void renderExitCodes_data();
     void renderExitCodes();
     void renderPrintsTheModulesLines();
@@ -338,6 +339,27 @@ void TestHeadless::renderDrawsWhatTheWindowShows() {
     const QImage rendered = QImage(picture).convertToFormat(shown.format());
     QCOMPARE(rendered.size(), shown.size());
     QVERIFY(rendered == shown);
+}
+
+// The faint reference and its notice are a view for whoever works in the window, not part of
+// the module's picture.
+void TestHeadless::renderLeavesTheComparisonOut() {
+    QTemporaryDir folder;
+    QImage pictures[2];
+    for (const bool compare : {false, true}) {
+        crv415::SessionState state = Scene(QStringLiteral("DrawBB"));
+        state.compareWithReference = compare;
+        const QString session = folder.filePath(QStringLiteral("scene.crv415"));
+        const QString picture = folder.filePath(QStringLiteral("scene.png"));
+        QCOMPARE(crv415::WriteSessionFile(session, state), QString());
+        const Run render = Program({QStringLiteral("render"), session, QStringLiteral("-o"),
+                                    picture, QStringLiteral("--module"),
+                                    FixtureModule(QStringLiteral("shifted"))});
+        QCOMPARE(render.exitCode, 0);
+        pictures[compare] = QImage(picture);
+    }
+    QVERIFY(!pictures[0].isNull());
+    QVERIFY(pictures[1] == pictures[0]);
 }
 
 void TestHeadless::renderExitCodes_data() {
