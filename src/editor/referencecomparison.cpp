@@ -110,7 +110,7 @@ void ReferenceComparison::Toggled(bool on) {
         return;
     }
     window_.InvalidateSurface();
-    window_.Document().ViewChanged();
+    window_.Document().Changed();
 }
 
 // Loads the reference the first time and runs its UserInit with its own services; the next

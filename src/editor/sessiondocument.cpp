@@ -36,12 +36,6 @@ void SessionDocument::Changed() {
     }
 }
 
-void SessionDocument::ViewChanged() {
-    if (recoveryWriter_) {
-        recoveryWriter_->Schedule();
-    }
-}
-
 SessionDocument::OpenResult SessionDocument::Open(const QString &path) {
     std::variant<SessionState, QString> read = ReadSessionFile(path);
     if (const QString *problem = std::get_if<QString>(&read)) {

@@ -70,10 +70,9 @@ public:
     // one's session in a recovery file in folder until the document is destroyed.
     // Documents that never call it write none. True when a session was restored.
     bool StartRecovery(const QString &folder);
-    // Every change of what a session holds ends here.
+    // Every change of what a session holds ends here: the recovery file follows it. Whether
+    // it is an edit to ask about is the undo history's to say.
     void Changed();
-    // A change of how the session is viewed that sessions keep: no edit, only kept for recovery.
-    void ViewChanged();
 
 signals:
     // The session now is the one in that file: it was opened from it or saved to it.
