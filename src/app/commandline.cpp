@@ -29,8 +29,9 @@ struct Options {
     QCommandLineOption timeout{
         QStringLiteral("module-timeout"),
         QStringLiteral("Stop a call into the module that has used SECONDS of processor time, or "
-                       "has waited (slept, read) ten times as long; a number of 0 or more (0: no "
-                       "limit). Default 3 in the window, 10 for render and check."),
+                       "has waited (slept, read) as long (ten times as long for render and "
+                       "check); a number of 0 or more (0: no limit). Default 3 in the window, "
+                       "10 for render and check."),
         QStringLiteral("SECONDS")};
     QCommandLineOption output{
         QStringList{QStringLiteral("o"), QStringLiteral("output")},

@@ -21,7 +21,7 @@ constexpr int kPollMilliseconds = 100;
 } // namespace
 
 double StallSeconds(const ModuleOptions &module) {
-    return module.timeoutSeconds > 0 ? 2 * kWaitingLimitFactor * module.timeoutSeconds + 10 : 0;
+    return module.timeoutSeconds > 0 ? 2 * kHeadlessWaitingFactor * module.timeoutSeconds + 10 : 0;
 }
 
 QString DescribeChildEnd(const ChildEnd &end) {

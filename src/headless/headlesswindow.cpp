@@ -10,7 +10,7 @@
 namespace crv415 {
 
 HeadlessWindow::HeadlessWindow(const ModuleOptions &module, QSize size) {
-    SetModuleTimeout(module.timeoutSeconds);
+    SetModuleTimeout(module.timeoutSeconds, kHeadlessWaitingFactor);
     SetPrompts(this);
     window_ = std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{module.path});
     window_->FormCreate();

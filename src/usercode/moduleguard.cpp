@@ -90,6 +90,7 @@ sigset_t neededSignals;
 // The lowest address of the guarded thread's stack; a fault just below it is an overflow.
 uintptr_t stackLow = 0;
 double timeoutSeconds = 3;
+int waitingFactor = 1;
 
 bool OnGuardedThread() {
     return installed.load(std::memory_order_relaxed) &&
@@ -278,7 +279,7 @@ std::chrono::nanoseconds GuardedThreadQueueTime() {
 }
 
 // Waits beside the guarded thread while a call runs, and interrupts the call once it has used
-// its limit of processor time, or once it has waited kWaitingLimitFactor times the limit,
+// its limit of processor time, or once it has waited the waiting factor times the limit,
 // neither computing nor ready to compute (a sleep, a read). The time the call spends ready to
 // run while other programs have the processors counts for neither, so the verdict is the same
 // on an idle machine and on one loaded far beyond its cores.
@@ -304,10 +305,11 @@ public:
 
     // seconds is at most kMaxModuleTimeoutSeconds, so neither the count of clock ticks nor
     // the waiting limit can overflow.
-    void Arm(double seconds, uint32_t call) {
+    void Arm(double seconds, int factor, uint32_t call) {
         if (!thread_.joinable()) {
             thread_ = std::thread([this] { Run(); });
         }
+        factor_.store(factor);
         limit_.store(std::chrono::duration_cast<Clock::duration>(
                          std::chrono::duration<double>(seconds))
                          .count());
@@ -354,7 +356,7 @@ private:
                 queuedBefore = queuedNow;
             }
             const Clock::duration limit(limit_.load());
-            const Clock::duration waitingLimit = kWaitingLimitFactor * limit;
+            const Clock::duration waitingLimit = factor_.load() * limit;
             const auto computed =
                 std::chrono::duration_cast<Clock::duration>(computedNow - computedBefore);
             const Clock::duration waited =
@@ -392,6 +394,7 @@ private:
     std::atomic<bool> idle_ = false;
     std::atomic<uint32_t> call_ = 0;
     std::atomic<Clock::rep> limit_ = 0;
+    std::atomic<int> factor_ = 1;
 };
 
 Watchdog &TheWatchdog() {
@@ -468,7 +471,7 @@ QString DescribeCurrentException() {
     }
 }
 
-ModuleFault CaughtFault(double limit) {
+ModuleFault CaughtFault(double limit, int factor) {
     ModuleFault fault;
     const int signal = caughtSignal.load(std::memory_order_relaxed);
     const uintptr_t address = caughtAddress.load(std::memory_order_relaxed);
@@ -479,7 +482,7 @@ ModuleFault CaughtFault(double limit) {
     if (signal == kTimeoutSignal) {
         fault.timedOut = true;
         fault.waited = firedWaiting.load();
-        fault.limitSeconds = fault.waited ? kWaitingLimitFactor * limit : limit;
+        fault.limitSeconds = fault.waited ? factor * limit : limit;
     } else if (signal == kExitCalled) {
         fault.exited = true;
         fault.signal = QStringLiteral("%1(%2)")
@@ -511,13 +514,14 @@ std::optional<ModuleFault> CallModule(void (*call)(void *), void *context) {
     static sigset_t callMask;
     pthread_sigmask(SIG_UNBLOCK, &neededSignals, &callMask);
     const double limit = timeoutSeconds;
+    const int factor = waitingFactor;
     ModuleCallBegins();
     if (sigsetjmp(jumpBack, 0) == 0) {
         timeoutPending.store(false, std::memory_order_relaxed);
         const uint32_t number = NextCallNumber();
         state.store(kInModule);
         if (limit > 0) {
-            TheWatchdog().Arm(limit, number);
+            TheWatchdog().Arm(limit, factor, number);
         }
         // Free on a call that throws nothing: the table-driven unwinder adds no instruction
         // to the path that returns. The handler ends before the call is left, because the
@@ -542,18 +546,20 @@ std::optional<ModuleFault> CallModule(void (*call)(void *), void *context) {
     sigdelset(&callMask, kTimeoutSignal);
     pthread_sigmask(SIG_SETMASK, &callMask, nullptr);
     Leave(limit);
-    return CaughtFault(limit);
+    return CaughtFault(limit, factor);
 }
 
 std::optional<ModuleFault> CallModule(void (*routine)()) {
     return CallModule(CallRoutine, reinterpret_cast<void *>(routine));
 }
 
-bool SetModuleTimeout(double seconds) {
+bool SetModuleTimeout(double seconds, int factor) {
     if (std::isnan(seconds) || seconds > kMaxModuleTimeoutSeconds) {
         return false;
     }
     timeoutSeconds = seconds > 0 ? seconds : 0;
+    // Bounded, so that the waiting limit cannot overflow either.
+    waitingFactor = std::clamp(factor, 1, kHeadlessWaitingFactor);
     return true;
 }
 

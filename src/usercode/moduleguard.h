@@ -15,7 +15,7 @@ struct ModuleFault {
     // "exit(3)"; empty for a timeout.
     QString signal;
     // Set when the watchdog interrupted a call that overran its time limit: limitSeconds of
-    // processor time, or, with waited set, limitSeconds (kWaitingLimitFactor times the limit)
+    // processor time, or, with waited set, limitSeconds (the waiting factor times the limit)
     // of waiting, neither computing nor ready to compute.
     bool timedOut = false;
     bool waited = false;
@@ -54,16 +54,20 @@ std::optional<ModuleFault> CallModule(void (*routine)());
 constexpr double kMaxModuleTimeoutSeconds = 1e6;
 
 // A call that waits (sleeps, reads, waits for a lock) uses no processor time; it is stopped
-// once it has waited this many times its time limit.
-constexpr int kWaitingLimitFactor = 10;
+// once it has waited waitingFactor times its time limit. The window program stops it at the
+// limit itself, so that a window never stays frozen longer than its limit; the headless
+// commands allow this many times the limit, so that a module whose output waits for a
+// starved reader on a loaded machine keeps its verdict.
+constexpr int kHeadlessWaitingFactor = 10;
 
 // The time limit of one call: the processor time, in seconds, that the guarded thread may
 // spend in it. The time the thread spends ready to run while other programs have the
 // processors does not count, so that a call on a busy machine is not taken for a hang; time
-// spent waiting for anything else counts against a second limit, kWaitingLimitFactor times
-// this one. 0 or less turns the watchdog off. Default 3. False, with the limit unchanged, for
-// a value the guard cannot keep: not a number, or more than kMaxModuleTimeoutSeconds.
-bool SetModuleTimeout(double seconds);
+// spent waiting for anything else counts against a second limit, waitingFactor times this
+// one. 0 or less turns the watchdog off. Default 3, waiting factor 1. False, with the limit
+// unchanged, for a value the guard cannot keep: not a number, or more than
+// kMaxModuleTimeoutSeconds.
+bool SetModuleTimeout(double seconds, int waitingFactor = 1);
 
 // "DrawSpline stopped: segmentation fault at address 0x0, at DrawSpline+0x2a (mycurves.c:54)",
 // "DrawNLI called exit(3)", "DrawNLI did not return within 3 s", "DrawNLI waited 30 s without

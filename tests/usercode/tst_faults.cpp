@@ -441,37 +441,46 @@ void TestFaults::timeLimitCountsProcessorTime_data() {
     QTest::addColumn<int>("action");
     QTest::addColumn<bool>("starved");
     QTest::addColumn<double>("limit");
+    // 1 in the window program, kHeadlessWaitingFactor in check and render.
+    QTest::addColumn<int>("waitingFactor");
     // Empty when the call returns by itself.
     QTest::addColumn<QString>("stopped");
     // What the clock must have shown when the call ended, at least.
     QTest::addColumn<double>("seconds");
     QTest::newRow("computes within its limit, starved past it by the clock")
-        << int(FAULT_COMPUTE) << true << 1.0 << QString() << 1.0;
+        << int(FAULT_COMPUTE) << true << 1.0 << 1 << QString() << 1.0;
     QTest::newRow("computes for ever, starved: stopped at its limit of processor time")
-        << int(FAULT_ENDLESS_LOOP) << true << 0.3
+        << int(FAULT_ENDLESS_LOOP) << true << 0.3 << 1
         << QStringLiteral("DrawNLI did not return within 0.3 s") << 0.3;
-    QTest::newRow("sleeps past its limit, then returns")
-        << int(FAULT_SLEEP) << false << 0.3 << QString() << FAULT_SLEEP_MILLISECONDS / 1000.0;
-    QTest::newRow("sleeps for ever: stopped after waiting ten times its limit")
-        << int(FAULT_SLEEP_FOREVER) << false << 0.2
+    QTest::newRow("headless: sleeps past its limit, then returns")
+        << int(FAULT_SLEEP) << false << 0.3 << crv415::kHeadlessWaitingFactor << QString()
+        << FAULT_SLEEP_MILLISECONDS / 1000.0;
+    QTest::newRow("window: sleeps past its limit, stopped after waiting its limit")
+        << int(FAULT_SLEEP) << false << 0.3 << 1
+        << QStringLiteral("DrawNLI waited 0.3 s without returning (a sleep, or a read that gets "
+                          "no input?)")
+        << 0.3;
+    QTest::newRow("headless: sleeps for ever, stopped after waiting ten times its limit")
+        << int(FAULT_SLEEP_FOREVER) << false << 0.2 << crv415::kHeadlessWaitingFactor
         << QStringLiteral("DrawNLI waited 2 s without returning (a sleep, or a read that gets no "
                           "input?)")
         << 2.0;
 }
 
-// A call is stopped for the processor time it used, or for waiting ten times its limit; the
-// time it spends ready to run while others have the processor counts for neither.
+// A call is stopped for the processor time it used, or for waiting its waiting factor times its
+// limit; the time it spends ready to run while others have the processor counts for neither.
 void TestFaults::timeLimitCountsProcessorTime() {
     QFETCH(int, action);
     QFETCH(bool, starved);
     QFETCH(double, limit);
+    QFETCH(int, waitingFactor);
     QFETCH(QString, stopped);
     QFETCH(double, seconds);
     FaultPlan *plan = FreshPlan();
     plan->routines[0] = action;
     const auto drawNli =
         reinterpret_cast<void (*)()>(crv415::test::FixtureExport(kPath, "DrawNLI"));
-    QVERIFY(crv415::SetModuleTimeout(limit));
+    QVERIFY(crv415::SetModuleTimeout(limit, waitingFactor));
     std::optional<Starvation> starvation;
     if (starved) {
         starvation.emplace();
