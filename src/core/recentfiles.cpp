@@ -32,8 +32,8 @@ bool RecentFiles::Store(QString *problem) const {
         return true;
     }
     if (problem) {
-        *problem = QStringLiteral("cannot write %1")
-                       .arg(QDir::toNativeSeparators(settings.fileName()));
+        *problem =
+            QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(settings.fileName()));
     }
     return false;
 }

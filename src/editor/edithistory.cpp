@@ -29,8 +29,7 @@ private:
 };
 
 EditHistory::EditHistory(Capture capture, Apply apply, QObject *parent)
-    : QObject(parent), capture_(std::move(capture)), apply_(std::move(apply)),
-      stack_(this), last_(capture_()) {}
+    : QObject(parent), capture_(std::move(capture)), apply_(std::move(apply)), last_(capture_()) {}
 
 void EditHistory::Record(const QString &name) {
     if (quiet_ > 0) {

@@ -2,9 +2,11 @@
 
 #include "core/recentfiles.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
+class QAction;
 class QMenu;
 
 namespace crv415 {
@@ -29,10 +31,13 @@ signals:
 
 private:
     void Changed();
-    void Rebuild();
+    // Shows the list in the items.
+    void Show();
 
     QMenu *menu_;
     RecentFiles recent_;
+    QList<QAction *> entries_;
+    QAction *clear_ = nullptr;
 };
 
 } // namespace crv415

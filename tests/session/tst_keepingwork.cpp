@@ -88,7 +88,9 @@ void Drop(TfrmCRV415 &window, const QString &path) {
 QStringList MenuTexts(const QMenu &menu) {
     QStringList texts;
     for (const QAction *action : menu.actions()) {
-        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        if (action->isVisible()) {
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
     }
     return texts;
 }
@@ -134,17 +136,18 @@ void TestKeepingWork::stepNames_data() {
         return state;
     };
     QTest::newRow("nothing") << with([](SessionState &) {}) << QString();
-    QTest::newRow("a point added")
-        << with([](SessionState &s) { s.points.push_back({40, 40}); }) << "Add Point";
+    QTest::newRow("a point added") << with([](SessionState &s) {
+        s.points.push_back({40, 40});
+    }) << "Add Point";
     QTest::newRow("a point in the middle deleted")
         << with([](SessionState &s) { s.points.erase(s.points.begin() + 1); }) << "Delete Point";
-    QTest::newRow("a point moved")
-        << with([](SessionState &s) { s.points[1] = {25, 20}; }) << "Move Point";
-    QTest::newRow("all points gone") << with([](SessionState &s) { s.points.clear(); })
-                                     << "Clear";
+    QTest::newRow("a point moved") << with([](SessionState &s) {
+        s.points[1] = {25, 20};
+    }) << "Move Point";
+    QTest::newRow("all points gone") << with([](SessionState &s) { s.points.clear(); }) << "Clear";
     QTest::newRow("knots") << with([](SessionState &s) { s.knotText = "0,1"; }) << "Set Knots";
-    QTest::newRow("algorithm")
-        << with([](SessionState &s) { s.algorithm = "DrawBB"; }) << "Choose Algorithm";
+    QTest::newRow("algorithm") << with([](SessionState &s) { s.algorithm = "DrawBB"; })
+                               << "Choose Algorithm";
     QTest::newRow("T values moving the shell with them") << with([](SessionState &s) {
         s.tValues = 4;
         s.shell = 2;
