@@ -15,7 +15,7 @@ trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' E
 
 source "$(dirname "$0")/e2e-lib.sh"
 start_display
-export XDG_DATA_HOME="$work/data"
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 
 "$bin_dir/crv415" --module "$fixture_dir/shifted/usercode.so" --reference "$bin_dir/usercode.so" \
     >"$work/app.log" 2>&1 &

@@ -25,6 +25,7 @@
 
 using crv415::SaveChoice;
 using crv415::SessionState;
+using crv415::test::DialogAnswers;
 using crv415::test::FixtureModule;
 using crv415::test::MainWindowFixture;
 
@@ -44,15 +45,6 @@ struct SaveAnswers {
 
     QList<SaveChoice> answers;
     QStringList asked;
-};
-
-// Answers the file dialogs with path, or cancels them when it is empty.
-struct FileAnswer {
-    explicit FileAnswer(const QString &path) {
-        crv415::test::Answers().fileName = [path](crv415::FileDialogKind, QWidget *,
-                                                  const QString &) { return path; };
-    }
-    ~FileAnswer() { crv415::test::Answers().fileName = {}; }
 };
 
 std::vector<TPoint> Points(std::initializer_list<std::pair<int, int>> list) {
@@ -344,13 +336,13 @@ void TestKeepingWork::saveFromTheQuestion() {
     {
         // The file dialog cancelled: nothing saved, the window stays.
         SaveAnswers answers({SaveChoice::Save});
-        FileAnswer file{QString()};
+        DialogAnswers dialogs({});
         QVERIFY(!w->close());
         QVERIFY(!QFile::exists(path));
     }
     {
         SaveAnswers answers({SaveChoice::Save});
-        FileAnswer file(path);
+        DialogAnswers dialogs({path});
         QVERIFY(w->close());
     }
     const auto read = crv415::ReadSessionFile(path);
@@ -378,7 +370,7 @@ void TestKeepingWork::openAsksFirst() {
     w.click({300, 300});
     {
         SaveAnswers answers({SaveChoice::Cancel});
-        FileAnswer file(path);
+        DialogAnswers dialogs({path});
         w->actFileOpen->trigger();
         QCOMPARE(answers.asked.size(), 1);
         QCOMPARE(w->Points().points, Points({{300, 300}}));
@@ -387,7 +379,7 @@ void TestKeepingWork::openAsksFirst() {
         QCOMPARE(w->Points().points, Points({{300, 300}}));
     }
     SaveAnswers answers({SaveChoice::Discard});
-    FileAnswer file(path);
+    DialogAnswers dialogs({path});
     w->actFileOpen->trigger();
     QCOMPARE(w->Points().points, other.points);
 }

@@ -28,6 +28,7 @@
 
 using crv415::FileDialogKind;
 using crv415::SessionState;
+using crv415::test::DialogAnswers;
 using crv415::test::FixtureModule;
 using crv415::test::MainWindowFixture;
 
@@ -35,20 +36,6 @@ namespace {
 
 const QString kReference = QStringLiteral(CRV415_REFERENCE_MODULE);
 
-// Answers the file dialogs with the paths given, in turn, and records what was asked.
-struct DialogAnswers {
-    explicit DialogAnswers(QStringList paths) : answers(std::move(paths)) {
-        crv415::test::Answers().fileName = [this](FileDialogKind kind, QWidget *,
-                                                  const QString &suggested) {
-            asked.append({kind, suggested});
-            return answers.isEmpty() ? QString() : answers.takeFirst();
-        };
-    }
-    ~DialogAnswers() { crv415::test::Answers().fileName = {}; }
-
-    QStringList answers;
-    QList<std::pair<FileDialogKind, QString>> asked;
-};
 
 // Answers the questions with answer and keeps their texts.
 struct QuestionAnswers {

@@ -38,6 +38,17 @@ ScriptedPrompts &Answers() {
     return answers;
 }
 
+DialogAnswers::DialogAnswers(QStringList paths) : answers(std::move(paths)) {
+    Answers().fileName = [this](FileDialogKind kind, QWidget *, const QString &suggested) {
+        asked.append({kind, suggested});
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    };
+}
+
+DialogAnswers::~DialogAnswers() {
+    Answers().fileName = {};
+}
+
 MessageCapture::MessageCapture() {
     Answers().message = [this](const QString &text, const QString &detail) {
         messages.append(text);

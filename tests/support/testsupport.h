@@ -10,11 +10,13 @@
 #include "usercode/modulehost.h"
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace crv415::test {
 
@@ -41,6 +43,18 @@ public:
 
 // The tests' prompts, set as the program's on first use.
 ScriptedPrompts &Answers();
+
+// Answers the file dialogs with the paths given, in turn (cancelling them once none is left),
+// and records what was asked, while it lives.
+struct DialogAnswers {
+    explicit DialogAnswers(QStringList paths);
+    ~DialogAnswers();
+    DialogAnswers(const DialogAnswers &) = delete;
+    DialogAnswers &operator=(const DialogAnswers &) = delete;
+
+    QStringList answers;
+    QList<std::pair<FileDialogKind, QString>> asked;
+};
 
 // Collects the program's message boxes while it lives, instead of showing
 // them; drops them again afterwards.
