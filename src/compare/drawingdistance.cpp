@@ -17,43 +17,42 @@ constexpr double kFar = std::numeric_limits<double>::infinity();
 // The side of a cell of the grid the drawn pixels are filed in for the nearest-pixel search.
 constexpr int kCell = 8;
 
-// The drawn pixels of one drawing filed by cells of kCell x kCell, so that the search for the
-// nearest one to a point looks only at the cells around it, ring by ring.
+// The drawn pixels of one drawing filed by cells of kCell x kCell over the box both drawings
+// lie in, so that the search for the nearest one to a point looks only at the cells around
+// it, ring by ring, and the cost of filing grows with that box, not with the drawing area.
 class PixelCells {
 public:
-    explicit PixelCells(const std::vector<uint32_t> &indices, QSize size)
-        : width_(size.width()), columns_((size.width() + kCell - 1) / kCell),
-          rows_((size.height() + kCell - 1) / kCell),
+    PixelCells(const std::vector<QPoint> &points, const QRect &box)
+        : left_(box.left()), top_(box.top()), columns_((box.width() + kCell - 1) / kCell),
+          rows_((box.height() + kCell - 1) / kCell),
           starts_(static_cast<size_t>(columns_) * static_cast<size_t>(rows_) + 1),
-          columnStarts_(starts_.size()), pixels_(indices.size()) {
-        for (const uint32_t index : indices) {
-            ++starts_[CellOf(index) + 1];
+          columnStarts_(starts_.size()), pixels_(points.size()) {
+        for (const QPoint &point : points) {
+            ++starts_[CellOf(point) + 1];
         }
         for (size_t cell = 1; cell < starts_.size(); ++cell) {
             starts_[cell] += starts_[cell - 1];
         }
         std::vector<uint32_t> next(starts_.begin(), starts_.end() - 1);
-        for (const uint32_t index : indices) {
-            pixels_[next[CellOf(index)]++] = QPoint(X(index), Y(index));
+        for (const QPoint &point : points) {
+            pixels_[next[CellOf(point)]++] = point;
         }
         // The counts again, column by column, so that a stretch of a column is counted at once.
         for (int u = 0; u < columns_; ++u) {
             for (int v = 0; v < rows_; ++v) {
                 const size_t cell = Cell(u, v);
-                columnStarts_[static_cast<size_t>(u) * static_cast<size_t>(rows_) +
-                              static_cast<size_t>(v) + 1] =
-                    columnStarts_[static_cast<size_t>(u) * static_cast<size_t>(rows_) +
-                                  static_cast<size_t>(v)] +
-                    (starts_[cell + 1] - starts_[cell]);
+                columnStarts_[ColumnIndex(u, v) + 1] =
+                    columnStarts_[ColumnIndex(u, v)] + (starts_[cell + 1] - starts_[cell]);
             }
         }
     }
 
-    // The squared distance from (x, y) to the nearest pixel filed here, exact when it is more
-    // than enough; as soon as a pixel within enough (squared) is found, that pixel's.
-    int64_t Nearest(int x, int y, int64_t enough) const {
-        const int cx = x / kCell;
-        const int cy = y / kCell;
+    // The squared distance from (x, y), which lies in the box, to the nearest pixel filed
+    // here, and that pixel, exact when it is more than enough; as soon as a pixel within
+    // enough (squared) is found, that pixel's.
+    int64_t Nearest(QPoint at, int64_t enough, QPoint &nearest) const {
+        const int cx = (at.x() - left_) / kCell;
+        const int cy = (at.y() - top_) / kCell;
         const int rings = std::max({cx, columns_ - 1 - cx, cy, rows_ - 1 - cy});
         int64_t best = std::numeric_limits<int64_t>::max();
         for (int r = 0; r <= rings; ++r) {
@@ -70,7 +69,7 @@ public:
                 const int v = side == 0 ? cy - r : cy + r;
                 if (v >= 0 && v < rows_ && starts_[Cell(right, v) + 1] > starts_[Cell(left, v)]) {
                     for (int u = left; u <= right; ++u) {
-                        Scan(Cell(u, v), x, y, best);
+                        Scan(Cell(u, v), at, best, nearest);
                     }
                 }
             }
@@ -78,12 +77,9 @@ public:
             const int bottom = std::min(rows_ - 1, cy + r - 1);
             for (const int u : {cx - r, cx + r}) {
                 if (r > 0 && u >= 0 && u < columns_ && top <= bottom &&
-                    columnStarts_[static_cast<size_t>(u) * static_cast<size_t>(rows_) +
-                                  static_cast<size_t>(bottom) + 1] >
-                        columnStarts_[static_cast<size_t>(u) * static_cast<size_t>(rows_) +
-                                      static_cast<size_t>(top)]) {
+                    columnStarts_[ColumnIndex(u, bottom) + 1] > columnStarts_[ColumnIndex(u, top)]) {
                     for (int v = top; v <= bottom; ++v) {
-                        Scan(Cell(u, v), x, y, best);
+                        Scan(Cell(u, v), at, best, nearest);
                     }
                 }
             }
@@ -98,21 +94,26 @@ private:
     size_t Cell(int u, int v) const {
         return static_cast<size_t>(v) * static_cast<size_t>(columns_) + static_cast<size_t>(u);
     }
-    void Scan(size_t cell, int x, int y, int64_t &best) const {
+    size_t ColumnIndex(int u, int v) const {
+        return static_cast<size_t>(u) * static_cast<size_t>(rows_) + static_cast<size_t>(v);
+    }
+    void Scan(size_t cell, QPoint at, int64_t &best, QPoint &nearest) const {
         for (uint32_t i = starts_[cell]; i < starts_[cell + 1]; ++i) {
-            const int64_t dx = pixels_[i].x() - x;
-            const int64_t dy = pixels_[i].y() - y;
-            best = std::min(best, dx * dx + dy * dy);
+            const int64_t dx = pixels_[i].x() - at.x();
+            const int64_t dy = pixels_[i].y() - at.y();
+            const int64_t d = dx * dx + dy * dy;
+            if (d < best) {
+                best = d;
+                nearest = pixels_[i];
+            }
         }
     }
-    int X(uint32_t index) const { return static_cast<int>(index % static_cast<uint32_t>(width_)); }
-    int Y(uint32_t index) const { return static_cast<int>(index / static_cast<uint32_t>(width_)); }
-    size_t CellOf(uint32_t index) const {
-        return static_cast<size_t>(Y(index) / kCell) * static_cast<size_t>(columns_) +
-               static_cast<size_t>(X(index) / kCell);
+    size_t CellOf(QPoint point) const {
+        return Cell((point.x() - left_) / kCell, (point.y() - top_) / kCell);
     }
 
-    int width_;
+    int left_;
+    int top_;
     int columns_;
     int rows_;
     // Where each cell's pixels start in pixels_, cells in rows; and the same counts summed
@@ -122,27 +123,48 @@ private:
     std::vector<QPoint> pixels_;
 };
 
-// The largest distance from a drawn pixel of from to the nearest one of to, in row-major order
-// of from's pixels. A pixel whose search finds one of to's within the largest distance so far
-// cannot raise it, so its search stops there (Taha and Hanbury's early break); the others are
-// searched to the exact nearest.
-void Farthest(const DrawnPixels &from, const std::vector<uint32_t> &fromIndices,
-              const DrawnPixels &to, const PixelCells &toCells, int64_t &largest,
-              DrawingDistance &result) {
-    const int width = from.Size().width();
-    for (const uint32_t index : fromIndices) {
-        const int x = static_cast<int>(index % static_cast<uint32_t>(width));
-        const int y = static_cast<int>(index / static_cast<uint32_t>(width));
-        if (to.At(x, y)) {
-            continue;
-        }
-        const int64_t d = toCells.Nearest(x, y, largest);
-        if (d > largest) {
-            largest = d;
-            result.x = x;
-            result.y = y;
+// The largest squared distance from a pixel of from to the nearest one of to, and where: the
+// pixel and its nearest. A pixel whose search finds one of to's within the largest distance so
+// far (at first, largest) cannot raise it, so its search stops there (Taha and Hanbury's early
+// break); the others are searched to the exact nearest. The result is exact where it exceeds
+// the largest it started from.
+struct Farthest {
+    int64_t squared = 0;
+    QPoint at{-1, -1};
+    QPoint nearest{-1, -1};
+};
+
+Farthest FindFarthest(const std::vector<QPoint> &from, const PixelCells &to, int64_t largest) {
+    Farthest result;
+    result.squared = largest;
+    QPoint nearest;
+    for (const QPoint &point : from) {
+        const int64_t d = to.Nearest(point, result.squared, nearest);
+        if (d > result.squared) {
+            result = {d, point, nearest};
         }
     }
+    return result;
+}
+
+std::vector<QPoint> Points(const std::vector<uint32_t> &indices, int width, QRect &box) {
+    std::vector<QPoint> points;
+    points.reserve(indices.size());
+    const auto w = static_cast<uint32_t>(width);
+    for (const uint32_t index : indices) {
+        points.emplace_back(static_cast<int>(index % w), static_cast<int>(index / w));
+    }
+    if (!indices.empty()) {
+        // Row-major order: the first and the last index give the rows.
+        int left = points.front().x();
+        int right = left;
+        for (const QPoint &point : points) {
+            left = std::min(left, point.x());
+            right = std::max(right, point.x());
+        }
+        box |= QRect(QPoint(left, points.front().y()), QPoint(right, points.back().y()));
+    }
+    return points;
 }
 
 // The pixels compared at once with the background before they are looked at one by one.
@@ -239,21 +261,44 @@ DrawnPixels DrawnPixels::FromIndices(QSize size, const std::vector<uint32_t> &in
     return drawn;
 }
 
-DrawingDistance MeasureDrawingDistance(const DrawnPixels &a, const DrawnPixels &b) {
+DrawingDistance MeasureDrawingDistance(const DrawnPixels &a, const DrawnPixels &b,
+                                       double tolerance) {
+    return MeasureDrawingDistance(a.Size(), a.Indices(), b.Indices(), tolerance);
+}
+
+DrawingDistance MeasureDrawingDistance(QSize size, const std::vector<uint32_t> &a,
+                                       const std::vector<uint32_t> &b, double tolerance) {
     DrawingDistance result;
     if (a == b) {
         return result;
     }
-    const std::vector<uint32_t> pixelsA = a.Indices();
-    const std::vector<uint32_t> pixelsB = b.Indices();
-    if (pixelsA.empty() != pixelsB.empty()) {
+    if (a.empty() || b.empty()) {
         result.pixels = kFar;
+        result.firstToSecond = a.empty() ? 0 : kFar;
+        result.secondToFirst = b.empty() ? 0 : kFar;
         return result;
     }
-    int64_t largest = 0;
-    Farthest(a, pixelsA, b, PixelCells(pixelsB, b.Size()), largest, result);
-    Farthest(b, pixelsB, a, PixelCells(pixelsA, a.Size()), largest, result);
-    result.pixels = std::sqrt(static_cast<double>(largest));
+    QRect box;
+    const std::vector<QPoint> pointsA = Points(a, size.width(), box);
+    const std::vector<QPoint> pointsB = Points(b, size.width(), box);
+    const Farthest fromA = FindFarthest(pointsA, PixelCells(pointsB, box), 0);
+    // From b only what can still matter: whether it exceeds the tolerance, and whether it
+    // exceeds the distance from a.
+    const auto allowed = static_cast<int64_t>(std::floor(std::max(0.0, tolerance) * tolerance));
+    const Farthest fromB =
+        FindFarthest(pointsB, PixelCells(pointsA, box), std::min(fromA.squared, allowed));
+    result.firstToSecond = std::sqrt(static_cast<double>(fromA.squared));
+    result.secondToFirst = std::sqrt(static_cast<double>(fromB.squared));
+    const bool onFirst = fromA.squared >= fromB.squared;
+    const Farthest &farthest = onFirst ? fromA : fromB;
+    result.pixels = std::sqrt(static_cast<double>(farthest.squared));
+    if (farthest.squared > 0) {
+        result.onFirst = onFirst;
+        result.x = farthest.at.x();
+        result.y = farthest.at.y();
+        result.nearestX = farthest.nearest.x();
+        result.nearestY = farthest.nearest.y();
+    }
     return result;
 }
 

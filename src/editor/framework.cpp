@@ -70,7 +70,11 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainW
         [this](const crv415::SessionState &state, const QString &source) {
             return ApplySession(state, source);
         },
-        [this] { return surface_->grab().toImage(); }, [this] { return history_->IsModified(); });
+        [this] {
+            const crv415::ReferenceComparison::NoticesLeftOut plain(*comparison_);
+            return surface_->grab().toImage();
+        },
+        [this] { return history_->IsModified(); });
     comparison_ = new crv415::ReferenceComparison(*this, services_, mnuAlgorithm);
     // Made last: it takes the session as it starts.
     history_ = new crv415::EditHistory(

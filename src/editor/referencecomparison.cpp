@@ -4,11 +4,13 @@
 #include "debugoutput/tfrmdebugmain.h"
 #include "editor/algorithmmenu.h"
 #include "editor/colorconversion.h"
+#include "editor/distancemark.h"
 #include "editor/drawingsurface.h"
 #include "editor/framework.h"
 #include "editor/modulecanvas.h"
 #include "editor/modulepixels.h"
 #include "editor/recordeddrawing.h"
+#include "editor/referencecolour.h"
 #include "usercode/modulehost.h"
 
 #include <QAction>
@@ -26,17 +28,6 @@ namespace {
 const QString kToolTip = QStringLiteral("Draw what the reference module draws for the same "
                                         "routine, faintly beneath your module's drawing");
 
-// Light enough that the module's own colours stay readable over it, on any background.
-QColor FaintColour(const QColor &background) {
-    const QColor tint(90, 130, 210);
-    constexpr double kShare = 0.3;
-    const auto mix = [](int a, int b) {
-        return static_cast<int>(std::lround(a * (1 - kShare) + b * kShare));
-    };
-    return QColor(mix(background.red(), tint.red()), mix(background.green(), tint.green()),
-                  mix(background.blue(), tint.blue()));
-}
-
 void ReportToDebugOutput(const QString &line) {
     PostDebugMessage(QStringLiteral("Reference module: ") + line);
 }
@@ -51,10 +42,17 @@ QString ComparisonNotice(const DrawingDistance &distance, bool moduleDrewNothing
     if (distance.pixels <= kMatchTolerance) {
         return QStringLiteral("matches the reference");
     }
-    // A distance is the root of a whole number of square pixels; the small allowance keeps
-    // an exact 12 from showing as 13.
-    return QStringLiteral("differs from the reference by up to %1 px")
-        .arg(static_cast<int>(std::ceil(distance.pixels - 1e-9)));
+    // The module's drawing is the first: firstToSecond is how far its strokes stray from the
+    // reference, secondToFirst how far the reference reaches beyond them.
+    const bool strays = distance.firstToSecond > kMatchTolerance;
+    const bool falls = distance.secondToFirst > kMatchTolerance;
+    if (falls && !strays) {
+        return QStringLiteral("your curve stops short of the reference");
+    }
+    if (strays && !falls) {
+        return QStringLiteral("your curve has strokes where the reference has none");
+    }
+    return QStringLiteral("your curve is off by up to %1 px").arg(WholePixels(distance.pixels));
 }
 
 ReferenceComparison::ReferenceComparison(TfrmCRV415 &window, ServiceHost &windowServices,
@@ -194,8 +192,8 @@ void ReferenceComparison::PaintReference(QPainter &painter, const QRect &area) {
     }
     services_.RecordInto(nullptr);
     if (IsOn()) {
-        const QColor faint = FaintColour(window_.Color());
-        DrawRecord(painter, area, theirs_, [&faint](TColor) { return faint; });
+        const QColor colour = ReferenceColour(window_.Color());
+        DrawRecord(painter, area, theirs_, [&colour](TColor) { return colour; });
     }
 }
 
@@ -224,9 +222,25 @@ void ReferenceComparison::PaintNotice(QPainter &painter) {
         distance_ = Measure(moduleDrewNothing);
         notice_ = ComparisonNotice(distance_, moduleDrewNothing);
     }
+    if (noticesLeftOut_ > 0) {
+        return;
+    }
     if (!notice_.isEmpty()) {
         window_.Canvas().DrawNotice(painter, notice_, window_.Surface()->size());
     }
+    if (const std::optional<DistanceMark> mark = IsOn() ? MarkFor(distance_) : std::nullopt) {
+        const QColor background = window_.Color();
+        PaintDistanceMark(painter, *mark, background.lightness() < 128 ? Qt::white : Qt::black);
+    }
+}
+
+ReferenceComparison::NoticesLeftOut::NoticesLeftOut(ReferenceComparison &comparison)
+    : comparison_(comparison) {
+    ++comparison_.noticesLeftOut_;
+}
+
+ReferenceComparison::NoticesLeftOut::~NoticesLeftOut() {
+    --comparison_.noticesLeftOut_;
 }
 
 // The pixels both modules left drawn, as crv415 check --reference takes them from its pictures.

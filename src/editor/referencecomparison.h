@@ -21,9 +21,9 @@ namespace crv415 {
 class ModuleHost;
 
 // Algorithm › Compare with Reference: the reference module draws the same routine over the
-// same points and parameters, faintly beneath the user's module's drawing, and a notice in the
-// drawing area says how far apart the two drawings are (the measure of crv415 check
-// --reference). The reference is a second module host, loaded when the comparison is first
+// same points and parameters, beneath the user's module's drawing in a colour that stands out
+// from the background (3:1), and notices in the drawing area say how far apart the two
+// drawings are (the measure of crv415 check --reference), in which direction, and where. The reference is a second module host, loaded when the comparison is first
 // turned on and guarded like the user's module; it runs with services of its own, so nothing
 // it sets reaches the user. A fault in it turns the comparison off with one line of notice.
 class ReferenceComparison : public QObject {
@@ -49,6 +49,19 @@ public:
     void PaintReference(QPainter &painter, const QRect &area);
     void RecordModule(const std::function<void()> &drawModule);
     void PaintNotice(QPainter &painter);
+
+    // While one lives, repaints leave the notices (the text and the mark of the largest
+    // distance) out, as an exported picture must.
+    class NoticesLeftOut {
+    public:
+        explicit NoticesLeftOut(ReferenceComparison &comparison);
+        ~NoticesLeftOut();
+        NoticesLeftOut(const NoticesLeftOut &) = delete;
+        NoticesLeftOut &operator=(const NoticesLeftOut &) = delete;
+
+    private:
+        ReferenceComparison &comparison_;
+    };
 
     QAction *Action() const { return action_; }
     // The notice of the last repaint, empty when none was shown.
@@ -82,10 +95,14 @@ private:
     // algorithm is chosen.
     QString offNotice_;
     QString offAlgorithm_;
+    int noticesLeftOut_ = 0;
 };
 
-// The notice for the distance between the module's drawing and the reference's:
-// "matches the reference", "differs from the reference by up to 14 px".
+// The notice for the distance between the module's drawing (the first) and the reference's:
+// "matches the reference"; beyond the tolerance, from the two directed distances, "your curve
+// stops short of the reference" (only the reference reaches beyond it), "your curve has strokes
+// where the reference has none" (only the module's strays), or "your curve is off by up to
+// 14 px" (both).
 QString ComparisonNotice(const DrawingDistance &distance, bool moduleDrewNothing);
 
 } // namespace crv415

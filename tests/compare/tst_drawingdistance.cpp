@@ -24,29 +24,27 @@ DrawnPixels Drawing(const Pixels &pixels, QSize size = QSize(40, 30)) {
     return drawn;
 }
 
-// The definition, pixel pair by pixel pair.
-double BruteForce(const DrawnPixels &a, const DrawnPixels &b) {
-    const auto oneWay = [](const DrawnPixels &from, const DrawnPixels &to) {
-        double largest = 0;
-        for (int y = 0; y < from.Size().height(); ++y) {
-            for (int x = 0; x < from.Size().width(); ++x) {
-                if (!from.At(x, y)) {
-                    continue;
-                }
-                double nearest = std::numeric_limits<double>::infinity();
-                for (int v = 0; v < to.Size().height(); ++v) {
-                    for (int u = 0; u < to.Size().width(); ++u) {
-                        if (to.At(u, v)) {
-                            nearest = std::min(nearest, std::hypot(double(x - u), double(y - v)));
-                        }
+// The definition, pixel pair by pixel pair: the largest distance from a pixel of from to the
+// nearest of to.
+double OneWay(const DrawnPixels &from, const DrawnPixels &to) {
+    double largest = 0;
+    for (int y = 0; y < from.Size().height(); ++y) {
+        for (int x = 0; x < from.Size().width(); ++x) {
+            if (!from.At(x, y)) {
+                continue;
+            }
+            double nearest = std::numeric_limits<double>::infinity();
+            for (int v = 0; v < to.Size().height(); ++v) {
+                for (int u = 0; u < to.Size().width(); ++u) {
+                    if (to.At(u, v)) {
+                        nearest = std::min(nearest, std::hypot(double(x - u), double(y - v)));
                     }
                 }
-                largest = std::max(largest, nearest);
             }
+            largest = std::max(largest, nearest);
         }
-        return largest;
-    };
-    return std::max(oneWay(a, b), oneWay(b, a));
+    }
+    return largest;
 }
 
 } // namespace
@@ -116,16 +114,39 @@ void TestDrawingDistance::agreesWithTheDefinition() {
                 drawn->Set(random.bounded(size.width()), random.bounded(size.height()));
             }
         }
-        const double expected = BruteForce(a, b);
-        const double measured = MeasureDrawingDistance(a, b).pixels;
+        const double aToB = OneWay(a, b);
+        const double bToA = OneWay(b, a);
+        const crv415::DrawingDistance distance = MeasureDrawingDistance(a, b, 2.0);
+        const double measured = distance.pixels;
+        const QString row = QStringLiteral("round %1: %2 against %3, directed %4 and %5")
+                                .arg(round)
+                                .arg(measured)
+                                .arg(std::max(aToB, bToA))
+                                .arg(distance.firstToSecond)
+                                .arg(distance.secondToFirst);
         if (a.Empty() != b.Empty()) {
             QVERIFY(std::isinf(measured));
+            continue;
+        }
+        QVERIFY2(std::abs(measured - std::max(aToB, bToA)) < 1e-9, qPrintable(row));
+        QVERIFY2(std::abs(distance.firstToSecond - aToB) < 1e-9, qPrintable(row));
+        const double bound = std::min(aToB, 2.0);
+        if (bToA > bound) {
+            QVERIFY2(std::abs(distance.secondToFirst - bToA) < 1e-9, qPrintable(row));
         } else {
-            QVERIFY2(std::abs(measured - expected) < 1e-9,
-                     qPrintable(QStringLiteral("round %1: %2 against %3")
-                                    .arg(round)
-                                    .arg(measured)
-                                    .arg(expected)));
+            QVERIFY2(distance.secondToFirst <= bound + 1e-9, qPrintable(row));
+        }
+        if (measured > 0) {
+            // The place: a pixel of the drawing named, and its nearest in the other, as far apart
+            // as the drawings are.
+            const DrawnPixels &on = distance.onFirst ? a : b;
+            const DrawnPixels &other = distance.onFirst ? b : a;
+            QVERIFY2(on.At(distance.x, distance.y), qPrintable(row));
+            QVERIFY2(other.At(distance.nearestX, distance.nearestY), qPrintable(row));
+            QVERIFY2(std::abs(std::hypot(distance.x - distance.nearestX,
+                                         distance.y - distance.nearestY) -
+                              measured) < 1e-9,
+                     qPrintable(row));
         }
     }
 }
