@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 namespace crv415 {
 
@@ -16,6 +17,8 @@ constexpr double kFar = std::numeric_limits<double>::infinity();
 
 // The side of a cell of the grid the drawn pixels are filed in for the nearest-pixel search.
 constexpr int kCell = 8;
+// How far a pixel of a cell lies from the cell's middle at most: half a side each way.
+const double kCellReach = std::hypot(kCell / 2, kCell / 2);
 
 // The drawn pixels of one drawing filed by cells of kCell x kCell over the box both drawings
 // lie in, so that the search for the nearest one to a point looks only at the cells around
@@ -90,6 +93,17 @@ public:
         return best;
     }
 
+    size_t CellCount() const { return starts_.size() - 1; }
+    // The pixels filed in one cell.
+    const QPoint *CellBegin(size_t cell) const { return pixels_.data() + starts_[cell]; }
+    const QPoint *CellEnd(size_t cell) const { return pixels_.data() + starts_[cell + 1]; }
+    // A point at the middle of a cell, no further than kCellReach from any of its pixels.
+    QPoint CellMiddle(size_t cell) const {
+        const auto columns = static_cast<size_t>(columns_);
+        return QPoint(left_ + static_cast<int>(cell % columns) * kCell + kCell / 2,
+                      top_ + static_cast<int>(cell / columns) * kCell + kCell / 2);
+    }
+
 private:
     size_t Cell(int u, int v) const {
         return static_cast<size_t>(v) * static_cast<size_t>(columns_) + static_cast<size_t>(u);
@@ -124,24 +138,60 @@ private:
 };
 
 // The largest squared distance from a pixel of from to the nearest one of to, and where: the
-// pixel and its nearest. A pixel whose search finds one of to's within the largest distance so
-// far (at first, largest) cannot raise it, so its search stops there (Taha and Hanbury's early
-// break); the others are searched to the exact nearest. The result is exact where it exceeds
-// the largest it started from.
+// pixel and its nearest. The result is exact where it exceeds the largest it started from.
+//
+// A pixel whose search finds one of to's within the largest distance so far cannot raise it,
+// so its search stops there (Taha and Hanbury's early break); the others are searched to the
+// exact nearest. Before its pixels, each cell of from is tried as a whole: when the nearest of
+// to's pixels lies so close to the cell's middle that no pixel of the cell can be farther than
+// the largest so far, the cell is passed over, so that most of a drawing costs one search per
+// cell. Cells come in a scattered order, so that a large distance turns up early.
+//
+// Until a pixel farther than allowed (squared) is found, the searches go on up to allowed when
+// that is below the largest so far, so that beyond says whether from has such a pixel at all.
 struct Farthest {
     int64_t squared = 0;
     QPoint at{-1, -1};
     QPoint nearest{-1, -1};
+    bool beyond = false;
 };
 
-Farthest FindFarthest(const std::vector<QPoint> &from, const PixelCells &to, int64_t largest) {
+Farthest FindFarthest(const PixelCells &from, const PixelCells &to, int64_t largest,
+                      int64_t allowed) {
     Farthest result;
     result.squared = largest;
+    const size_t count = from.CellCount();
+    // A step with no factor in common with the count visits every cell once.
+    size_t step = 7919;
+    while (std::gcd(step, count) != 1) {
+        ++step;
+    }
     QPoint nearest;
-    for (const QPoint &point : from) {
-        const int64_t d = to.Nearest(point, result.squared, nearest);
-        if (d > result.squared) {
-            result = {d, point, nearest};
+    size_t cell = 0;
+    for (size_t i = 0; i < count; ++i, cell = (cell + step) % count) {
+        if (from.CellBegin(cell) == from.CellEnd(cell)) {
+            continue;
+        }
+        const int64_t threshold =
+            result.beyond ? result.squared : std::min(result.squared, allowed);
+        const double room = std::sqrt(static_cast<double>(threshold)) - kCellReach;
+        if (room > 0) {
+            // Every pixel of the cell is within threshold of to when the middle is within room.
+            const auto enough = static_cast<int64_t>(std::floor(room * room));
+            if (to.Nearest(from.CellMiddle(cell), enough, nearest) <= enough) {
+                continue;
+            }
+        }
+        for (const QPoint *point = from.CellBegin(cell); point != from.CellEnd(cell); ++point) {
+            const int64_t pixelEnough =
+                result.beyond ? result.squared : std::min(result.squared, allowed);
+            const int64_t d = to.Nearest(*point, pixelEnough, nearest);
+            result.beyond = result.beyond || d > allowed;
+            if (d > result.squared) {
+                result.squared = d;
+                result.at = *point;
+                result.nearest = nearest;
+            }
         }
     }
     return result;
@@ -183,9 +233,18 @@ void AddDrawnIndices(const QRgb *line, int begin, int end, const BackgroundBlock
         if (std::memcmp(line + x, background.data(), bytes) == 0) {
             continue;
         }
-        for (int i = x; i < x + count; ++i) {
-            if ((line[i] | 0xff000000u) != background[0]) {
-                indices.push_back(rowStart + static_cast<uint32_t>(i));
+        // A curve leaves a pixel or two in a block: the block again by eighths, and only an
+        // eighth with a drawn pixel pixel by pixel.
+        for (int part = x; part < x + count; part += kBlock / 8) {
+            const int partCount = std::min(kBlock / 8, x + count - part);
+            if (std::memcmp(line + part, background.data(),
+                            static_cast<size_t>(partCount) * sizeof(QRgb)) == 0) {
+                continue;
+            }
+            for (int i = part; i < part + partCount; ++i) {
+                if ((line[i] | 0xff000000u) != background[0]) {
+                    indices.push_back(rowStart + static_cast<uint32_t>(i));
+                }
             }
         }
     }
@@ -197,38 +256,75 @@ DrawnPixels::DrawnPixels(QSize size)
     : size_(size), flags_(static_cast<size_t>(size.width()) * static_cast<size_t>(size.height())) {}
 
 std::vector<uint32_t> DrawnPixels::IndicesFromPicture(const QImage &picture, uint32_t background,
-                                                      const std::vector<QRect> &leftOut) {
+                                                      const std::vector<QRect> &leftOut,
+                                                      const std::vector<QRect> &lookedAt) {
     const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
-    std::vector<QRect> areas;
-    for (const QRect &area : leftOut) {
-        const QRect inside = area.intersected(pixels.rect());
-        if (!inside.isEmpty()) {
-            areas.push_back(inside);
+    // Both kinds of area filed by bands of rows, so that a row looks only at those that reach it.
+    constexpr int kBand = 32;
+    const int bands = (pixels.height() + kBand - 1) / kBand;
+    const auto fileByBands = [&pixels, bands](const std::vector<QRect> &areas) {
+        std::vector<std::vector<QRect>> filed(static_cast<size_t>(bands));
+        for (const QRect &area : areas) {
+            const QRect inside = area.intersected(pixels.rect());
+            if (inside.isEmpty()) {
+                continue;
+            }
+            for (int band = inside.top() / kBand; band <= inside.bottom() / kBand; ++band) {
+                filed[static_cast<size_t>(band)].push_back(inside);
+            }
         }
-    }
+        return filed;
+    };
+    const std::vector<std::vector<QRect>> skippedByBand = fileByBands(leftOut);
+    const std::vector<std::vector<QRect>> keptByBand =
+        lookedAt.empty() ? std::vector<std::vector<QRect>>{} : fileByBands(lookedAt);
     BackgroundBlock backgroundBlock;
     backgroundBlock.fill(background | 0xff000000u);
     std::vector<uint32_t> indices;
-    // The runs [begin, end) of one row that the areas leave out.
+    // The runs [begin, end) of one row that are looked at, and that the areas leave out.
+    std::vector<std::pair<int, int>> kept;
     std::vector<std::pair<int, int>> skipped;
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
-        const uint32_t rowStart = static_cast<uint32_t>(y) * static_cast<uint32_t>(pixels.width());
-        skipped.clear();
+    const auto runsOf = [](const std::vector<QRect> &areas, int y,
+                           std::vector<std::pair<int, int>> &runs) {
+        runs.clear();
         for (const QRect &area : areas) {
             if (area.top() <= y && y <= area.bottom()) {
-                skipped.emplace_back(area.left(), area.right() + 1);
+                runs.emplace_back(area.left(), area.right() + 1);
             }
         }
-        std::sort(skipped.begin(), skipped.end());
-        int x = 0;
-        for (const auto &[begin, end] : skipped) {
-            if (begin > x) {
-                AddDrawnIndices(line, x, begin, backgroundBlock, rowStart, indices);
+        std::sort(runs.begin(), runs.end());
+    };
+    for (int y = 0; y < pixels.height(); ++y) {
+        const size_t band = static_cast<size_t>(y / kBand);
+        if (keptByBand.empty()) {
+            kept.assign(1, {0, pixels.width()});
+        } else {
+            runsOf(keptByBand[band], y, kept);
+            if (kept.empty()) {
+                continue;
             }
-            x = std::max(x, end);
         }
-        AddDrawnIndices(line, x, pixels.width(), backgroundBlock, rowStart, indices);
+        runsOf(skippedByBand[band], y, skipped);
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        const uint32_t rowStart = static_cast<uint32_t>(y) * static_cast<uint32_t>(pixels.width());
+        // Past every pixel added so far: kept runs may overlap.
+        int done = 0;
+        for (const auto &[keptBegin, keptEnd] : kept) {
+            int x = std::max(done, keptBegin);
+            for (const auto &[begin, end] : skipped) {
+                if (end <= x || begin >= keptEnd) {
+                    continue;
+                }
+                if (begin > x) {
+                    AddDrawnIndices(line, x, begin, backgroundBlock, rowStart, indices);
+                }
+                x = std::max(x, end);
+            }
+            if (x < keptEnd) {
+                AddDrawnIndices(line, x, keptEnd, backgroundBlock, rowStart, indices);
+            }
+            done = std::max(done, keptEnd);
+        }
     }
     return indices;
 }
@@ -281,14 +377,20 @@ DrawingDistance MeasureDrawingDistance(QSize size, const std::vector<uint32_t> &
     QRect box;
     const std::vector<QPoint> pointsA = Points(a, size.width(), box);
     const std::vector<QPoint> pointsB = Points(b, size.width(), box);
-    const Farthest fromA = FindFarthest(pointsA, PixelCells(pointsB, box), 0);
-    // From b only what can still matter: whether it exceeds the tolerance, and whether it
-    // exceeds the distance from a.
     const auto allowed = static_cast<int64_t>(std::floor(std::max(0.0, tolerance) * tolerance));
-    const Farthest fromB =
-        FindFarthest(pointsB, PixelCells(pointsA, box), std::min(fromA.squared, allowed));
+    const PixelCells cellsA(pointsA, box);
+    const PixelCells cellsB(pointsB, box);
+    const Farthest fromA = FindFarthest(cellsA, cellsB, 0, 0);
+    // From b only what can still matter: whether it exceeds the distance from a, and whether it
+    // exceeds the tolerance.
+    const Farthest fromB = FindFarthest(cellsB, cellsA, fromA.squared, allowed);
     result.firstToSecond = std::sqrt(static_cast<double>(fromA.squared));
-    result.secondToFirst = std::sqrt(static_cast<double>(fromB.squared));
+    if (fromB.squared > fromA.squared) {
+        result.secondToFirst = std::sqrt(static_cast<double>(fromB.squared));
+    } else {
+        result.secondToFirst = fromB.beyond ? result.firstToSecond
+                                            : std::min(result.firstToSecond, tolerance);
+    }
     const bool onFirst = fromA.squared >= fromB.squared;
     const Farthest &farthest = onFirst ? fromA : fromB;
     result.pixels = std::sqrt(static_cast<double>(farthest.squared));

@@ -17,10 +17,12 @@ public:
     explicit DrawnPixels(QSize size);
 
     // The indices y * width + x of the pixels of picture whose colour is not background, in
-    // order, leaving out those in any of the areas leftOut (which may reach outside the
-    // picture); the colour itself is forgotten.
+    // order, leaving out those in any of the areas leftOut; where lookedAt names areas, only
+    // the pixels inside them are looked at, the rest counts as background. Areas may overlap
+    // and reach outside the picture. The colour itself is forgotten.
     static std::vector<uint32_t> IndicesFromPicture(const QImage &picture, uint32_t background,
-                                                    const std::vector<QRect> &leftOut = {});
+                                                    const std::vector<QRect> &leftOut = {},
+                                                    const std::vector<QRect> &lookedAt = {});
 
     QSize Size() const { return size_; }
     bool At(int x, int y) const { return flags_[Index(x, y)] != 0; }
@@ -60,8 +62,9 @@ struct DrawingDistance {
     bool onFirst = true;
     // The two directed distances: the largest from a pixel of the first drawing to the nearest
     // of the second, and back; infinite from a drawing that draws to one that does not.
-    // firstToSecond is exact; secondToFirst is exact where it exceeds the smaller of
-    // firstToSecond and the tolerance given, and otherwise that smaller one.
+    // firstToSecond is exact. secondToFirst is exact where it exceeds firstToSecond; otherwise
+    // it is firstToSecond where it exceeds the tolerance given, and at most the tolerance where
+    // it does not, so that it says on which side of the tolerance it lies.
     double firstToSecond = 0;
     double secondToFirst = 0;
 };

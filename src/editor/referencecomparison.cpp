@@ -244,17 +244,12 @@ ReferenceComparison::NoticesLeftOut::~NoticesLeftOut() {
 }
 
 // The pixels both modules left drawn, as crv415 check --reference takes them from its pictures.
-DrawingDistance ReferenceComparison::Measure(bool &moduleDrewNothing) const {
-    const TColor background = ToTColor(window_.Color());
-    if (SameDrawing(mine_, background, theirs_, services_.Background())) {
-        return {};
-    }
-    const QSize size = window_.Surface()->size();
-    const std::vector<QRect> windowsOwn = WindowsOwnAreas(window_);
-    const DrawnPixels mine = RecordedPixels(mine_, background, size, windowsOwn);
-    const DrawnPixels theirs = RecordedPixels(theirs_, services_.Background(), size, windowsOwn);
-    moduleDrewNothing = mine.Empty();
-    return MeasureDrawingDistance(mine, theirs);
+DrawingDistance ReferenceComparison::Measure(bool &moduleDrewNothing) {
+    const RecordedDistance::Result &measured =
+        distances_.Measure(mine_, ToTColor(window_.Color()), theirs_, services_.Background(),
+                           window_.Surface()->size(), WindowsOwnAreas(window_));
+    moduleDrewNothing = measured.firstDrewNothing;
+    return measured.distance;
 }
 
 } // namespace crv415

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compare/drawingdistance.h"
+#include "editor/recordeddistance.h"
 #include "usercode/drawingrecord.h"
 #include "usercode/modulefile.h"
 #include "usercode/referenceservices.h"
@@ -68,6 +69,8 @@ public:
     const QString &Notice() const { return notice_; }
     // The distance the last repaint measured.
     const DrawingDistance &Distance() const { return distance_; }
+    // How many repaints measured the distance anew (the others found both drawings unchanged).
+    int Measurements() const { return distances_.Measurements(); }
     // The services the reference runs with.
     ReferenceServices &Services() { return services_; }
 
@@ -77,7 +80,7 @@ private:
     void SwitchOff(const QString &why);
     void Disable(const QString &why);
     void Reload();
-    DrawingDistance Measure(bool &moduleDrewNothing) const;
+    DrawingDistance Measure(bool &moduleDrewNothing);
 
     TfrmCRV415 &window_;
     QAction *action_;
@@ -91,6 +94,7 @@ private:
     DrawingRecord mine_;
     QString notice_;
     DrawingDistance distance_;
+    RecordedDistance distances_;
     // Why the comparison went off by itself, shown until it is turned on again or another
     // algorithm is chosen.
     QString offNotice_;

@@ -58,6 +58,7 @@ private slots:
     void agreesWithTheDefinition();
     void picturesForgetColourAndBackground();
     void leftOutAreasKeepInsideThePicture();
+    void onlyTheAreasLookedAt();
 };
 
 void TestDrawingDistance::workedExamples_data() {
@@ -130,11 +131,11 @@ void TestDrawingDistance::agreesWithTheDefinition() {
         }
         QVERIFY2(std::abs(measured - std::max(aToB, bToA)) < 1e-9, qPrintable(row));
         QVERIFY2(std::abs(distance.firstToSecond - aToB) < 1e-9, qPrintable(row));
-        const double bound = std::min(aToB, 2.0);
-        if (bToA > bound) {
+        if (bToA > aToB) {
             QVERIFY2(std::abs(distance.secondToFirst - bToA) < 1e-9, qPrintable(row));
         } else {
-            QVERIFY2(distance.secondToFirst <= bound + 1e-9, qPrintable(row));
+            QVERIFY2(distance.secondToFirst <= aToB + 1e-9, qPrintable(row));
+            QVERIFY2((distance.secondToFirst > 2.0) == (bToA > 2.0), qPrintable(row));
         }
         if (measured > 0) {
             // The place: a pixel of the drawing named, and its nearest in the other, as far apart
@@ -183,6 +184,24 @@ void TestDrawingDistance::leftOutAreasKeepInsideThePicture() {
                                      QRect(38, 8, 100, 100)};
     QCOMPARE(DrawnPixels::IndicesFromPicture(picture, QColor(Qt::white).rgb(), leftOut),
              (std::vector<uint32_t>{1 * 40 + 1, 5 * 40 + 5}));
+}
+
+void TestDrawingDistance::onlyTheAreasLookedAt() {
+    // 150 wide and 70 high: areas over more than one band of rows and block of columns.
+    QImage picture(150, 70, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QList<QPoint> drawn{{0, 0}, {10, 5}, {70, 5}, {100, 40}, {149, 69}, {20, 66}};
+    for (const QPoint &at : drawn) {
+        picture.setPixelColor(at, Qt::black);
+    }
+    // Overlapping areas, one reaching outside; one pixel in them left out.
+    const std::vector<QRect> lookedAt{QRect(5, 0, 70, 10), QRect(60, 0, 20, 50),
+                                      QRect(140, 60, 100, 100), QRect(0, 60, 30, 10)};
+    const std::vector<QRect> leftOut{QRect(69, 4, 3, 3)};
+    QCOMPARE(DrawnPixels::IndicesFromPicture(picture, QColor(Qt::white).rgb(), leftOut, lookedAt),
+             (std::vector<uint32_t>{5 * 150 + 10, 66 * 150 + 20, 69 * 150 + 149}));
+    QCOMPARE(DrawnPixels::IndicesFromPicture(picture, QColor(Qt::white).rgb(), {}, lookedAt).size(),
+             std::size_t{4});
 }
 
 QTEST_MAIN(TestDrawingDistance)

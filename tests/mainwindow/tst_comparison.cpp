@@ -85,6 +85,7 @@ private slots:
     void referenceWithItselfIsZero();
     void recordedPixelsAreThePicturesPixels_data();
     void recordedPixelsAreThePicturesPixels();
+    void unchangedDrawingsAreNotMeasuredAgain();
     void knownErrorGivesItsDistanceAndShowsBeneath();
     void distanceFollowsADrag();
     void notices_data();
@@ -140,17 +141,30 @@ void TestComparison::referenceWithItselfIsZero() {
 }
 
 void TestComparison::recordedPixelsAreThePicturesPixels_data() {
-    referenceWithItselfIsZero_data();
+    QTest::addColumn<QString>("algorithm");
+    QTest::addColumn<bool>("farOff");
+    for (const char *name :
+         {"DrawNLI", "DrawBB", "DrawMidpoint", "DrawPolynomial", "DrawSpline", "DrawBSpline"}) {
+        QTest::addRow("%s", name) << QString::fromLatin1(name) << false;
+    }
+    // Lines that leave the area are cut at its edges, where the picture of a record's box ends.
+    QTest::newRow("DrawPolynomial, swinging far out") << "DrawPolynomial" << true;
+    QTest::newRow("DrawSpline, from points far out") << "DrawSpline" << true;
 }
 
 // The comparison measures what the two modules drew from records of their drawing; those are
 // exactly the pixels crv415 check takes from the picture of the same repaint.
 void TestComparison::recordedPixelsAreThePicturesPixels() {
     QFETCH(QString, algorithm);
+    QFETCH(bool, farOff);
     MainWindowFixture w(kReference);
     SessionState state = Wave(algorithm);
     state.compareWithReference = false;
     state.displayPolyline = false;
+    if (farOff) {
+        state.points.push_back({-300000, 900});
+        state.points.push_back({700, 2000000000});
+    }
     w->ApplySession(state, QStringLiteral("the test"));
     crv415::DrawingRecord record;
     w->Canvas().RecordInto(&record);
@@ -159,13 +173,31 @@ void TestComparison::recordedPixelsAreThePicturesPixels() {
     QVERIFY(!record.shapes.empty());
 
     const std::vector<QRect> windowsOwn = crv415::WindowsOwnAreas(*w.window);
-    const crv415::DrawnPixels fromPicture = crv415::DrawnPixels::FromIndices(
-        picture.size(),
-        crv415::DrawnPixels::IndicesFromPicture(picture, w->Color().rgb(), windowsOwn));
-    const crv415::DrawnPixels fromRecord = crv415::RecordedPixels(
+    const std::vector<uint32_t> fromPicture =
+        crv415::DrawnPixels::IndicesFromPicture(picture, w->Color().rgb(), windowsOwn);
+    const std::vector<uint32_t> fromRecord = crv415::RecordedPixels(
         record, crv415::ToTColor(w->Color()), picture.size(), windowsOwn);
-    QVERIFY(!fromPicture.Empty());
+    QVERIFY(!fromPicture.empty());
+    QCOMPARE(fromRecord.size(), fromPicture.size());
     QVERIFY(fromRecord == fromPicture);
+}
+
+// Repaints that change neither drawing keep the distance; a change measures it again.
+void TestComparison::unchangedDrawingsAreNotMeasuredAgain() {
+    ComparingWindow w(FixtureModule(QStringLiteral("shifted")), kReference, LevelLine("DrawNLI"));
+    const int measured = w.comparison().Measurements();
+    const DrawingDistance before = w.comparison().Distance();
+    QVERIFY(before.pixels > 0);
+    for (int i = 0; i < 3; ++i) {
+        w.fixture->Surface()->repaint();
+    }
+    QCOMPARE(w.comparison().Measurements(), measured);
+    QCOMPARE(w.comparison().Distance().pixels, before.pixels);
+    QCOMPARE(w.comparison().Distance().x, before.x);
+    w.fixture.click({400, 200});
+    w.fixture->Surface()->repaint();
+    QCOMPARE(w.comparison().Measurements(), measured + 1);
+    QVERIFY(w.comparison().Distance().pixels != before.pixels);
 }
 
 void TestComparison::knownErrorGivesItsDistanceAndShowsBeneath() {
