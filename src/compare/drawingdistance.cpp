@@ -68,11 +68,14 @@ public:
             // without pixels, as most are, costs one look at the counts.
             const int left = std::max(0, cx - r);
             const int right = std::min(columns_ - 1, cx + r);
+            // Each scan may find a pixel within enough, which ends the search at once.
             for (int side = 0; side < (r > 0 ? 2 : 1); ++side) {
                 const int v = side == 0 ? cy - r : cy + r;
                 if (v >= 0 && v < rows_ && starts_[Cell(right, v) + 1] > starts_[Cell(left, v)]) {
                     for (int u = left; u <= right; ++u) {
-                        Scan(Cell(u, v), at, best, nearest);
+                        if (Scan(Cell(u, v), at, best, nearest, enough)) {
+                            return best;
+                        }
                     }
                 }
             }
@@ -82,12 +85,11 @@ public:
                 if (r > 0 && u >= 0 && u < columns_ && top <= bottom &&
                     columnStarts_[ColumnIndex(u, bottom) + 1] > columnStarts_[ColumnIndex(u, top)]) {
                     for (int v = top; v <= bottom; ++v) {
-                        Scan(Cell(u, v), at, best, nearest);
+                        if (Scan(Cell(u, v), at, best, nearest, enough)) {
+                            return best;
+                        }
                     }
                 }
-            }
-            if (best <= enough) {
-                break;
             }
         }
         return best;
@@ -111,7 +113,8 @@ private:
     size_t ColumnIndex(int u, int v) const {
         return static_cast<size_t>(u) * static_cast<size_t>(rows_) + static_cast<size_t>(v);
     }
-    void Scan(size_t cell, QPoint at, int64_t &best, QPoint &nearest) const {
+    // Whether a pixel within enough was found.
+    bool Scan(size_t cell, QPoint at, int64_t &best, QPoint &nearest, int64_t enough) const {
         for (uint32_t i = starts_[cell]; i < starts_[cell + 1]; ++i) {
             const int64_t dx = pixels_[i].x() - at.x();
             const int64_t dy = pixels_[i].y() - at.y();
@@ -119,8 +122,12 @@ private:
             if (d < best) {
                 best = d;
                 nearest = pixels_[i];
+                if (d <= enough) {
+                    return true;
+                }
             }
         }
+        return false;
     }
     size_t CellOf(QPoint point) const {
         return Cell((point.x() - left_) / kCell, (point.y() - top_) / kCell);
@@ -294,17 +301,34 @@ std::vector<uint32_t> DrawnPixels::IndicesFromPicture(const QImage &picture, uin
         }
         std::sort(runs.begin(), runs.end());
     };
+    // The runs looked at stay the same over a band whose areas all span it, as tiles do.
+    size_t keptBand = std::numeric_limits<size_t>::max();
+    bool keptForBand = false;
     for (int y = 0; y < pixels.height(); ++y) {
         const size_t band = static_cast<size_t>(y / kBand);
         if (keptByBand.empty()) {
             kept.assign(1, {0, pixels.width()});
         } else {
-            runsOf(keptByBand[band], y, kept);
+            if (band != keptBand || !keptForBand) {
+                runsOf(keptByBand[band], y, kept);
+                const int bandTop = static_cast<int>(band) * kBand;
+                const int bandBottom = std::min(pixels.height(), bandTop + kBand) - 1;
+                keptBand = band;
+                keptForBand = std::all_of(keptByBand[band].begin(), keptByBand[band].end(),
+                                          [bandTop, bandBottom](const QRect &area) {
+                                              return area.top() <= bandTop &&
+                                                     area.bottom() >= bandBottom;
+                                          });
+            }
             if (kept.empty()) {
                 continue;
             }
         }
-        runsOf(skippedByBand[band], y, skipped);
+        if (skippedByBand[band].empty()) {
+            skipped.clear();
+        } else {
+            runsOf(skippedByBand[band], y, skipped);
+        }
         const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
         const uint32_t rowStart = static_cast<uint32_t>(y) * static_cast<uint32_t>(pixels.width());
         // Past every pixel added so far: kept runs may overlap.
