@@ -204,22 +204,29 @@ Farthest FindFarthest(const PixelCells &from, const PixelCells &to, int64_t larg
     return result;
 }
 
-std::vector<QPoint> Points(const std::vector<uint32_t> &indices, int width, QRect &box) {
+// The pixels of indices that lie in a picture of size, and the box around them added to box.
+std::vector<QPoint> Points(const std::vector<uint32_t> &indices, QSize size, QRect &box) {
     std::vector<QPoint> points;
     points.reserve(indices.size());
-    const auto w = static_cast<uint32_t>(width);
+    const auto width = static_cast<uint32_t>(size.width());
+    const uint64_t count = uint64_t(size.width()) * uint64_t(size.height());
+    int left = std::numeric_limits<int>::max();
+    int top = left;
+    int right = -1;
+    int bottom = -1;
     for (const uint32_t index : indices) {
-        points.emplace_back(static_cast<int>(index % w), static_cast<int>(index / w));
-    }
-    if (!indices.empty()) {
-        // Row-major order: the first and the last index give the rows.
-        int left = points.front().x();
-        int right = left;
-        for (const QPoint &point : points) {
-            left = std::min(left, point.x());
-            right = std::max(right, point.x());
+        if (index >= count) {
+            continue;
         }
-        box |= QRect(QPoint(left, points.front().y()), QPoint(right, points.back().y()));
+        const QPoint point(static_cast<int>(index % width), static_cast<int>(index / width));
+        left = std::min(left, point.x());
+        right = std::max(right, point.x());
+        top = std::min(top, point.y());
+        bottom = std::max(bottom, point.y());
+        points.push_back(point);
+    }
+    if (!points.empty()) {
+        box |= QRect(QPoint(left, top), QPoint(right, bottom));
     }
     return points;
 }
@@ -231,7 +238,7 @@ using BackgroundBlock = std::array<QRgb, kBlock>;
 // Adds rowStart + x for the pixels line[begin..end) that are not the background. Runs over
 // every picture of a check, most of it background: a block that is all background, pixel for
 // pixel, is passed over by one memcmp (vector instructions), and only a block with a drawn
-// pixel in it is looked at pixel by pixel.
+// pixel in it is looked at more closely.
 void AddDrawnIndices(const QRgb *line, int begin, int end, const BackgroundBlock &background,
                      uint32_t rowStart, std::vector<uint32_t> &indices) {
     for (int x = begin; x < end; x += kBlock) {
@@ -392,15 +399,17 @@ DrawingDistance MeasureDrawingDistance(QSize size, const std::vector<uint32_t> &
     if (a == b) {
         return result;
     }
-    if (a.empty() || b.empty()) {
-        result.pixels = kFar;
-        result.firstToSecond = a.empty() ? 0 : kFar;
-        result.secondToFirst = b.empty() ? 0 : kFar;
+    QRect box;
+    const std::vector<QPoint> pointsA = Points(a, size, box);
+    const std::vector<QPoint> pointsB = Points(b, size, box);
+    if (pointsA.empty() || pointsB.empty()) {
+        if (pointsA.empty() != pointsB.empty()) {
+            result.pixels = kFar;
+            result.firstToSecond = pointsA.empty() ? 0 : kFar;
+            result.secondToFirst = pointsB.empty() ? 0 : kFar;
+        }
         return result;
     }
-    QRect box;
-    const std::vector<QPoint> pointsA = Points(a, size.width(), box);
-    const std::vector<QPoint> pointsB = Points(b, size.width(), box);
     const auto allowed = static_cast<int64_t>(std::floor(std::max(0.0, tolerance) * tolerance));
     const PixelCells cellsA(pointsA, box);
     const PixelCells cellsB(pointsB, box);

@@ -76,8 +76,8 @@ struct DrawingDistance {
 // with the drawing area, which is what a repaint can afford.
 DrawingDistance MeasureDrawingDistance(const DrawnPixels &a, const DrawnPixels &b,
                                        double tolerance = kMatchTolerance);
-// The same for drawings of size given as the indices y * width + x of their drawn pixels, in
-// order, as DrawnPixels::Indices gives them.
+// The same for drawings of size given as the indices y * width + x of their drawn pixels, as
+// DrawnPixels::Indices gives them; an index beyond the picture is ignored.
 DrawingDistance MeasureDrawingDistance(QSize size, const std::vector<uint32_t> &a,
                                        const std::vector<uint32_t> &b,
                                        double tolerance = kMatchTolerance);

@@ -155,13 +155,12 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
         if (result->drawn == theirs->drawn) {
             continue;
         }
-        const DrawnPixels ours = DrawnPixels::FromIndices(result->pictureSize, result->drawn);
-        const DrawingDistance distance = MeasureDrawingDistance(
-            ours, DrawnPixels::FromIndices(theirs->pictureSize, theirs->drawn));
+        const DrawingDistance distance =
+            MeasureDrawingDistance(result->pictureSize, result->drawn, theirs->drawn);
         if (distance.pixels > routine.largestDistance) {
             routine.largestDistance = distance.pixels;
             routine.largestDistanceScene = scenes[scene].name;
-            routine.drewNothing = std::isinf(distance.pixels) && ours.Empty();
+            routine.drewNothing = std::isinf(distance.pixels) && result->drawn.empty();
         }
     }
     if (const std::optional<RoutineEnd> &end = module.ends[number]) {

@@ -59,6 +59,7 @@ private slots:
     void picturesForgetColourAndBackground();
     void leftOutAreasKeepInsideThePicture();
     void onlyTheAreasLookedAt();
+    void indicesBeyondThePictureAreIgnored();
 };
 
 void TestDrawingDistance::workedExamples_data() {
@@ -202,6 +203,14 @@ void TestDrawingDistance::onlyTheAreasLookedAt() {
              (std::vector<uint32_t>{5 * 150 + 10, 66 * 150 + 20, 69 * 150 + 149}));
     QCOMPARE(DrawnPixels::IndicesFromPicture(picture, QColor(Qt::white).rgb(), {}, lookedAt).size(),
              std::size_t{4});
+}
+
+// Indices come from a worker's records too: one past the picture must not reach the search.
+void TestDrawingDistance::indicesBeyondThePictureAreIgnored() {
+    const QSize size(4, 4);
+    QCOMPARE(MeasureDrawingDistance(size, {0, 5, 16, 4000000000u}, {5, 0}).pixels, 0.0);
+    QVERIFY(std::isinf(MeasureDrawingDistance(size, {16}, {5}).pixels));
+    QCOMPARE(MeasureDrawingDistance(size, {16}, {17}).pixels, 0.0);
 }
 
 QTEST_MAIN(TestDrawingDistance)
