@@ -38,7 +38,7 @@ const RecordedDistance::Result &RecordedDistance::Measure(const DrawingRecord &f
         const std::vector<uint32_t> a = RecordedPixels(first, firstBackground, size, leftOut);
         const std::vector<uint32_t> b = RecordedPixels(second, secondBackground, size, leftOut);
         result_.firstDrewNothing = a.empty();
-        result_.distance = MeasureDrawingDistance(size, a, b);
+        result_.distance = MeasureDrawingDistance(size, a, b, kNearTolerance);
     }
     kept_ = true;
     first_ = first;

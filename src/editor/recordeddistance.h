@@ -11,6 +11,12 @@
 
 namespace crv415 {
 
+// How far one drawing may lie from the other and still count as lying on it when the notice
+// says in which direction they differ: two drawings of the same curve sampled at other points
+// lie up to about 1.4 px apart (a chord rasterised one pixel to each side), which is beyond
+// the tolerance of a match but no stroke of its own.
+inline constexpr double kNearTolerance = 2 * kMatchTolerance;
+
 // The distance between two recorded drawings (the module's first, the reference's second), as
 // the pixels they leave drawn outside the areas left out: measured again only when a drawing,
 // a background, the size or the areas changed since the last time, since a repaint that
@@ -18,6 +24,7 @@ namespace crv415 {
 class RecordedDistance {
 public:
     struct Result {
+        // Measured with kNearTolerance as the tolerance of the directed distances.
         DrawingDistance distance;
         // The distance is infinite because the first drawing has no pixel.
         bool firstDrewNothing = false;

@@ -43,9 +43,10 @@ QString ComparisonNotice(const DrawingDistance &distance, bool moduleDrewNothing
         return QStringLiteral("matches the reference");
     }
     // The module's drawing is the first: firstToSecond is how far its strokes stray from the
-    // reference, secondToFirst how far the reference reaches beyond them.
-    const bool strays = distance.firstToSecond > kMatchTolerance;
-    const bool falls = distance.secondToFirst > kMatchTolerance;
+    // reference, secondToFirst how far the reference reaches beyond them. Within
+    // kNearTolerance a drawing lies on the other, so only the other way says what is wrong.
+    const bool strays = distance.firstToSecond > kNearTolerance;
+    const bool falls = distance.secondToFirst > kNearTolerance;
     if (falls && !strays) {
         return QStringLiteral("your curve stops short of the reference");
     }

@@ -103,10 +103,10 @@ private:
 };
 
 // The notice for the distance between the module's drawing (the first) and the reference's:
-// "matches the reference"; beyond the tolerance, from the two directed distances, "your curve
-// stops short of the reference" (only the reference reaches beyond it), "your curve has strokes
-// where the reference has none" (only the module's strays), or "your curve is off by up to
-// 14 px" (both).
+// "matches the reference"; beyond the tolerance, from the two directed distances and
+// kNearTolerance, "your curve stops short of the reference" (only the reference reaches beyond
+// it), "your curve has strokes where the reference has none" (only the module's strays), or
+// "your curve is off by up to 14 px" (both, or neither beyond kNearTolerance).
 QString ComparisonNotice(const DrawingDistance &distance, bool moduleDrewNothing);
 
 } // namespace crv415

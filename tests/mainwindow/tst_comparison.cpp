@@ -283,10 +283,12 @@ void TestComparison::notices_data() {
         << 1.0 << 1.0 << false << "matches the reference";
     QTest::newRow("the reference reaches 20 px beyond: stops short")
         << 1.0 << 20.0 << false << "your curve stops short of the reference";
-    QTest::newRow("on the reference, but too short by 2 px")
-        << 0.0 << std::sqrt(2.0) << false << "your curve stops short of the reference";
+    QTest::newRow("sampled elsewhere, 1.4 px off, and 3 px short")
+        << std::sqrt(2.0) << 3.0 << false << "your curve stops short of the reference";
     QTest::newRow("strokes 7 px off the reference, which is all covered")
-        << 7.0 << 1.0 << false << "your curve has strokes where the reference has none";
+        << 7.0 << 2.0 << false << "your curve has strokes where the reference has none";
+    QTest::newRow("1.4 px both ways: off by 2, no direction")
+        << std::sqrt(2.0) << std::sqrt(2.0) << false << "your curve is off by up to 2 px";
     QTest::newRow("off both ways: the larger, rounded up")
         << std::sqrt(160.0) << 12.0 << false << "your curve is off by up to 13 px";
     QTest::newRow("exactly 12 both ways stays 12")
