@@ -114,6 +114,12 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
     RoutineReport routine;
     routine.name = module.header.routines[static_cast<qsizetype>(number)];
     routine.found = module.header.exported[static_cast<qsizetype>(number)];
+    // Also for a routine the module lacks: one the reference provides is then missing.
+    if (reference) {
+        const qsizetype index = static_cast<qsizetype>(number);
+        routine.inReference = index < reference->header.exported.size() &&
+                              reference->header.exported[index];
+    }
     if (!routine.found) {
         return routine;
     }
@@ -171,11 +177,6 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
             routine.firstFault = text;
             routine.firstFaultScene = scene;
         }
-    }
-    if (reference) {
-        const qsizetype index = static_cast<qsizetype>(number);
-        routine.inReference = index < reference->header.exported.size() &&
-                              reference->header.exported[index];
     }
     return routine;
 }
