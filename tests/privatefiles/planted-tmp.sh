@@ -54,8 +54,16 @@ export TMPDIR=$tmp XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config LC_ALL=
 unset XDG_RUNTIME_DIR
 
 # The window: its first module load is where a run looks for folders of ended runs.
-(QT_QPA_PLATFORM=offscreen exec timeout -s KILL 4 "$bindir/crv415" --module "$bindir/usercode.so" \
-    >"$work/window.out" 2>"$work/window.err") 2>/dev/null || true
+QT_QPA_PLATFORM=offscreen "$bindir/crv415" --module "$bindir/usercode.so" \
+    >"$work/window.out" 2>"$work/window.err" &
+window=$!
+for _ in $(seq 1 600); do
+    grep -q "private files of this run go to" "$work/window.err" && break
+    kill -0 "$window" 2>/dev/null || break
+    sleep 0.1
+done
+kill -KILL "$window" 2>/dev/null || true
+wait "$window" 2>/dev/null || true
 grep -q "belongs to another user" "$work/window.err" ||
     fail "the window did not refuse the planted folder of its user's name: $(cat "$work/window.err")"
 
