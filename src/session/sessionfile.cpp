@@ -382,18 +382,19 @@ bool IsNewerSessionFormat(const QString &path) {
            object.value(kVersion).toDouble() > kSessionFormatVersion;
 }
 
-QString WriteSessionFile(const QString &path, const SessionState &state) {
+QString WriteSessionData(const QString &path, const SessionState &state) {
     const QByteArray data = SessionToJson(state);
     if (data.size() > kMaxSessionFileSize) {
-        return QStringLiteral("Cannot save the session file \"%1\": it would be larger than "
-                              "%2 "
-                              "bytes, more than a session file may hold (the knot text has %3 "
-                              "characters).")
-            .arg(FileLabel(path))
+        return QStringLiteral("it would be larger than %1 bytes, more than a session file may "
+                              "hold (the knot text has %2 characters)")
             .arg(kMaxSessionFileSize)
             .arg(state.knotText.size());
     }
-    if (const QString reason = WriteFileChecked(path, data); !reason.isEmpty()) {
+    return WriteFileChecked(path, data);
+}
+
+QString WriteSessionFile(const QString &path, const SessionState &state) {
+    if (const QString reason = WriteSessionData(path, state); !reason.isEmpty()) {
         return QStringLiteral("Cannot save the session file \"%1\": %2.")
             .arg(FileLabel(path), reason);
     }

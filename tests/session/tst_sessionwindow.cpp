@@ -440,7 +440,7 @@ void TestSessionWindow::windowsOfTestsKeepNoRecovery() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     w.click({300, 300});
     w->sliderTCount->setValue(3);
-    QTest::qWait(crv415::RecoveryWriter::kDelay * 2);
+    QTest::qWait(crv415::RecoveryWriter::kPace * 2);
     QCOMPARE(RecoveryFiles(folder), before);
 }
 
@@ -478,22 +478,24 @@ void TestSessionWindow::recoveryFollowsEveryChange() {
             },
             [&] { w->actFileClear->trigger(); },
         };
+        // Each is in the file as soon as it is made, before the event loop runs again.
         for (size_t i = 0; i < changes.size(); ++i) {
             changes[i]();
-            QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder), w->CaptureSession(), 5000);
+            QCOMPARE(RecoveredFile(folder), w->CaptureSession());
         }
 
-        // A drag writes once it ends, not while it goes on.
+        // A drag is written at a steady pace while it goes on, and at once when it ends.
         w.click({300, 300});
-        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder), w->CaptureSession(), 5000);
+        QCOMPARE(RecoveredFile(folder), w->CaptureSession());
         w.press({300, 300});
         for (int x = 301; x <= 340; ++x) {
             w.move({x, 300});
         }
-        QTest::qWait(crv415::RecoveryWriter::kDelay * 2);
-        QCOMPARE(RecoveredFile(folder).points.at(0).X, 300);
-        w.release({340, 300});
-        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder).points.at(0).X, 340, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder).points.at(0).X, 340,
+                                  crv415::RecoveryWriter::kPace * 10);
+        w.move({350, 300});
+        w.release({350, 300});
+        QCOMPARE(RecoveredFile(folder).points.at(0).X, 350);
     }
     // A normal end leaves nothing behind, its lock included.
     QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
@@ -586,10 +588,14 @@ void TestSessionWindow::unwritableRecoveryFolderIsShown() {
     QVERIFY2(w.capture.messages[0].contains("cannot be kept for recovery") &&
                  w.capture.messages[0].contains(folder),
              qPrintable(w.capture.messages[0]));
-    // Said once: the changes that follow add no box.
+    // Said once: the changes that follow add no box; the window says it while it lasts.
     w.click({300, 300});
-    QTest::qWait(crv415::RecoveryWriter::kDelay * 2);
+    QTest::qWait(crv415::RecoveryWriter::kPace * 2);
     QCOMPARE(w.capture.messages.size(), 1);
+    const QString notice = w->Notices().Text(crv415::DrawingNotices::Kind::Recovery);
+    QVERIFY2(notice.startsWith("your work is not being kept for recovery: ") &&
+                 notice.contains(folder),
+             qPrintable(notice));
 }
 
 QTEST_MAIN(TestSessionWindow)
