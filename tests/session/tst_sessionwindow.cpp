@@ -98,6 +98,13 @@ QByteArray With(const QString &key, const QJsonValue &value) {
     return Json(object);
 }
 
+// A valid session whose value of key is written as text, which a document cannot write.
+QByteArray WithWritten(const QString &key, const QByteArray &text) {
+    const QByteArray placeholder = "\"placeholder\"";
+    return With(key, QString::fromLatin1(placeholder.mid(1, placeholder.size() - 2)))
+        .replace(placeholder, text);
+}
+
 QByteArray Without(const QString &key) {
     QJsonObject object = ValidObject();
     object.remove(key);
@@ -243,6 +250,23 @@ void TestSessionWindow::badFileChangesNothing_data() {
                                       << "points[0].x is beyond the 32-bit range (2147483648)";
     QTest::newRow("y beyond 32 bits") << WithPoint(1, QJsonObject{{"x", 1}, {"y", -2147483649.0}})
                                       << "points[1].y is beyond the 32-bit range (-2147483649)";
+    QTest::newRow("a fraction closer to whole than a double")
+        << WithWritten("tValues", "100.00000000000001")
+        << "tValues is not a whole number (100.00000000000001)";
+    QTest::newRow("beyond 32 bits as written")
+        << WithWritten("degree", "3e9") << "degree is beyond the 32-bit range (3e9)";
+    QTest::newRow("a number too large for a double")
+        << WithWritten("tValues", "1" + QByteArray(400, '0'))
+        << "the number 10000000000000000000…0000000000 (401 characters) is too large (at byte ";
+    QTest::newRow("a number too large in its exponent")
+        << WithWritten("degree", "-2.5E+400") << "the number -2.5E+400 is too large";
+    QTest::newRow("a fraction too small for a double")
+        << WithWritten("degree", "1e-400") << "the number 1e-400 is not a whole number";
+    QTest::newRow("a fraction too small, in its digits")
+        << WithWritten("degree", "0." + QByteArray(400, '0') + "1")
+        << "is not a whole number (at byte ";
+    QTest::newRow("a malformed number") << WithWritten("degree", "01")
+                                        << "it is not valid JSON (";
     QTest::newRow("y missing") << WithPoint(2, QJsonObject{{"x", 1}}) << "points[2].y is missing";
     QTest::newRow("point as a list") << WithPoint(1, QJsonArray{1, 2})
                                      << "points[1] should be an object with x and y, not a list";
