@@ -33,7 +33,6 @@ public:
     // Takes the file's slot now, so that a folder that cannot be written is reported before
     // there is anything to lose.
     void Claim();
-    bool IsFailing() const { return !lastError_.isEmpty(); }
 
 signals:
     // Writing failed, for the first time or for another reason than the last time.
