@@ -87,9 +87,26 @@ void SessionChange::Replace(Sequence &sequence, size_t offset, const Sequence &o
 SessionChange::SessionChange(const SessionState &before, const SessionState &after)
     : points_(Difference(before.points, after.points)),
       knotText_(Difference(before.knotText, after.knotText)), settingsBefore_(SettingsOf(before)),
-      settingsAfter_(SettingsOf(after)) {}
+      settingsAfter_(SettingsOf(after)) {
+    if (before.points.empty()) {
+        return;
+    }
+    const std::vector<TPoint> rest(before.points.begin() + 1, before.points.end());
+    Splice<std::vector<TPoint>> shifted = Difference(rest, after.points);
+    const auto size = [](const Splice<std::vector<TPoint>> &splice) {
+        return splice.removed.size() + splice.inserted.size();
+    };
+    if (1 + size(shifted) < size(points_)) {
+        droppedPoints_ = {before.points.front()};
+        points_ = std::move(shifted);
+    }
+}
 
 void SessionChange::Redo(SessionState &state) const {
+    state.points.erase(state.points.begin(),
+                       state.points.begin() +
+                           static_cast<std::ptrdiff_t>(
+                               std::min(droppedPoints_.size(), state.points.size())));
     Replace(state.points, points_.offset, points_.removed, points_.inserted);
     Replace(state.knotText, knotText_.offset, knotText_.removed, knotText_.inserted);
     ChangeSettings(state, settingsBefore_, settingsAfter_);
@@ -97,6 +114,7 @@ void SessionChange::Redo(SessionState &state) const {
 
 void SessionChange::Undo(SessionState &state) const {
     Replace(state.points, points_.offset, points_.inserted, points_.removed);
+    state.points.insert(state.points.begin(), droppedPoints_.begin(), droppedPoints_.end());
     Replace(state.knotText, knotText_.offset, knotText_.inserted, knotText_.removed);
     ChangeSettings(state, settingsAfter_, settingsBefore_);
 }
@@ -105,7 +123,9 @@ size_t SessionChange::Bytes() const {
     const auto text = [](const QString &string) {
         return static_cast<size_t>(string.capacity()) * sizeof(QChar);
     };
-    return sizeof(*this) + (points_.removed.capacity() + points_.inserted.capacity()) * sizeof(TPoint) +
+    return sizeof(*this) +
+           (droppedPoints_.capacity() + points_.removed.capacity() + points_.inserted.capacity()) *
+               sizeof(TPoint) +
            text(knotText_.removed) + text(knotText_.inserted) + text(settingsBefore_.algorithm) +
            text(settingsAfter_.algorithm);
 }

@@ -15,7 +15,7 @@ class EditHistory::Step final : public QUndoCommand {
 public:
     Step(EditHistory &history, const QString &name, SessionChange change)
         : QUndoCommand(name), history_(history), change_(std::move(change)),
-          bytes_(static_cast<int64_t>(sizeof(Step) + change_.Bytes()) +
+          bytes_(static_cast<int64_t>(sizeof(Step) - sizeof(SessionChange) + change_.Bytes()) +
                  name.capacity() * static_cast<int64_t>(sizeof(QChar))) {
         history_.bytes_ += bytes_;
     }

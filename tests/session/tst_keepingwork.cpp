@@ -309,7 +309,7 @@ void TestKeepingWork::aStepHoldsWhatChanged_data() {
                s.points.erase(s.points.begin());
                s.points.push_back({1, 1});
            })
-        << 1200;
+        << 100;
     QTest::newRow("a point moved")
         << full << with([](SessionState &s) { s.points[30].X += 5; }) << 100;
     QTest::newRow("a point deleted")
