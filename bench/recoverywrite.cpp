@@ -48,7 +48,8 @@ void Replace(const QString &path, const QByteArray &bytes, bool sync) {
     const QByteArray name = QFile::encodeName(path);
     const QByteArray temporary = name + ".new";
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size() ||
+    if (fd < 0 ||
+        ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size() ||
         (sync && ::fdatasync(fd) != 0) || ::close(fd) != 0 ||
         ::rename(temporary.constData(), name.constData()) != 0) {
         std::perror("replace");

@@ -56,7 +56,8 @@ void RandomAction(crv415::bench::Scene &scene, QRandomGenerator &random) {
         scene.Press(at);
         scene.Release(at);
     } else if (choice < 55 && !points.empty()) {
-        const TPoint p = points[static_cast<size_t>(random.bounded(static_cast<int>(points.size())))];
+        const TPoint p =
+            points[static_cast<size_t>(random.bounded(static_cast<int>(points.size())))];
         scene.Press({p.X, p.Y});
         QPoint to(p.X, p.Y);
         for (int step = 0; step < 5; ++step) {
@@ -65,7 +66,8 @@ void RandomAction(crv415::bench::Scene &scene, QRandomGenerator &random) {
         }
         scene.Release(to);
     } else if (choice < 60 && !points.empty()) {
-        const TPoint p = points[static_cast<size_t>(random.bounded(static_cast<int>(points.size())))];
+        const TPoint p =
+            points[static_cast<size_t>(random.bounded(static_cast<int>(points.size())))];
         w.FormMouseDown(Qt::LeftButton, Qt::ControlModifier, p.X, p.Y);
         w.FormMouseUp(Qt::LeftButton, Qt::ControlModifier, p.X, p.Y);
     } else if (choice < 61) {
@@ -139,8 +141,7 @@ int main(int argc, char **argv) {
         RandomAction(scene, random);
         if (i % every == 0) {
             crv415::EditHistory &history = scene.Window().History();
-            std::printf("%8d %8d %12.1f %12.1f\n", i,
-                        history.Stack().count(),
+            std::printf("%8d %8d %12.1f %12.1f\n", i, history.Stack().count(),
                         static_cast<double>(history.Bytes()) / 1024.0,
                         static_cast<double>(ResidentKiB()) / 1024.0);
             std::fflush(stdout);

@@ -253,7 +253,8 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
     if (!check && (parser.isSet(options.json) || parser.isSet(options.tolerance))) {
         return Error(QStringLiteral("--json and --tolerance belong to the check command"));
     }
-    if ((render || check) && (parser.isSet(options.undoSteps) || parser.isSet(options.undoMemory))) {
+    if ((render || check) &&
+        (parser.isSet(options.undoSteps) || parser.isSet(options.undoMemory))) {
         return Error(QStringLiteral("--undo-steps and --undo-memory belong to the window"));
     }
     if (parser.isSet(options.undoSteps)) {

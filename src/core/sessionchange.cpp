@@ -32,7 +32,8 @@ void ChangeSettings(SessionState &state, const SessionState &from, const Session
     change(&SessionState::compareWithReference);
 }
 
-template <typename Sequence> size_t Length(const Sequence &sequence) {
+template <typename Sequence>
+size_t Length(const Sequence &sequence) {
     return static_cast<size_t>(std::size(sequence));
 }
 
@@ -104,9 +105,8 @@ SessionChange::SessionChange(const SessionState &before, const SessionState &aft
 
 void SessionChange::Redo(SessionState &state) const {
     state.points.erase(state.points.begin(),
-                       state.points.begin() +
-                           static_cast<std::ptrdiff_t>(
-                               std::min(droppedPoints_.size(), state.points.size())));
+                       state.points.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                  droppedPoints_.size(), state.points.size())));
     Replace(state.points, points_.offset, points_.removed, points_.inserted);
     Replace(state.knotText, knotText_.offset, knotText_.removed, knotText_.inserted);
     ChangeSettings(state, settingsBefore_, settingsAfter_);

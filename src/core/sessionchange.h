@@ -12,7 +12,8 @@ namespace crv415 {
 // What one edit changed in a session, and only that, so that a long undo history holds the
 // edits rather than whole sessions: the run of points that differs (one point for a move or an
 // addition, all of them for Clear), the point dropped from the front when a full list takes a
-// new one, the part of the knot text that differs, and the settings before and after. Undone on the session the edit left, it gives back the one before.
+// new one, the part of the knot text that differs, and the settings before and after. Undone on
+// the session the edit left, it gives back the one before.
 class SessionChange {
 public:
     SessionChange(const SessionState &before, const SessionState &after);
@@ -27,7 +28,8 @@ public:
 
 private:
     // At offset, the elements removed were replaced by those inserted.
-    template <typename Sequence> struct Splice {
+    template <typename Sequence>
+    struct Splice {
         size_t offset = 0;
         Sequence removed;
         Sequence inserted;
@@ -35,8 +37,7 @@ private:
     template <typename Sequence>
     static Splice<Sequence> Difference(const Sequence &before, const Sequence &after);
     template <typename Sequence>
-    static void Replace(Sequence &sequence, size_t offset, const Sequence &out,
-                        const Sequence &in);
+    static void Replace(Sequence &sequence, size_t offset, const Sequence &out, const Sequence &in);
 
     // Taken from the front of the points before the splice: the oldest point, when a full list
     // takes a new one and all the others move up; otherwise none.

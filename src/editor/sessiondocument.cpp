@@ -148,8 +148,7 @@ bool SessionDocument::StartRecovery(const QString &folder) {
     }
     const std::optional<SessionState> &orphan = start.orphan;
     recoveryWriter_ = std::make_unique<RecoveryWriter>(*recoveryStore_, capture_);
-    connect(recoveryWriter_.get(), &RecoveryWriter::Failed, this,
-            &SessionDocument::RecoveryFailed);
+    connect(recoveryWriter_.get(), &RecoveryWriter::Failed, this, &SessionDocument::RecoveryFailed);
     connect(recoveryWriter_.get(), &RecoveryWriter::Resumed, this,
             &SessionDocument::RecoveryResumed);
     recoveryWriter_->Claim();

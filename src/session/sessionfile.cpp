@@ -312,9 +312,8 @@ QString NumberProblem(const QByteArray &data, const QJsonParseError &error) {
         return QString();
     }
     return QStringLiteral("the number %1 %2 (at byte %3)")
-        .arg(ShownNumber(number),
-             IsTooLarge(number) ? QStringLiteral("is too large")
-                                : QStringLiteral("is not a whole number"))
+        .arg(ShownNumber(number), IsTooLarge(number) ? QStringLiteral("is too large")
+                                                     : QStringLiteral("is not a whole number"))
         .arg(start);
 }
 

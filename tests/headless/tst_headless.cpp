@@ -180,14 +180,14 @@ void TestHeadless::parse_data() {
                                     << 3.0;
     QTest::newRow("undo limits") << QStringList{"--undo-steps", "50", "--undo-memory", "2"}
                                  << Mode::Window << "" << 3.0;
-    QTest::newRow("no steps to undo") << QStringList{"--undo-steps", "0"} << Mode::Error << ""
-                                      << 3.0;
-    QTest::newRow("undo memory not whole") << QStringList{"--undo-memory", "1.5"} << Mode::Error
-                                           << "" << 3.0;
+    QTest::newRow("no steps to undo")
+        << QStringList{"--undo-steps", "0"} << Mode::Error << "" << 3.0;
+    QTest::newRow("undo memory not whole")
+        << QStringList{"--undo-memory", "1.5"} << Mode::Error << "" << 3.0;
     QTest::newRow("undo memory beyond its range")
         << QStringList{"--undo-memory", "65537"} << Mode::Error << "" << 3.0;
-    QTest::newRow("--undo-steps with check") << QStringList{"check", "--undo-steps", "5"}
-                                             << Mode::Error << "" << 3.0;
+    QTest::newRow("--undo-steps with check")
+        << QStringList{"check", "--undo-steps", "5"} << Mode::Error << "" << 3.0;
 }
 
 void TestHeadless::scan_data() {

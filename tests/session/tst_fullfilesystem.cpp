@@ -19,9 +19,9 @@
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
-#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 #include <cerrno>
 #include <cstring>
@@ -216,8 +216,8 @@ void TestFullFileSystem::theWindowSaysWhileRecoveryCannotBeWritten() {
 
     Fill(0);
     w.click({350, 300});
-    const QString notice = QStringLiteral(
-        "your work is not being kept for recovery: No space left on device");
+    const QString notice =
+        QStringLiteral("your work is not being kept for recovery: No space left on device");
     QVERIFY2(w->Notices().Text(Kind::Recovery).startsWith(notice),
              qPrintable(w->Notices().Text(Kind::Recovery)));
     QVERIFY(debugWindow.mmoMessages->toPlainText().contains(notice));

@@ -304,31 +304,26 @@ void TestKeepingWork::aStepHoldsWhatChanged_data() {
     };
     QTest::newRow("a point added")
         << with([](SessionState &s) { s.points.pop_back(); }) << full << 100;
-    QTest::newRow("the oldest point dropped for a new one")
-        << full << with([](SessionState &s) {
-               s.points.erase(s.points.begin());
-               s.points.push_back({1, 1});
-           })
-        << 100;
+    QTest::newRow("the oldest point dropped for a new one") << full << with([](SessionState &s) {
+        s.points.erase(s.points.begin());
+        s.points.push_back({1, 1});
+    }) << 100;
     QTest::newRow("a point moved")
         << full << with([](SessionState &s) { s.points[30].X += 5; }) << 100;
     QTest::newRow("a point deleted")
         << full << with([](SessionState &s) { s.points.erase(s.points.begin() + 7); }) << 100;
-    QTest::newRow("Clear holds the points") << full << with([](SessionState &s) {
-        s.points.clear();
-    }) << 1200;
+    QTest::newRow("Clear holds the points")
+        << full << with([](SessionState &s) { s.points.clear(); }) << 1200;
     QTest::newRow("one knot changed in a long text")
         << full << with([](SessionState &s) { s.knotText[50000] = QLatin1Char('2'); }) << 100;
     QTest::newRow("a knot added at the end")
         << full << with([](SessionState &s) { s.knotText += QStringLiteral(" 9"); }) << 100;
     QTest::newRow("the degree") << full << with([](SessionState &s) { s.degree = 5; }) << 100;
-    QTest::newRow("algorithm and settings at once")
-        << full << with([](SessionState &s) {
-               s.algorithm = QStringLiteral("DrawSpline");
-               s.displayShells = false;
-               s.tValues = 7;
-           })
-        << 100;
+    QTest::newRow("algorithm and settings at once") << full << with([](SessionState &s) {
+        s.algorithm = QStringLiteral("DrawSpline");
+        s.displayShells = false;
+        s.tValues = 7;
+    }) << 100;
     QTest::newRow("everything") << SessionState{} << full << 201000;
 }
 

@@ -265,8 +265,7 @@ void TestSessionWindow::badFileChangesNothing_data() {
     QTest::newRow("a fraction too small, in its digits")
         << WithWritten("degree", "0." + QByteArray(400, '0') + "1")
         << "is not a whole number (at byte ";
-    QTest::newRow("a malformed number") << WithWritten("degree", "01")
-                                        << "it is not valid JSON (";
+    QTest::newRow("a malformed number") << WithWritten("degree", "01") << "it is not valid JSON (";
     QTest::newRow("y missing") << WithPoint(2, QJsonObject{{"x", 1}}) << "points[2].y is missing";
     QTest::newRow("point as a list") << WithPoint(1, QJsonArray{1, 2})
                                      << "points[1] should be an object with x and y, not a list";
