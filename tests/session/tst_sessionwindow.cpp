@@ -619,6 +619,11 @@ void TestSessionWindow::unwritableRecoveryFolderIsShown() {
     QVERIFY2(notice.startsWith("your work is not being kept for recovery: ") &&
                  notice.contains(folder),
              qPrintable(notice));
+    // In the window, never in its picture.
+    const QImage picture = w->Picture();
+    QVERIFY(w.grabSurface() != picture);
+    w->SetNotice(crv415::DrawingNotices::Kind::Recovery, QString());
+    QCOMPARE(w.grabSurface(), picture);
 }
 
 QTEST_MAIN(TestSessionWindow)
