@@ -500,6 +500,8 @@ void TestSessionWindow::recoveryFollowsEveryChange() {
                 w.click({500, 200});
             },
             [&] { w->actFileClear->trigger(); },
+            [&] { w->actEditUndo->trigger(); },
+            [&] { w->actEditRedo->trigger(); },
         };
         // Each is in the file as soon as it is made, before the event loop runs again.
         for (size_t i = 0; i < changes.size(); ++i) {
@@ -519,6 +521,14 @@ void TestSessionWindow::recoveryFollowsEveryChange() {
         w.move({350, 300});
         w.release({350, 300});
         QCOMPARE(RecoveredFile(folder).points.at(0).X, 350);
+        // So is a slider being dragged.
+        w->sliderTCount->setSliderDown(true);
+        w->sliderTCount->setValue(42);
+        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder).tValues, 42,
+                                  crv415::RecoveryWriter::kPace * 10);
+        w->sliderTCount->setValue(43);
+        w->sliderTCount->setSliderDown(false);
+        QCOMPARE(RecoveredFile(folder).tValues, 43);
     }
     // A normal end leaves nothing behind, its lock included.
     QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
