@@ -208,7 +208,7 @@ void ReferenceComparison::RecordModule(const std::function<void()> &drawModule) 
     drawModule();
 }
 
-void ReferenceComparison::PaintNotice(QPainter &painter) {
+void ReferenceComparison::UpdateNotice() {
     notice_.clear();
     distance_ = {};
     const QString algorithm = window_.Algorithms().CurrentAlgorithmName();
@@ -223,25 +223,14 @@ void ReferenceComparison::PaintNotice(QPainter &painter) {
         distance_ = Measure(moduleDrewNothing);
         notice_ = ComparisonNotice(distance_, moduleDrewNothing);
     }
-    if (noticesLeftOut_ > 0) {
-        return;
-    }
-    if (!notice_.isEmpty()) {
-        window_.Canvas().DrawNotice(painter, notice_, window_.Surface()->size());
-    }
+    window_.Notices().Set(DrawingNotices::Kind::Comparison, notice_);
+}
+
+void ReferenceComparison::PaintMark(QPainter &painter) const {
     if (const std::optional<DistanceMark> mark = IsOn() ? MarkFor(distance_) : std::nullopt) {
         const QColor background = window_.Color();
         PaintDistanceMark(painter, *mark, background.lightness() < 128 ? Qt::white : Qt::black);
     }
-}
-
-ReferenceComparison::NoticesLeftOut::NoticesLeftOut(ReferenceComparison &comparison)
-    : comparison_(comparison) {
-    ++comparison_.noticesLeftOut_;
-}
-
-ReferenceComparison::NoticesLeftOut::~NoticesLeftOut() {
-    --comparison_.noticesLeftOut_;
 }
 
 // The pixels both modules left drawn, as crv415 check --reference takes them from its pictures.

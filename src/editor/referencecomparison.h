@@ -46,23 +46,13 @@ public:
 
     // The three steps of a repaint with the comparison on, around the window's own: the
     // reference's drawing beneath everything, the user's module's drawing kept while drawModule
-    // runs, then the notice with the distance between the two.
+    // runs, then the window's comparison notice, with the distance between the two.
     void PaintReference(QPainter &painter, const QRect &area);
     void RecordModule(const std::function<void()> &drawModule);
-    void PaintNotice(QPainter &painter);
-
-    // While one lives, repaints leave the notices (the text and the mark of the largest
-    // distance) out, as an exported picture must.
-    class NoticesLeftOut {
-    public:
-        explicit NoticesLeftOut(ReferenceComparison &comparison);
-        ~NoticesLeftOut();
-        NoticesLeftOut(const NoticesLeftOut &) = delete;
-        NoticesLeftOut &operator=(const NoticesLeftOut &) = delete;
-
-    private:
-        ReferenceComparison &comparison_;
-    };
+    void UpdateNotice();
+    // Where the drawings are farthest apart, over the drawing: a notice like the window's lines,
+    // so the window paints it with them and leaves it out of every picture.
+    void PaintMark(QPainter &painter) const;
 
     QAction *Action() const { return action_; }
     // The notice of the last repaint, empty when none was shown.
@@ -99,7 +89,6 @@ private:
     // algorithm is chosen.
     QString offNotice_;
     QString offAlgorithm_;
-    int noticesLeftOut_ = 0;
 };
 
 // The notice for the distance between the module's drawing (the first) and the reference's:
