@@ -26,7 +26,8 @@ namespace crv415 {
 namespace {
 
 const QString kToolTip = QStringLiteral("Draw what the reference module draws for the same "
-                                        "routine, faintly beneath your module's drawing");
+                                        "routine beneath your module's drawing, and mark where "
+                                        "the two are farthest apart");
 
 void ReportToDebugOutput(const QString &line) {
     PostDebugMessage(QStringLiteral("Reference module: ") + line);
