@@ -35,6 +35,10 @@ std::string CompareFigure(Reference reference, Routine routine) {
     return std::string("compare/") + Label(reference) + "/" + RoutineName(routine);
 }
 
+std::string CompareDragFigure(Reference reference, Routine routine) {
+    return std::string("compare-drag/") + Label(reference) + "/" + RoutineName(routine);
+}
+
 Comparing::Comparing(Scene &scene, Reference reference) : scene_(scene) {
     ReferenceComparison &comparison = scene.Window().Comparison();
     comparison.Locate(ModuleLocation{ModulePath(reference)});

@@ -21,6 +21,9 @@ inline constexpr std::array<Reference, 2> kReferences{Reference::Same, Reference
 std::string CompareRepaintName(Reference reference, Routine routine);
 std::string CompareDragName(Reference reference, Routine routine);
 std::string CompareFigure(Reference reference, Routine routine);
+// The counted drag step with the comparison on, against the same step with it off: every step
+// changes both drawings, so that the distance is measured anew each time.
+std::string CompareDragFigure(Reference reference, Routine routine);
 
 // The comparison turned on in the scene's window for as long as it lives, then off.
 class Comparing {

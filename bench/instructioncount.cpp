@@ -129,6 +129,20 @@ void CountComparison(Scene &scene, Reference reference, Routine routine, int ite
     Count(figure, Role::Baseline, [&scene] { scene.Surface().repaint(); }, iterations);
 }
 
+// A drag step with the comparison on, against the same step with it off.
+void CountComparisonDrag(Scene &scene, Reference reference, Routine routine, int iterations) {
+    const std::string figure = CompareDragFigure(reference, routine);
+    scene.Configure(routine, kScenePoints, kSceneTValues);
+    {
+        const Comparing comparing(scene, reference);
+        Drag drag(scene);
+        Count(figure, Role::Subject, [&drag] { drag.Step(); }, iterations);
+    }
+    scene.Configure(routine, kScenePoints, kSceneTValues);
+    Drag drag(scene);
+    Count(figure, Role::Baseline, [&drag] { drag.Step(); }, iterations);
+}
+
 void CountService(Scene &scene, Service counted, int iterations) {
     scene.Configure(Routine::BSpline, kScenePoints, kSceneTValues);
     const HostServiceTable *table = HandedTable();
@@ -200,6 +214,11 @@ std::vector<std::string> CountedFigures() {
             figures.push_back(CompareFigure(reference, routine));
         }
     }
+    for (const Reference reference : kReferences) {
+        for (const Routine routine : kRoutines) {
+            figures.push_back(CompareDragFigure(reference, routine));
+        }
+    }
     for (const Service service : kServices) {
         figures.push_back(ServiceFigure(service));
     }
@@ -234,6 +253,14 @@ bool CountInstructions(Scene &scene, const std::string &figure, int iterations) 
         for (const Routine routine : kRoutines) {
             if (all || figure == CompareFigure(reference, routine)) {
                 CountComparison(scene, reference, routine, iterations);
+                found = true;
+            }
+        }
+    }
+    for (const Reference reference : kReferences) {
+        for (const Routine routine : kRoutines) {
+            if (all || figure == CompareDragFigure(reference, routine)) {
+                CountComparisonDrag(scene, reference, routine, iterations);
                 found = true;
             }
         }

@@ -9,6 +9,12 @@
 # and refuses unresolved symbols at link time, because the program loads a
 # module with every symbol resolved at once and would refuse it then.
 #
+# It turns on the compiler's warnings (-Wall -Wextra, /W4 with MSVC), with
+# -Wmissing-prototypes for C and -Wmissing-declarations for C++: the header
+# declares exactly the routines the program looks for, so a routine whose name
+# is misspelt (DrawBb for DrawBB) is a function without a declaration and is
+# flagged when it compiles. Warnings stay warnings; add -Werror yourself.
+#
 # Also adds the target run_<name>, which builds the module and starts the
 # program on it (crv415 --module <the built file>), and, for the first module
 # of a project, the target run that does the same.
@@ -28,6 +34,13 @@ function(crv415_add_module name)
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+  if(MSVC)
+    target_compile_options(${name} PRIVATE /W4)
+  else()
+    target_compile_options(${name} PRIVATE -Wall -Wextra
+      $<$<COMPILE_LANGUAGE:C>:-Wmissing-prototypes>
+      $<$<COMPILE_LANGUAGE:CXX>:-Wmissing-declarations>)
+  endif()
   if(UNIX)
     target_link_libraries(${name} PRIVATE m)
   endif()

@@ -1,9 +1,12 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * A curve module to start from. It defines every routine the program calls,
- * and each draws something simple, so that the module shows on screen before
- * you replace a routine with your own algorithm. docs/module-guide.md explains
- * the services; <crv415/usercode.h> is the exact contract.
+ * and each draws something simple (none of them the curve it is named after),
+ * so that the module shows on screen before you replace a routine with your
+ * own algorithm. docs/module-guide.md says what each routine should draw and
+ * explains the services; <crv415/usercode.h> is the exact contract. The
+ * helpers in curvehelpers.h sample, place the shell and round as the
+ * program's reference module does.
  *
  *   cmake -S . -B build -DCMAKE_PREFIX_PATH=<where CRV415 is installed>
  *   cmake --build build --target run
@@ -16,59 +19,38 @@
  */
 #include <crv415/usercode.h>
 
+#include "curvehelpers.h"
+
 /* Palette entries that are free for the module's own drawing. */
 enum { BLUE = 1, RED = 2, GREEN = 7 };
 
-/* The program holds at most 65 control points and at most 100 T values. */
-enum { MAX_POINTS = 65, MAX_T_VALUES = 100 };
+/* The program holds at most 65 control points, 100 T values and degree 10. */
+enum { MAX_POINTS = 65, MAX_T_VALUES = 100, MAX_DEGREE = 10 };
 
 static const HostServiceTable *host;
-
-static int32_t Round(double value) {
-    return (int32_t)(value < 0 ? value - 0.5 : value + 0.5);
-}
 
 static int32_t Clamp(int32_t value, int32_t low, int32_t high) {
     return value < low ? low : value > high ? high : value;
 }
 
-/* The point of the Bezier curve of the control points at t, by nested linear
- * interpolation (de Casteljau). */
-static TPoint BezierPoint(const TPoint *points, int32_t count, double t) {
-    double x[MAX_POINTS];
-    double y[MAX_POINTS];
-    int32_t i;
-    int32_t level;
-    TPoint result;
-    for (i = 0; i < count; ++i) {
-        x[i] = points[i].X;
-        y[i] = points[i].Y;
-    }
-    for (level = count - 1; level > 0; --level) {
-        for (i = 0; i < level; ++i) {
-            x[i] += t * (x[i + 1] - x[i]);
-            y[i] += t * (y[i + 1] - y[i]);
-        }
-    }
-    result.X = Round(x[0]);
-    result.Y = Round(y[0]);
-    return result;
-}
-
-/* The Bezier curve sampled at T values + 1 evenly spaced parameters; returns
- * the number of samples, 0 with fewer than two control points. */
-static int32_t SampleBezier(TPoint samples[MAX_T_VALUES + 1]) {
+/* The chord from the first control point to the last, sampled at the T values
+ * as the curves are; returns the number of samples, 0 with fewer than two
+ * control points. Replace it with your curve: the helpers keep the samples
+ * where the reference has them. */
+static int32_t SampleChord(TPoint samples[MAX_T_VALUES]) {
     const TPoint *points = host->GetPoints();
     const int32_t count = Clamp(host->GetPointCount(), 0, MAX_POINTS);
-    const int32_t steps = Clamp(host->GetTCount(), 1, MAX_T_VALUES);
-    int32_t step;
+    const int32_t sampleCount = SampleCount(Clamp(host->GetTCount(), 1, MAX_T_VALUES));
+    int32_t k;
     if (count < 2) {
         return 0;
     }
-    for (step = 0; step <= steps; ++step) {
-        samples[step] = BezierPoint(points, count, (double)step / steps);
+    for (k = 0; k < sampleCount; ++k) {
+        const double t = SampleParameter(k, sampleCount, 0.0, 1.0);
+        samples[k].X = ToPixel((1 - t) * points[0].X + t * points[count - 1].X);
+        samples[k].Y = ToPixel((1 - t) * points[0].Y + t * points[count - 1].Y);
     }
-    return steps + 1;
+    return sampleCount;
 }
 
 void UserInit(const HostServiceTable *services) {
@@ -78,16 +60,25 @@ void UserInit(const HostServiceTable *services) {
     host->DebugPrint("Template module loaded");
 }
 
-/* NLI-Form: the Bezier curve as a red polyline. */
+/* NLI-Form: the chord as a red polyline; with Display Shells, a red dot on it
+ * at the shell's t. */
 void DrawNLI(void) {
-    TPoint curve[MAX_T_VALUES + 1];
-    host->DrawPolyline(curve, SampleBezier(curve), RED);
+    TPoint curve[MAX_T_VALUES];
+    const int32_t count = SampleChord(curve);
+    host->DrawPolyline(curve, count, RED);
+    if (count > 0 && host->GetDisplayShells()) {
+        const TPoint *points = host->GetPoints();
+        const TPoint last = points[Clamp(host->GetPointCount(), 1, MAX_POINTS) - 1];
+        const double t = ShellParameter(host->GetTShell(), host->GetTCount());
+        host->DrawDot(ToPixel((1 - t) * points[0].X + t * last.X),
+                      ToPixel((1 - t) * points[0].Y + t * last.Y), RED);
+    }
 }
 
-/* BB-Form: the same curve's samples as blue dots. */
+/* BB-Form: the chord's samples as blue dots. */
 void DrawBB(void) {
-    TPoint curve[MAX_T_VALUES + 1];
-    const int32_t count = SampleBezier(curve);
+    TPoint curve[MAX_T_VALUES];
+    const int32_t count = SampleChord(curve);
     int32_t i;
     for (i = 0; i < count; ++i) {
         host->DrawDot(curve[i].X, curve[i].Y, BLUE);
@@ -107,8 +98,8 @@ void DrawMidpoint(void) {
     }
     for (; levels > 0 && count > 2; --levels) {
         for (i = 0; i + 1 < count; ++i) {
-            polygon[i].X = Round((polygon[i].X + (double)polygon[i + 1].X) / 2);
-            polygon[i].Y = Round((polygon[i].Y + (double)polygon[i + 1].Y) / 2);
+            polygon[i].X = ToPixel((polygon[i].X + (double)polygon[i + 1].X) / 2);
+            polygon[i].Y = ToPixel((polygon[i].Y + (double)polygon[i + 1].Y) / 2);
         }
         --count;
         host->DrawPolyline(polygon, count, GREEN);
@@ -158,19 +149,29 @@ void DrawSpline(void) {
     }
 }
 
-/* B-Spline: the knot sequence as a graph along the top of the drawing area,
- * one dot per knot, rising with its value; the knots of the curve's domain
- * (those between the first and the last "Degree" knots) are red, the others
- * blue. */
+/* B-Spline: the knots in use as a graph along the top of the drawing area,
+ * one dot per knot, rising with its value: the host's, or with Endpoint
+ * Continuity the clamped ones. The knots of the curve's domain (those between
+ * the first and the last "Degree" knots) are red, the others blue. */
 void DrawBSpline(void) {
-    const int32_t *knots = host->GetKnots();
-    const int32_t count = host->GetKnotCount();
+    int32_t clamped[MAX_POINTS + MAX_DEGREE + 1];
     const int32_t degree = host->GetDegree();
-    const double span = (double)knots[count - 1] - knots[0];
+    const int32_t *knots = host->GetKnots();
+    int32_t count = host->GetKnotCount();
+    double span;
     int32_t i;
+    if (host->GetEPContinuity()) {
+        count = ClampedKnots(Clamp(host->GetPointCount(), 0, MAX_POINTS),
+                             Clamp(degree, 0, MAX_DEGREE), clamped);
+        knots = clamped;
+    }
+    if (count < 1) {
+        return;
+    }
+    span = (double)knots[count - 1] - knots[0];
     for (i = 0; i < count; ++i) {
         const double height = span > 0 ? (knots[i] - (double)knots[0]) / span : 0;
         const int32_t inDomain = i >= degree && i < count - degree;
-        host->DrawDot(220 + 12 * i, 130 - Round(100 * height), inDomain ? RED : BLUE);
+        host->DrawDot(220 + 12 * i, 130 - ToPixel(100 * height), inDomain ? RED : BLUE);
     }
 }

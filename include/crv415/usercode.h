@@ -243,11 +243,21 @@ typedef void (CRV415_CALL *DrawRoutine)(void);
  * defines, undecorated and visible even under -fvisibility=hidden. Define the
  * ones you have with exactly these signatures. */
 CRV415_MODULE_API void CRV415_CALL UserInit(const HostServiceTable *services);
+/* What the reference module draws for each routine, and so what a comparison
+ * measures against, is defined in docs/module-guide.md, "What each routine
+ * should draw". All sample T = max(T values, 2) points at t_k = k / (T - 1). */
+/* Bezier curve by de Casteljau, t in [0, 1]; shells: its construction. */
 CRV415_MODULE_API void CRV415_CALL DrawNLI(void);
+/* The same Bezier curve in Bernstein form; no shells. */
 CRV415_MODULE_API void CRV415_CALL DrawBB(void);
+/* The control polygon after "Approximation Levels" rounds of halving at 1/2. */
 CRV415_MODULE_API void CRV415_CALL DrawMidpoint(void);
+/* Interpolating polynomial through point i at u = i, u in [0, n - 1]. */
 CRV415_MODULE_API void CRV415_CALL DrawPolynomial(void);
+/* Natural cubic spline through point i at u = i, u in [0, n - 1]. */
 CRV415_MODULE_API void CRV415_CALL DrawSpline(void);
+/* B-spline of "Degree" over the knots (clamped uniform with "Endpoint
+ * Continuity") on [knots[degree], knots[n]]; shells: de Boor's construction. */
 CRV415_MODULE_API void CRV415_CALL DrawBSpline(void);
 #endif
 

@@ -305,6 +305,9 @@ void TfrmCRV415::FormPaint(QPainter &painter) {
     }
     if (!paintingPicture_) {
         notices_.Paint(painter, surface_->size(), Color());
+        if (host_->Suspension().isEmpty()) {
+            comparison_->PaintMark(painter);
+        }
     }
 }
 

@@ -21,9 +21,11 @@ void DrawRecord(QPainter &painter, const QRect &area, const DrawingRecord &recor
                 const std::function<QColor(TColor)> &colourOf);
 
 // The pixels a record leaves drawn in a picture of size on background, outside the areas
-// leftOut: a shape in the background colour hides what it covers, as it does in the window.
-DrawnPixels RecordedPixels(const DrawingRecord &record, TColor background, QSize size,
-                           const std::vector<QRect> &leftOut);
+// leftOut, as DrawnPixels::IndicesFromPicture numbers them: a shape in the background colour
+// hides what it covers, as it does in the window. The work grows with the box the shapes
+// lie in and the tiles of it they reach, not with size.
+std::vector<uint32_t> RecordedPixels(const DrawingRecord &record, TColor background, QSize size,
+                                     const std::vector<QRect> &leftOut);
 
 // Whether two records leave the same pixels drawn, each on its own background: the same
 // shapes in the same places, each one seen or hidden alike.

@@ -4,11 +4,13 @@
 #include "debugoutput/tfrmdebugmain.h"
 #include "editor/algorithmmenu.h"
 #include "editor/colorconversion.h"
+#include "editor/distancemark.h"
 #include "editor/drawingsurface.h"
 #include "editor/framework.h"
 #include "editor/modulecanvas.h"
 #include "editor/modulepixels.h"
 #include "editor/recordeddrawing.h"
+#include "editor/referencecolour.h"
 #include "usercode/modulehost.h"
 
 #include <QAction>
@@ -24,18 +26,8 @@ namespace crv415 {
 namespace {
 
 const QString kToolTip = QStringLiteral("Draw what the reference module draws for the same "
-                                        "routine, faintly beneath your module's drawing");
-
-// Light enough that the module's own colours stay readable over it, on any background.
-QColor FaintColour(const QColor &background) {
-    const QColor tint(90, 130, 210);
-    constexpr double kShare = 0.3;
-    const auto mix = [](int a, int b) {
-        return static_cast<int>(std::lround(a * (1 - kShare) + b * kShare));
-    };
-    return QColor(mix(background.red(), tint.red()), mix(background.green(), tint.green()),
-                  mix(background.blue(), tint.blue()));
-}
+                                        "routine beneath your module's drawing, and mark where "
+                                        "the two are farthest apart");
 
 void ReportToDebugOutput(const QString &line) {
     PostDebugMessage(QStringLiteral("Reference module: ") + line);
@@ -51,10 +43,18 @@ QString ComparisonNotice(const DrawingDistance &distance, bool moduleDrewNothing
     if (distance.pixels <= kMatchTolerance) {
         return QStringLiteral("matches the reference");
     }
-    // A distance is the root of a whole number of square pixels; the small allowance keeps
-    // an exact 12 from showing as 13.
-    return QStringLiteral("differs from the reference by up to %1 px")
-        .arg(static_cast<int>(std::ceil(distance.pixels - 1e-9)));
+    // The module's drawing is the first: firstToSecond is how far its strokes stray from the
+    // reference, secondToFirst how far the reference reaches beyond them. Within
+    // kNearTolerance a drawing lies on the other, so only the other way says what is wrong.
+    const bool strays = distance.firstToSecond > kNearTolerance;
+    const bool falls = distance.secondToFirst > kNearTolerance;
+    if (falls && !strays) {
+        return QStringLiteral("your curve stops short of the reference");
+    }
+    if (strays && !falls) {
+        return QStringLiteral("your curve has strokes where the reference has none");
+    }
+    return QStringLiteral("your curve is off by up to %1 px").arg(WholePixels(distance.pixels));
 }
 
 ReferenceComparison::ReferenceComparison(TfrmCRV415 &window, ServiceHost &windowServices,
@@ -194,8 +194,8 @@ void ReferenceComparison::PaintReference(QPainter &painter, const QRect &area) {
     }
     services_.RecordInto(nullptr);
     if (IsOn()) {
-        const QColor faint = FaintColour(window_.Color());
-        DrawRecord(painter, area, theirs_, [&faint](TColor) { return faint; });
+        const QColor colour = ReferenceColour(window_.Color());
+        DrawRecord(painter, area, theirs_, [&colour](TColor) { return colour; });
     }
 }
 
@@ -227,18 +227,20 @@ void ReferenceComparison::UpdateNotice() {
     window_.Notices().Set(DrawingNotices::Kind::Comparison, notice_);
 }
 
-// The pixels both modules left drawn, as crv415 check --reference takes them from its pictures.
-DrawingDistance ReferenceComparison::Measure(bool &moduleDrewNothing) const {
-    const TColor background = ToTColor(window_.Color());
-    if (SameDrawing(mine_, background, theirs_, services_.Background())) {
-        return {};
+void ReferenceComparison::PaintMark(QPainter &painter) const {
+    if (const std::optional<DistanceMark> mark = IsOn() ? MarkFor(distance_) : std::nullopt) {
+        const QColor background = window_.Color();
+        PaintDistanceMark(painter, *mark, background.lightness() < 128 ? Qt::white : Qt::black);
     }
-    const QSize size = window_.Surface()->size();
-    const std::vector<QRect> windowsOwn = WindowsOwnAreas(window_);
-    const DrawnPixels mine = RecordedPixels(mine_, background, size, windowsOwn);
-    const DrawnPixels theirs = RecordedPixels(theirs_, services_.Background(), size, windowsOwn);
-    moduleDrewNothing = mine.Empty();
-    return MeasureDrawingDistance(mine, theirs);
+}
+
+// The pixels both modules left drawn, as crv415 check --reference takes them from its pictures.
+DrawingDistance ReferenceComparison::Measure(bool &moduleDrewNothing) {
+    const RecordedDistance::Result &measured =
+        distances_.Measure(mine_, ToTColor(window_.Color()), theirs_, services_.Background(),
+                           window_.Surface()->size(), WindowsOwnAreas(window_));
+    moduleDrewNothing = measured.firstDrewNothing;
+    return measured.distance;
 }
 
 } // namespace crv415

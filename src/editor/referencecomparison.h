@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compare/drawingdistance.h"
+#include "editor/recordeddistance.h"
 #include "usercode/drawingrecord.h"
 #include "usercode/modulefile.h"
 #include "usercode/referenceservices.h"
@@ -21,9 +22,9 @@ namespace crv415 {
 class ModuleHost;
 
 // Algorithm › Compare with Reference: the reference module draws the same routine over the
-// same points and parameters, faintly beneath the user's module's drawing, and a notice in the
-// drawing area says how far apart the two drawings are (the measure of crv415 check
-// --reference). The reference is a second module host, loaded when the comparison is first
+// same points and parameters, beneath the user's module's drawing in a colour that stands out
+// from the background (3:1), and notices in the drawing area say how far apart the two
+// drawings are (the measure of crv415 check --reference), in which direction, and where. The reference is a second module host, loaded when the comparison is first
 // turned on and guarded like the user's module; it runs with services of its own, so nothing
 // it sets reaches the user. A fault in it turns the comparison off with one line of notice.
 class ReferenceComparison : public QObject {
@@ -49,12 +50,17 @@ public:
     void PaintReference(QPainter &painter, const QRect &area);
     void RecordModule(const std::function<void()> &drawModule);
     void UpdateNotice();
+    // Where the drawings are farthest apart, over the drawing: a notice like the window's lines,
+    // so the window paints it with them and leaves it out of every picture.
+    void PaintMark(QPainter &painter) const;
 
     QAction *Action() const { return action_; }
     // The notice of the last repaint, empty when none was shown.
     const QString &Notice() const { return notice_; }
     // The distance the last repaint measured.
     const DrawingDistance &Distance() const { return distance_; }
+    // How many repaints measured the distance anew (the others found both drawings unchanged).
+    int Measurements() const { return distances_.Measurements(); }
     // The services the reference runs with.
     ReferenceServices &Services() { return services_; }
 
@@ -64,7 +70,7 @@ private:
     void SwitchOff(const QString &why);
     void Disable(const QString &why);
     void Reload();
-    DrawingDistance Measure(bool &moduleDrewNothing) const;
+    DrawingDistance Measure(bool &moduleDrewNothing);
 
     TfrmCRV415 &window_;
     QAction *action_;
@@ -78,14 +84,18 @@ private:
     DrawingRecord mine_;
     QString notice_;
     DrawingDistance distance_;
+    RecordedDistance distances_;
     // Why the comparison went off by itself, shown until it is turned on again or another
     // algorithm is chosen.
     QString offNotice_;
     QString offAlgorithm_;
 };
 
-// The notice for the distance between the module's drawing and the reference's:
-// "matches the reference", "differs from the reference by up to 14 px".
+// The notice for the distance between the module's drawing (the first) and the reference's:
+// "matches the reference"; beyond the tolerance, from the two directed distances and
+// kNearTolerance, "your curve stops short of the reference" (only the reference reaches beyond
+// it), "your curve has strokes where the reference has none" (only the module's strays), or
+// "your curve is off by up to 14 px" (both, or neither beyond kNearTolerance).
 QString ComparisonNotice(const DrawingDistance &distance, bool moduleDrewNothing);
 
 } // namespace crv415

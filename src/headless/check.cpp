@@ -9,6 +9,11 @@
 #include "headless/headlessoptions.h"
 #include "headless/standardoutput.h"
 #include "headless/workerjob.h"
+#include "usercode/exporthint.h"
+#include "usercode/modulefile.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <future>
@@ -156,13 +161,12 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
         if (result->drawn == theirs->drawn) {
             continue;
         }
-        const DrawnPixels ours = DrawnPixels::FromIndices(result->pictureSize, result->drawn);
-        const DrawingDistance distance = MeasureDrawingDistance(
-            ours, DrawnPixels::FromIndices(theirs->pictureSize, theirs->drawn));
+        const DrawingDistance distance =
+            MeasureDrawingDistance(result->pictureSize, result->drawn, theirs->drawn);
         if (distance.pixels > routine.largestDistance) {
             routine.largestDistance = distance.pixels;
             routine.largestDistanceScene = scenes[scene].name;
-            routine.drewNothing = std::isinf(distance.pixels) && ours.Empty();
+            routine.drewNothing = std::isinf(distance.pixels) && result->drawn.empty();
         }
     }
     if (const std::optional<RoutineEnd> &end = module.ends[number]) {
@@ -181,6 +185,15 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
     return routine;
 }
 
+// Read here from the file the worker loaded, as the window reads it when it loads a module.
+QStringList ExportHints(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return MisspeltExportHints(ExportedNames(file.readAll()), QFileInfo(path).fileName());
+}
+
 CheckReport Report(const CheckOptions &options, const ModuleRun &module,
                    const std::optional<ModuleRun> &reference) {
     CheckReport report;
@@ -195,6 +208,7 @@ CheckReport Report(const CheckOptions &options, const ModuleRun &module,
     if (!module.side.loaded || (reference && !reference->side.loaded)) {
         return report;
     }
+    report.exportHints = ExportHints(module.side.path);
     report.userInitExported = module.header.userInitExported;
     report.userInitFault = module.header.userInitFault;
     report.userInitLines = module.header.userInitLines;

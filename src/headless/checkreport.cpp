@@ -210,6 +210,9 @@ QString FormatCheckTable(const CheckReport &report) {
         problems.append(QStringLiteral("The module exports none of the six routines."));
     }
     text += QLatin1Char('\n');
+    for (const QString &hint : report.exportHints) {
+        text += hint + QLatin1Char('\n');
+    }
     if (!problems.isEmpty()) {
         text += problems.join(QLatin1Char('\n')) + QLatin1Char('\n');
     } else if (comparing) {
@@ -275,6 +278,8 @@ QByteArray FormatCheckJson(const CheckReport &report) {
                                       {QStringLiteral("printed"),
                                        QJsonArray::fromStringList(report.userInitPrinted)}}},
                          {QStringLiteral("routines"), routines},
+                         {QStringLiteral("exportHints"),
+                          QJsonArray::fromStringList(report.exportHints)},
                          {QStringLiteral("exitCode"), report.ExitCode()},
                          {QStringLiteral("clean"), report.ExitCode() == 0}};
     return QJsonDocument(document).toJson(QJsonDocument::Indented);

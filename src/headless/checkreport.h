@@ -82,6 +82,8 @@ struct CheckReport {
     uint64_t userInitLines = 0;
     QStringList userInitPrinted;
     std::vector<RoutineReport> routines;
+    // "usercode.so exports DrawBb: did you mean DrawBB?", one for each such export.
+    QStringList exportHints;
 
     // 0: every routine the reference provides matches it (without a reference: the module
     // has a routine, and nothing faulted or hung); 1 otherwise; 2 when the module or the

@@ -153,17 +153,30 @@ std::optional<quint64> FileOffset(const std::vector<ElfW(Phdr)> &segments, quint
     return std::nullopt;
 }
 
-// The dynamic loader trusts the dynamic section and the symbol table it points to without
-// checks of its own: a damaged one (a file cut or zeroed by a failed copy) can crash it, in
-// the middle of loading or in a later symbol lookup. Empty when both are usable.
-QString InspectDynamicTables(const QByteArray &file, const ElfW(Ehdr) & header) {
-    const QString damagedDynamic = QStringLiteral("damaged: its dynamic section is unusable");
+// Where the dynamic symbol table and its string table lie in the file.
+struct DynamicTables {
+    quint64 symbols = 0;
+    quint64 strings = 0;
+    quint64 stringsSize = 0;
+
+    // The symbol table ends where the string table begins in every file a linker writes.
+    quint64 SymbolsEnd(const QByteArray &file) const {
+        return strings > symbols ? strings : static_cast<quint64>(file.size());
+    }
+};
+
+// The tables the dynamic section points to; nullopt, with the reason, when the section or
+// the tables are unusable.
+std::optional<DynamicTables> FindDynamicTables(const QByteArray &file, const ElfW(Ehdr) & header,
+                                               QString *reason) {
     const std::vector<ElfW(Phdr)> segments = Segments(file, header);
     const auto dynamic = std::find_if(segments.begin(), segments.end(),
                                       [](const ElfW(Phdr) & s) { return s.p_type == PT_DYNAMIC; });
     if (dynamic == segments.end()) {
-        return QStringLiteral("not a shared library (it has no dynamic section)");
+        *reason = QStringLiteral("not a shared library (it has no dynamic section)");
+        return std::nullopt;
     }
+    *reason = QStringLiteral("damaged: its dynamic section is unusable");
     std::optional<quint64> symbols;
     std::optional<quint64> strings;
     quint64 stringsSize = 0;
@@ -173,7 +186,7 @@ QString InspectDynamicTables(const QByteArray &file, const ElfW(Ehdr) & header) 
          at += sizeof(ElfW(Dyn))) {
         ElfW(Dyn) entry;
         if (!ReadAt(file, dynamic->p_offset + at, &entry)) {
-            return damagedDynamic;
+            return std::nullopt;
         }
         switch (entry.d_tag) {
         case DT_NULL:
@@ -198,22 +211,70 @@ QString InspectDynamicTables(const QByteArray &file, const ElfW(Ehdr) & header) 
     }
     if (!ended || !symbols || !strings || !hashed || stringsSize == 0 ||
         *strings + stringsSize > static_cast<quint64>(file.size())) {
-        return damagedDynamic;
+        return std::nullopt;
     }
-    // The symbol table ends where the string table begins in every file a linker writes;
-    // a module that exports its routines defines at least one named symbol in it.
-    const quint64 end = *strings > *symbols ? *strings : static_cast<quint64>(file.size());
-    for (quint64 at = *symbols + sizeof(ElfW(Sym)); at + sizeof(ElfW(Sym)) <= end;
+    reason->clear();
+    return DynamicTables{*symbols, *strings, stringsSize};
+}
+
+// Calls visit with every symbol the file defines, the empty first one left out.
+template <typename Visit>
+void ForEachDefinedSymbol(const QByteArray &file, const DynamicTables &tables, Visit visit) {
+    const quint64 end = tables.SymbolsEnd(file);
+    for (quint64 at = tables.symbols + sizeof(ElfW(Sym)); at + sizeof(ElfW(Sym)) <= end;
          at += sizeof(ElfW(Sym))) {
         ElfW(Sym) symbol;
         if (!ReadAt(file, at, &symbol)) {
-            break;
+            return;
         }
-        if (symbol.st_name != 0 && symbol.st_name < stringsSize && symbol.st_shndx != SHN_UNDEF) {
-            return {};
+        if (symbol.st_name != 0 && symbol.st_name < tables.stringsSize &&
+            symbol.st_shndx != SHN_UNDEF && !visit(symbol)) {
+            return;
         }
     }
-    return QStringLiteral("damaged: its symbol table is unusable");
+}
+
+// The dynamic loader trusts the dynamic section and the symbol table it points to without
+// checks of its own: a damaged one (a file cut or zeroed by a failed copy) can crash it, in
+// the middle of loading or in a later symbol lookup. Empty when both are usable.
+QString InspectDynamicTables(const QByteArray &file, const ElfW(Ehdr) & header) {
+    QString reason;
+    const auto tables = FindDynamicTables(file, header, &reason);
+    if (!tables) {
+        return reason;
+    }
+    // A module that exports its routines defines at least one named symbol.
+    bool named = false;
+    ForEachDefinedSymbol(file, *tables, [&named](const ElfW(Sym) &) {
+        named = true;
+        return false;
+    });
+    return named ? QString() : QStringLiteral("damaged: its symbol table is unusable");
+}
+
+// The names of the functions and objects the file exports, for files InspectElf accepts.
+QStringList DynamicExports(const QByteArray &file) {
+    ElfW(Ehdr) header;
+    std::memcpy(&header, file.constData(), sizeof header);
+    QString reason;
+    const auto tables = FindDynamicTables(file, header, &reason);
+    QStringList names;
+    if (!tables) {
+        return names;
+    }
+    ForEachDefinedSymbol(file, *tables, [&](const ElfW(Sym) & symbol) {
+        const int binding = ELF64_ST_BIND(symbol.st_info);
+        const int type = ELF64_ST_TYPE(symbol.st_info);
+        if ((binding == STB_GLOBAL || binding == STB_WEAK) &&
+            (type == STT_FUNC || type == STT_OBJECT) &&
+            ELF64_ST_VISIBILITY(symbol.st_other) == STV_DEFAULT) {
+            const char *start = file.constData() + tables->strings + symbol.st_name;
+            const auto length = qstrnlen(start, tables->stringsSize - symbol.st_name);
+            names.append(QString::fromLatin1(start, static_cast<qsizetype>(length)));
+        }
+        return true;
+    });
+    return names;
 }
 
 QString InspectElf(const QByteArray &file) {
@@ -259,6 +320,17 @@ QString InspectElf(const QByteArray &file) {
 #endif
 
 } // namespace
+
+QStringList ExportedNames(const QByteArray &bytes) {
+#if defined(__ELF__)
+    if (InspectModuleBytes(bytes).isEmpty()) {
+        return DynamicExports(bytes);
+    }
+#else
+    Q_UNUSED(bytes);
+#endif
+    return {};
+}
 
 QStringList ModuleSearchFolders() {
     return ProgramFolders() + LinkerLibraryPath();

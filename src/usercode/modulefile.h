@@ -40,6 +40,11 @@ QString WatchedModuleFile(const ModuleLocation &location);
 // written?)". Empty when the dynamic linker may try it.
 QString InspectModuleBytes(const QByteArray &bytes);
 
+// The names of the functions and objects a module of these contents exports, from its
+// dynamic symbol table; empty for a file InspectModuleBytes refuses, and where this platform's
+// modules are not read here.
+QStringList ExportedNames(const QByteArray &bytes);
+
 // "not found; looked in: /opt/crv415/bin, /opt/crv415/lib/crv415, the system's library
 // path"; for an explicit path, "not found".
 QString NotFoundReason(const ModuleLocation &location);

@@ -1,6 +1,7 @@
 #include "usercode/modulehost.h"
 
 #include "core/programoutput.h"
+#include "usercode/exporthint.h"
 #include "usercode/hostservices.h"
 #include "usercode/moduleguard.h"
 #include "usercode/modulewatcher.h"
@@ -73,6 +74,10 @@ void ModuleHost::ResolveRoutines(const std::function<void(const QString &)> &rep
                        .arg(QString::fromLatin1(algorithm.name), moduleName));
             userAlgorithms.push_back({nullptr, nullptr, nullptr});
         }
+    }
+    // Beside the boxes and lines above, which say only what is missing: never a box.
+    for (const QString &hint : MisspeltExportHints(module_->ExportedNames(), moduleName)) {
+        emit Reported(hint);
     }
 }
 

@@ -205,12 +205,14 @@ std::unique_ptr<UserModule> UserModule::Load(const QString &path, QString *reaso
         RemoveOwnPrivateFolder(folder);
         return nullptr;
     }
-    return std::unique_ptr<UserModule>(new UserModule(open.handle, path, copyPath, folder));
+    return std::unique_ptr<UserModule>(
+        new UserModule(open.handle, path, copyPath, folder, crv415::ExportedNames(bytes)));
 }
 
-UserModule::UserModule(void *handle, QString sourcePath, QString copyPath, QString copyFolder)
+UserModule::UserModule(void *handle, QString sourcePath, QString copyPath, QString copyFolder,
+                       QStringList exportedNames)
     : handle_(handle), sourcePath_(std::move(sourcePath)), copyPath_(std::move(copyPath)),
-      copyFolder_(std::move(copyFolder)) {
+      copyFolder_(std::move(copyFolder)), exportedNames_(std::move(exportedNames)) {
 #if defined(__ELF__)
     dlinfo(handle_, RTLD_DI_LINKMAP, &linkMap_);
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -32,12 +33,16 @@ public:
     // the module links does not count.
     void *Resolve(const char *name) const;
 
+    // The names the module's file exports, as its dynamic symbol table lists them.
+    const QStringList &ExportedNames() const { return exportedNames_; }
+
     // The file the module was loaded from, and the private copy that is mapped.
     const QString &SourcePath() const { return sourcePath_; }
     const QString &CopyPath() const { return copyPath_; }
 
 private:
-    UserModule(void *handle, QString sourcePath, QString copyPath, QString copyFolder);
+    UserModule(void *handle, QString sourcePath, QString copyPath, QString copyFolder,
+               QStringList exportedNames);
 
     void *handle_;
     void *linkMap_ = nullptr;
@@ -45,6 +50,7 @@ private:
     QString copyPath_;
     // Holds the copy and the libraries it finds through $ORIGIN; goes with the module.
     QString copyFolder_;
+    QStringList exportedNames_;
 };
 
 } // namespace crv415

@@ -24,29 +24,27 @@ DrawnPixels Drawing(const Pixels &pixels, QSize size = QSize(40, 30)) {
     return drawn;
 }
 
-// The definition, pixel pair by pixel pair.
-double BruteForce(const DrawnPixels &a, const DrawnPixels &b) {
-    const auto oneWay = [](const DrawnPixels &from, const DrawnPixels &to) {
-        double largest = 0;
-        for (int y = 0; y < from.Size().height(); ++y) {
-            for (int x = 0; x < from.Size().width(); ++x) {
-                if (!from.At(x, y)) {
-                    continue;
-                }
-                double nearest = std::numeric_limits<double>::infinity();
-                for (int v = 0; v < to.Size().height(); ++v) {
-                    for (int u = 0; u < to.Size().width(); ++u) {
-                        if (to.At(u, v)) {
-                            nearest = std::min(nearest, std::hypot(double(x - u), double(y - v)));
-                        }
+// The definition, pixel pair by pixel pair: the largest distance from a pixel of from to the
+// nearest of to.
+double OneWay(const DrawnPixels &from, const DrawnPixels &to) {
+    double largest = 0;
+    for (int y = 0; y < from.Size().height(); ++y) {
+        for (int x = 0; x < from.Size().width(); ++x) {
+            if (!from.At(x, y)) {
+                continue;
+            }
+            double nearest = std::numeric_limits<double>::infinity();
+            for (int v = 0; v < to.Size().height(); ++v) {
+                for (int u = 0; u < to.Size().width(); ++u) {
+                    if (to.At(u, v)) {
+                        nearest = std::min(nearest, std::hypot(double(x - u), double(y - v)));
                     }
                 }
-                largest = std::max(largest, nearest);
             }
+            largest = std::max(largest, nearest);
         }
-        return largest;
-    };
-    return std::max(oneWay(a, b), oneWay(b, a));
+    }
+    return largest;
 }
 
 } // namespace
@@ -60,6 +58,8 @@ private slots:
     void agreesWithTheDefinition();
     void picturesForgetColourAndBackground();
     void leftOutAreasKeepInsideThePicture();
+    void onlyTheAreasLookedAt();
+    void indicesBeyondThePictureAreIgnored();
 };
 
 void TestDrawingDistance::workedExamples_data() {
@@ -116,16 +116,39 @@ void TestDrawingDistance::agreesWithTheDefinition() {
                 drawn->Set(random.bounded(size.width()), random.bounded(size.height()));
             }
         }
-        const double expected = BruteForce(a, b);
-        const double measured = MeasureDrawingDistance(a, b).pixels;
+        const double aToB = OneWay(a, b);
+        const double bToA = OneWay(b, a);
+        const crv415::DrawingDistance distance = MeasureDrawingDistance(a, b, 2.0);
+        const double measured = distance.pixels;
+        const QString row = QStringLiteral("round %1: %2 against %3, directed %4 and %5")
+                                .arg(round)
+                                .arg(measured)
+                                .arg(std::max(aToB, bToA))
+                                .arg(distance.firstToSecond)
+                                .arg(distance.secondToFirst);
         if (a.Empty() != b.Empty()) {
             QVERIFY(std::isinf(measured));
+            continue;
+        }
+        QVERIFY2(std::abs(measured - std::max(aToB, bToA)) < 1e-9, qPrintable(row));
+        QVERIFY2(std::abs(distance.firstToSecond - aToB) < 1e-9, qPrintable(row));
+        if (bToA > aToB) {
+            QVERIFY2(std::abs(distance.secondToFirst - bToA) < 1e-9, qPrintable(row));
         } else {
-            QVERIFY2(std::abs(measured - expected) < 1e-9,
-                     qPrintable(QStringLiteral("round %1: %2 against %3")
-                                    .arg(round)
-                                    .arg(measured)
-                                    .arg(expected)));
+            QVERIFY2(distance.secondToFirst <= aToB + 1e-9, qPrintable(row));
+            QVERIFY2((distance.secondToFirst > 2.0) == (bToA > 2.0), qPrintable(row));
+        }
+        if (measured > 0) {
+            // The place: a pixel of the drawing named, and its nearest in the other, as far apart
+            // as the drawings are.
+            const DrawnPixels &on = distance.onFirst ? a : b;
+            const DrawnPixels &other = distance.onFirst ? b : a;
+            QVERIFY2(on.At(distance.x, distance.y), qPrintable(row));
+            QVERIFY2(other.At(distance.nearestX, distance.nearestY), qPrintable(row));
+            QVERIFY2(std::abs(std::hypot(distance.x - distance.nearestX,
+                                         distance.y - distance.nearestY) -
+                              measured) < 1e-9,
+                     qPrintable(row));
         }
     }
 }
@@ -162,6 +185,32 @@ void TestDrawingDistance::leftOutAreasKeepInsideThePicture() {
                                      QRect(38, 8, 100, 100)};
     QCOMPARE(DrawnPixels::IndicesFromPicture(picture, QColor(Qt::white).rgb(), leftOut),
              (std::vector<uint32_t>{1 * 40 + 1, 5 * 40 + 5}));
+}
+
+void TestDrawingDistance::onlyTheAreasLookedAt() {
+    // 150 wide and 70 high: areas over more than one band of rows and block of columns.
+    QImage picture(150, 70, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QList<QPoint> drawn{{0, 0}, {10, 5}, {70, 5}, {100, 40}, {149, 69}, {20, 66}};
+    for (const QPoint &at : drawn) {
+        picture.setPixelColor(at, Qt::black);
+    }
+    // Overlapping areas, one reaching outside; one pixel in them left out.
+    const std::vector<QRect> lookedAt{QRect(5, 0, 70, 10), QRect(60, 0, 20, 50),
+                                      QRect(140, 60, 100, 100), QRect(0, 60, 30, 10)};
+    const std::vector<QRect> leftOut{QRect(69, 4, 3, 3)};
+    QCOMPARE(DrawnPixels::IndicesFromPicture(picture, QColor(Qt::white).rgb(), leftOut, lookedAt),
+             (std::vector<uint32_t>{5 * 150 + 10, 66 * 150 + 20, 69 * 150 + 149}));
+    QCOMPARE(DrawnPixels::IndicesFromPicture(picture, QColor(Qt::white).rgb(), {}, lookedAt).size(),
+             std::size_t{4});
+}
+
+// Indices come from a worker's records too: one past the picture must not reach the search.
+void TestDrawingDistance::indicesBeyondThePictureAreIgnored() {
+    const QSize size(4, 4);
+    QCOMPARE(MeasureDrawingDistance(size, {0, 5, 16, 4000000000u}, {5, 0}).pixels, 0.0);
+    QVERIFY(std::isinf(MeasureDrawingDistance(size, {16}, {5}).pixels));
+    QCOMPARE(MeasureDrawingDistance(size, {16}, {17}).pixels, 0.0);
 }
 
 QTEST_MAIN(TestDrawingDistance)

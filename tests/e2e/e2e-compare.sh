@@ -33,10 +33,22 @@ press "$win" ctrl+shift+c
 shot "$win" compare-02-on
 background=$(pixel compare-01-off 260 300)
 faint=$(pixel compare-02-on 430 300)
-IFS=, read -r r g b <<<"$faint"
 [[ "$faint" != "$background" ]] || fail "no reference drawn at (430,300)"
-# One light colour, so that the module's own colours stay readable over it.
-((r > 150 && g > 150 && b > 150)) || fail "the reference's colour $faint is not light"
+# One colour that can be followed on the background: a contrast of at least 3:1 (relative
+# luminance as the accessibility guidelines define it).
+contrast=$(awk -v a="$faint" -v b="$background" '
+    function linear(c) { c /= 255; return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ^ 2.4 }
+    function luminance(rgb,   p) {
+        split(rgb, p, ",")
+        return 0.2126 * linear(p[1]) + 0.7152 * linear(p[2]) + 0.0722 * linear(p[3])
+    }
+    BEGIN {
+        la = luminance(a); lb = luminance(b)
+        if (la < lb) { t = la; la = lb; lb = t }
+        printf "%.2f", (la + 0.05) / (lb + 0.05)
+    }')
+awk -v c="$contrast" 'BEGIN { exit !(c >= 3) }' ||
+    fail "the reference's colour $faint has a contrast of only $contrast:1 on $background"
 # The reference's curve, in the same colour: its middle at t = 1/2, (500, 300).
 expect_pixel compare-02-on 500 300 "$faint"
 # The module's red polygon, 12 pixels below the control polygon, over the reference where they

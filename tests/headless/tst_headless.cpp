@@ -124,6 +124,7 @@ private slots:
     void checkVerdicts();
     void checkPrintsUserInitsLines();
     void checkCollapsesRepeatedLines();
+    void checkHintsAtMisspeltExports();
     void reportsThatCannotBeWritten();
 };
 
@@ -528,6 +529,8 @@ void TestHeadless::checkReferenceModuleIsClean() {
     QCOMPARE(check.exitCode, 0);
     const QJsonDocument report = QJsonDocument::fromJson(check.out);
     QVERIFY(report[QStringLiteral("clean")].toBool());
+    QVERIFY(report[QStringLiteral("exportHints")].isArray());
+    QVERIFY(report[QStringLiteral("exportHints")].toArray().isEmpty());
     const QJsonArray routines = report[QStringLiteral("routines")].toArray();
     QCOMPARE(routines.size(), 6);
     for (const QJsonValue &routine : routines) {
@@ -728,6 +731,18 @@ void TestHeadless::checkCollapsesRepeatedLines() {
     QCOMPARE(check.err.count(line), qsizetype(1));
     QVERIFY2(check.err.contains(line + "... "), check.err.constData());
     QVERIFY2(check.err.contains(" more times\n"), check.err.constData());
+}
+
+void TestHeadless::checkHintsAtMisspeltExports() {
+    const QString module = FixtureModule(QStringLiteral("wrong_case"));
+    const QString hint = QStringLiteral("usercode.so exports DrawBb: did you mean DrawBB?");
+    const Run json =
+        Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"), module});
+    const QJsonArray hints = QJsonDocument::fromJson(json.out)[QStringLiteral("exportHints")].toArray();
+    QCOMPARE(hints.size(), 7);
+    QVERIFY(hints.contains(hint));
+    const Run table = Program({QStringLiteral("check"), QStringLiteral("--module"), module});
+    QVERIFY2(table.out.contains(hint.toUtf8() + '\n'), table.out.constData());
 }
 
 void TestHeadless::reportsThatCannotBeWritten() {

@@ -80,7 +80,8 @@ for file in \
     share/doc/crv415/copyright \
     share/doc/crv415/changelog.gz \
     share/doc/crv415/examples/module-template/CMakeLists.txt \
-    share/doc/crv415/examples/module-template/template.c; do
+    share/doc/crv415/examples/module-template/template.c \
+    share/doc/crv415/examples/module-template/curvehelpers.h; do
     [[ -f "$prefix/$file" ]] || fail "the installation lacks $file"
 done
 top=$(cd "$prefix" && echo *)
@@ -293,6 +294,7 @@ packaged ./usr/share/doc/crv415/copyright >"$work/copyright"
 grep -qxF "License: Expat" "$work/copyright" || fail "the copyright file does not give the MIT (Expat) licence"
 for file in ./usr/include/crv415/usercode.h \
     ./usr/share/doc/crv415/examples/module-template/template.c \
+    ./usr/share/doc/crv415/examples/module-template/curvehelpers.h \
     ./usr/share/doc/crv415/examples/module-template/CMakeLists.txt; do
     [[ "$(packaged "$file" | head -n 1)" == *"SPDX-License-Identifier: MIT"* ]] ||
         fail "$file does not begin with its licence identifier"

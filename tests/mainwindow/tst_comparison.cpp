@@ -2,11 +2,14 @@
 // distance between the two, the reference's own state, and a reference that faults.
 #include "debugoutput/debugecho.h"
 #include "editor/colorconversion.h"
+#include "editor/distancemark.h"
 #include "editor/drawingsurface.h"
 #include "editor/modulecanvas.h"
 #include "editor/modulepixels.h"
 #include "editor/recordeddrawing.h"
+#include "editor/referencecolour.h"
 #include "editor/referencecomparison.h"
+#include "editor/sessiondocument.h"
 #include "testsupport.h"
 #include "usercode/hostservices.h"
 #include "usercode/servicehost.h"
@@ -15,6 +18,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -81,10 +85,15 @@ private slots:
     void referenceWithItselfIsZero();
     void recordedPixelsAreThePicturesPixels_data();
     void recordedPixelsAreThePicturesPixels();
+    void unchangedDrawingsAreNotMeasuredAgain();
     void knownErrorGivesItsDistanceAndShowsBeneath();
     void distanceFollowsADrag();
     void notices_data();
     void notices();
+    void referenceColourStandsOut_data();
+    void referenceColourStandsOut();
+    void contrastRatios_data();
+    void contrastRatios();
     void referenceStateStaysItsOwn();
     void faultingReferenceTurnsComparisonOff();
     void missingReferenceDisablesTheAction();
@@ -132,17 +141,30 @@ void TestComparison::referenceWithItselfIsZero() {
 }
 
 void TestComparison::recordedPixelsAreThePicturesPixels_data() {
-    referenceWithItselfIsZero_data();
+    QTest::addColumn<QString>("algorithm");
+    QTest::addColumn<bool>("farOff");
+    for (const char *name :
+         {"DrawNLI", "DrawBB", "DrawMidpoint", "DrawPolynomial", "DrawSpline", "DrawBSpline"}) {
+        QTest::addRow("%s", name) << QString::fromLatin1(name) << false;
+    }
+    // Lines that leave the area are cut at its edges, where the picture of a record's box ends.
+    QTest::newRow("DrawPolynomial, swinging far out") << "DrawPolynomial" << true;
+    QTest::newRow("DrawSpline, from points far out") << "DrawSpline" << true;
 }
 
 // The comparison measures what the two modules drew from records of their drawing; those are
 // exactly the pixels crv415 check takes from the picture of the same repaint.
 void TestComparison::recordedPixelsAreThePicturesPixels() {
     QFETCH(QString, algorithm);
+    QFETCH(bool, farOff);
     MainWindowFixture w(kReference);
     SessionState state = Wave(algorithm);
     state.compareWithReference = false;
     state.displayPolyline = false;
+    if (farOff) {
+        state.points.push_back({-300000, 900});
+        state.points.push_back({700, 2000000000});
+    }
     w->ApplySession(state, QStringLiteral("the test"));
     crv415::DrawingRecord record;
     w->Canvas().RecordInto(&record);
@@ -151,13 +173,31 @@ void TestComparison::recordedPixelsAreThePicturesPixels() {
     QVERIFY(!record.shapes.empty());
 
     const std::vector<QRect> windowsOwn = crv415::WindowsOwnAreas(*w.window);
-    const crv415::DrawnPixels fromPicture = crv415::DrawnPixels::FromIndices(
-        picture.size(),
-        crv415::DrawnPixels::IndicesFromPicture(picture, w->Color().rgb(), windowsOwn));
-    const crv415::DrawnPixels fromRecord = crv415::RecordedPixels(
+    const std::vector<uint32_t> fromPicture =
+        crv415::DrawnPixels::IndicesFromPicture(picture, w->Color().rgb(), windowsOwn);
+    const std::vector<uint32_t> fromRecord = crv415::RecordedPixels(
         record, crv415::ToTColor(w->Color()), picture.size(), windowsOwn);
-    QVERIFY(!fromPicture.Empty());
+    QVERIFY(!fromPicture.empty());
+    QCOMPARE(fromRecord.size(), fromPicture.size());
     QVERIFY(fromRecord == fromPicture);
+}
+
+// Repaints that change neither drawing keep the distance; a change measures it again.
+void TestComparison::unchangedDrawingsAreNotMeasuredAgain() {
+    ComparingWindow w(FixtureModule(QStringLiteral("shifted")), kReference, LevelLine("DrawNLI"));
+    const int measured = w.comparison().Measurements();
+    const DrawingDistance before = w.comparison().Distance();
+    QVERIFY(before.pixels > 0);
+    for (int i = 0; i < 3; ++i) {
+        w.fixture->Surface()->repaint();
+    }
+    QCOMPARE(w.comparison().Measurements(), measured);
+    QCOMPARE(w.comparison().Distance().pixels, before.pixels);
+    QCOMPARE(w.comparison().Distance().x, before.x);
+    w.fixture.click({400, 200});
+    w.fixture->Surface()->repaint();
+    QCOMPARE(w.comparison().Measurements(), measured + 1);
+    QVERIFY(w.comparison().Distance().pixels != before.pixels);
 }
 
 void TestComparison::knownErrorGivesItsDistanceAndShowsBeneath() {
@@ -165,16 +205,41 @@ void TestComparison::knownErrorGivesItsDistanceAndShowsBeneath() {
                             LevelLine("DrawBB"));
     // The control points' discs are the window's, so the first and last 3 pixels of the
     // reference's line do not count: the module's line ends 4 pixels beyond and 12 below.
-    QCOMPARE(w.comparison().Distance().pixels, std::sqrt(4.0 * 4 + 12 * 12));
-    QCOMPARE(w.comparison().Notice(), QStringLiteral("differs from the reference by up to 13 px"));
-    // The reference's line in one faint colour, the module's own in its red.
+    const DrawingDistance &distance = w.comparison().Distance();
+    QCOMPARE(distance.pixels, std::sqrt(4.0 * 4 + 12 * 12));
+    QCOMPARE(w.comparison().Notice(), QStringLiteral("your curve is off by up to 13 px"));
+    // The reference's line in its one colour, the module's own in its red.
+    const QColor background = w.fixture->Color();
     const QColor faint = w.picture.pixelColor(400, 300);
     QCOMPARE(w.picture.pixel(400, 312), kRed);
     QCOMPARE(w.picture.pixelColor(450, 300), faint);
-    QVERIFY(faint != w.fixture->Color());
-    QVERIFY(faint.lightness() > 150);
-    QCOMPARE(w.picture.pixelColor(400, 306), w.fixture->Color());
+    QCOMPARE(faint, crv415::ReferenceColour(background));
+    QVERIFY(crv415::ContrastRatio(faint, background) >= 3);
+    QCOMPARE(w.picture.pixelColor(400, 306), background);
 
+    // The place: the module's line ends at (500, 312), the reference's nearest pixel is the last
+    // one beside the end point's disc, (496, 300).
+    QVERIFY(distance.onFirst);
+    const std::optional<crv415::DistanceMark> mark = crv415::MarkFor(distance);
+    QVERIFY(mark.has_value());
+    QCOMPARE(mark->mine, QPoint(500, 312));
+    QCOMPARE(mark->theirs, QPoint(496, 300));
+    QCOMPARE(mark->label, QStringLiteral("13 px"));
+    // Rings around both, in the notices' colour: right of the module's ring, where nothing else
+    // is drawn; the reference's ring crosses its line left of the disc.
+    const auto dark = [](const QColor &c) { return c.lightness() < 100; };
+    QVERIFY(dark(w.picture.pixelColor(507, 312)));
+    QVERIFY(dark(w.picture.pixelColor(496, 292)) || dark(w.picture.pixelColor(496, 293)));
+    // An exported picture has the drawings and none of the notices.
+    const QTemporaryDir folder;
+    const QString exported = folder.filePath(QStringLiteral("picture.png"));
+    QVERIFY(w.fixture->Document().ExportPicture(exported));
+    const QImage picture(exported);
+    QCOMPARE(picture.pixelColor(450, 300), faint);
+    QCOMPARE(picture.pixel(400, 312), kRed);
+    for (const QPoint &ring : {QPoint(507, 312), QPoint(496, 292), QPoint(496, 293)}) {
+        QCOMPARE(picture.pixelColor(ring), background);
+    }
     // Beneath: where both draw, the module's colour shows.
     SessionState crossing = LevelLine("DrawBB");
     crossing.points = {{300, 288}, {500, 312}};
@@ -208,29 +273,83 @@ void TestComparison::distanceFollowsADrag() {
 }
 
 void TestComparison::notices_data() {
-    QTest::addColumn<double>("pixels");
+    QTest::addColumn<double>("mineToTheirs");
+    QTest::addColumn<double>("theirsToMine");
     QTest::addColumn<bool>("moduleDrewNothing");
     QTest::addColumn<QString>("notice");
     const double far = std::numeric_limits<double>::infinity();
-    QTest::newRow("0 matches") << 0.0 << false << "matches the reference";
-    QTest::newRow("1 px is within the tolerance") << 1.0 << false << "matches the reference";
-    QTest::newRow("1.4 px is up to 2")
-        << std::sqrt(2.0) << false << "differs from the reference by up to 2 px";
-    QTest::newRow("exactly 12 stays 12")
-        << std::sqrt(144.0) << false << "differs from the reference by up to 12 px";
+    QTest::newRow("0 matches") << 0.0 << 0.0 << false << "matches the reference";
+    QTest::newRow("1 px both ways is within the tolerance")
+        << 1.0 << 1.0 << false << "matches the reference";
+    QTest::newRow("the reference reaches 20 px beyond: stops short")
+        << 1.0 << 20.0 << false << "your curve stops short of the reference";
+    QTest::newRow("sampled elsewhere, 1.4 px off, and 3 px short")
+        << std::sqrt(2.0) << 3.0 << false << "your curve stops short of the reference";
+    QTest::newRow("strokes 7 px off the reference, which is all covered")
+        << 7.0 << 2.0 << false << "your curve has strokes where the reference has none";
+    QTest::newRow("1.4 px both ways: off by 2, no direction")
+        << std::sqrt(2.0) << std::sqrt(2.0) << false << "your curve is off by up to 2 px";
+    QTest::newRow("off both ways: the larger, rounded up")
+        << std::sqrt(160.0) << 12.0 << false << "your curve is off by up to 13 px";
+    QTest::newRow("exactly 12 both ways stays 12")
+        << 12.0 << 12.0 << false << "your curve is off by up to 12 px";
     QTest::newRow("the module draws nothing")
-        << far << true << "draws nothing where the reference draws";
+        << 0.0 << far << true << "draws nothing where the reference draws";
     QTest::newRow("the reference draws nothing")
-        << far << false << "draws where the reference draws nothing";
+        << far << 0.0 << false << "draws where the reference draws nothing";
 }
 
 void TestComparison::notices() {
-    QFETCH(double, pixels);
+    QFETCH(double, mineToTheirs);
+    QFETCH(double, theirsToMine);
     QFETCH(bool, moduleDrewNothing);
     QFETCH(QString, notice);
     DrawingDistance distance;
-    distance.pixels = pixels;
+    distance.pixels = std::max(mineToTheirs, theirsToMine);
+    distance.firstToSecond = mineToTheirs;
+    distance.secondToFirst = theirsToMine;
     QCOMPARE(crv415::ComparisonNotice(distance, moduleDrewNothing), notice);
+}
+
+void TestComparison::referenceColourStandsOut_data() {
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("the default background") << QColor(0xef, 0xef, 0xef);
+    QTest::newRow("white") << QColor(Qt::white);
+    QTest::newRow("a dark palette") << QColor(0x2a, 0x2a, 0x2e);
+    QTest::newRow("black") << QColor(Qt::black);
+    QTest::newRow("grey of middle lightness, where no blue is enough") << QColor(0x76, 0x76, 0x76);
+    QTest::newRow("a saturated blue") << QColor(0x20, 0x40, 0xc0);
+}
+
+void TestComparison::referenceColourStandsOut() {
+    QFETCH(QColor, background);
+    const QColor colour = crv415::ReferenceColour(background);
+    const double contrast = crv415::ContrastRatio(colour, background);
+    QVERIFY2(contrast >= 3, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                           .arg(colour.name(), background.name())
+                                           .arg(contrast)));
+    // No more than it takes, so that it stays beneath the module's own colours.
+    QVERIFY2(contrast < 3.3 || background == QColor(0x76, 0x76, 0x76),
+             qPrintable(QString::number(contrast)));
+}
+
+void TestComparison::contrastRatios_data() {
+    QTest::addColumn<QColor>("a");
+    QTest::addColumn<QColor>("b");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("a colour on itself") << QColor(0x80, 0x40, 0x20) << QColor(0x80, 0x40, 0x20) << 1.0;
+    // The colour the reference was drawn in before, on the default background: too faint.
+    QTest::newRow("the old faint blue") << QColor(0xc2, 0xce, 0xe6) << QColor(0xef, 0xef, 0xef)
+                                        << 1.38;
+}
+
+void TestComparison::contrastRatios() {
+    QFETCH(QColor, a);
+    QFETCH(QColor, b);
+    QFETCH(double, ratio);
+    QVERIFY(std::abs(crv415::ContrastRatio(a, b) - ratio) < 0.05);
+    QCOMPARE(crv415::ContrastRatio(a, b), crv415::ContrastRatio(b, a));
 }
 
 // Build A of the reload fixture changes in its UserInit everything a module can change; as the

@@ -1,8 +1,12 @@
 // Loading the user-code module and the "&Algorithm" menu built from what it
 // exports: the start-up messages, the items with their tags, captions and
 // shortcuts, the routine selected, and choosing another one.
+#include "debugoutput/keptmessages.h"
+#include "debugoutput/tfrmdebugmain.h"
 #include "testsupport.h"
+#include "usercode/exporthint.h"
 #include "usercode/hostservices.h"
+#include "usercode/modulefile.h"
 
 #include <QAction>
 #include <QDir>
@@ -99,6 +103,9 @@ private slots:
     void choosing();
     void unresolvedSymbolIsNamed();
     void exportOfADependencyIsNotTheModules();
+    void slips_data();
+    void slips();
+    void misspeltExportsGetOneHintEach();
 };
 
 void TestRegistry::startUp_data() {
@@ -360,6 +367,63 @@ void TestRegistry::exportOfADependencyIsNotTheModules() {
     QVERIFY(!w->Host().userAlgorithms[1].routine);
     QVERIFY(!w->Algorithms().Items()[1]->isVisible());
     QVERIFY(w->Host().userAlgorithms[0].routine);
+}
+
+void TestRegistry::slips_data() {
+    QTest::addColumn<QStringList>("exported");
+    QTest::addColumn<QStringList>("hints");
+
+    const auto hint = [](const char *name, const char *routine) {
+        return QStringLiteral("usercode.so exports %1: did you mean %2?")
+            .arg(QLatin1String(name), QLatin1String(routine));
+    };
+    QTest::newRow("letter case only") << QStringList{"DrawBb"} << QStringList{hint("DrawBb", "DrawBB")};
+    QTest::newRow("all in lower case")
+        << QStringList{"userinit"} << QStringList{hint("userinit", "UserInit")};
+    QTest::newRow("one character substituted")
+        << QStringList{"DrawSplime"} << QStringList{hint("DrawSplime", "DrawSpline")};
+    QTest::newRow("one character inserted")
+        << QStringList{"DrawMidpoints"} << QStringList{hint("DrawMidpoints", "DrawMidpoint")};
+    QTest::newRow("one character deleted")
+        << QStringList{"DrawPolynomal"} << QStringList{hint("DrawPolynomal", "DrawPolynomial")};
+    QTest::newRow("two characters off: no hint") << QStringList{"DrawSplyne2"} << QStringList{};
+    QTest::newRow("an unrelated export: no hint") << QStringList{"Helper", "g_table"} << QStringList{};
+    QTest::newRow("the exact name: no hint") << QStringList{"DrawBB", "DrawNLI"} << QStringList{};
+    QTest::newRow("a slip beside the exact name: no hint")
+        << QStringList{"DrawBB", "DrawBb"} << QStringList{};
+    // DrawSpline is DrawBSpline without its B, but a routine of its own.
+    QTest::newRow("another routine's exact name is no slip")
+        << QStringList{"DrawSpline"} << QStringList{};
+}
+
+void TestRegistry::slips() {
+    QFETCH(QStringList, exported);
+    QTEST(crv415::MisspeltExportHints(exported, QStringLiteral("usercode.so")), "hints");
+}
+
+// The boxes and lines that say what is missing stay as they are (startUp); one line more for
+// each slip, in Debug Output (and so on standard error), never a box.
+void TestRegistry::misspeltExportsGetOneHintEach() {
+    crv415::TakeKeptDebugMessages();
+    const QString path = FixtureModule(QStringLiteral("wrong_case"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList exported = crv415::ExportedNames(file.readAll());
+    for (const char *name : {"userinit", "drawnli", "DrawBb", "DrawBspline"}) {
+        QVERIFY2(exported.contains(QLatin1String(name)), qPrintable(exported.join(' ')));
+    }
+    QVERIFY(!exported.contains(QStringLiteral("Draw")));
+
+    MainWindowFixture w(path);
+    QCOMPARE(w.capture.messages.size(), 7);
+    TfrmDebugMain debugWindow;
+    const QString lines = debugWindow.mmoMessages->toPlainText();
+    for (const char *expected : {"usercode.so exports userinit: did you mean UserInit?",
+                                 "usercode.so exports DrawBb: did you mean DrawBB?",
+                                 "usercode.so exports DrawBspline: did you mean DrawBSpline?"}) {
+        QCOMPARE(lines.count(QLatin1String(expected)), 1);
+    }
+    QCOMPARE(lines.count(QStringLiteral("did you mean")), 7);
 }
 
 QTEST_MAIN(TestRegistry)

@@ -2,6 +2,10 @@
 // services serve set values and record every drawing call.
 #include "crv415/usercode.h"
 
+#include "curvehelpers.h"
+#include "curvemath/bspline.h"
+#include "curvemath/pixel.h"
+
 #include <QByteArray>
 #include <QLibrary>
 #include <QTest>
@@ -190,6 +194,11 @@ private slots:
     void bsplineKnownPoints();
     void bsplineShells();
     void bsplineFetchesKnotsOnEveryCall();
+    void templateRoundsLikeTheReference_data();
+    void templateRoundsLikeTheReference();
+    void templateSamplesLikeTheReference_data();
+    void templateSamplesLikeTheReference();
+    void templateClampsKnotsLikeTheReference();
 
 private:
     DrawRoutine Routine(const QByteArray &name) const { return routines_.at(name); }
@@ -531,6 +540,82 @@ void TestReferenceModule::bsplineFetchesKnotsOnEveryCall() {
     QCOMPARE(fake.shellRanges[1].second, 10);
     VERIFY_SAME(fake.polylines.at(1).points.front(), kSquare.front());
     VERIFY_SAME(fake.polylines.at(1).points.back(), kSquare.back());
+}
+
+// The module template's helpers (curvehelpers.h) against the reference's own values.
+void TestReferenceModule::templateRoundsLikeTheReference_data() {
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("a half rounds up") << 2.5;
+    QTest::newRow("a negative half rounds down") << -2.5;
+    QTest::newRow("just below a half") << 0.49999999999999994;
+    QTest::newRow("an ordinary pixel") << 433.7;
+    QTest::newRow("just inside the top of the range") << 2147483646.6;
+    QTest::newRow("the top of the range") << 2147483647.0;
+    QTest::newRow("just inside the bottom") << -2147483647.6;
+    QTest::newRow("1e300 saturates, it does not wrap") << 1e300;
+    QTest::newRow("-1e300") << -1e300;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+}
+
+void TestReferenceModule::templateRoundsLikeTheReference() {
+    QFETCH(double, value);
+    QCOMPARE(ToPixel(value), curvemath::ToPixel(value));
+}
+
+void TestReferenceModule::templateSamplesLikeTheReference_data() {
+    QTest::addColumn<int32_t>("tCount");
+    QTest::addColumn<int32_t>("position");
+
+    QTest::newRow("1 T value: 2 samples, shell maximum 0") << 1 << 0;
+    QTest::newRow("2 T values") << 2 << 1;
+    QTest::newRow("10 T values, shell 3 of 9") << 10 << 3;
+    QTest::newRow("19 T values, shell 18 of 18") << 19 << 18;
+    QTest::newRow("20 T values, shell 10 of 20") << 20 << 10;
+    QTest::newRow("100 T values, shell 37 of 100") << 100 << 37;
+}
+
+// Over two points the reference's NLI-Form is their chord, so the template's helpers must
+// place every sample and the shell's point where the reference does.
+void TestReferenceModule::templateSamplesLikeTheReference() {
+    QFETCH(int32_t, tCount);
+    QFETCH(int32_t, position);
+
+    const TPoint a{201, 300};
+    const TPoint b{998, 713};
+    fake.points = {a, b};
+    fake.tCount = tCount;
+    fake.tShell = position;
+    fake.displayShells = true;
+    Routine("DrawNLI")();
+
+    const auto chord = [a, b](double t) {
+        return TPoint{ToPixel((1 - t) * a.X + t * b.X), ToPixel((1 - t) * a.Y + t * b.Y)};
+    };
+    const int32_t samples = SampleCount(tCount);
+    QCOMPARE(fake.polylines.size(), std::size_t{1});
+    const auto &curve = fake.polylines[0].points;
+    QCOMPARE(curve.size(), static_cast<std::size_t>(samples));
+    for (int32_t k = 0; k < samples; ++k) {
+        VERIFY_SAME(curve[static_cast<std::size_t>(k)], chord(SampleParameter(k, samples, 0, 1)));
+    }
+    QCOMPARE(fake.dots.size(), std::size_t{1});
+    VERIFY_SAME(fake.dots[0].at, chord(ShellParameter(position, tCount)));
+}
+
+void TestReferenceModule::templateClampsKnotsLikeTheReference() {
+    for (int32_t count = 0; count <= 65; ++count) {
+        for (int32_t degree = -1; degree <= 10; ++degree) {
+            std::vector<int32_t> expected;
+            curvemath::ClampedKnots(static_cast<std::size_t>(count), degree, expected);
+            std::vector<int32_t> actual(static_cast<std::size_t>(count + 12));
+            actual.resize(static_cast<std::size_t>(ClampedKnots(count, degree, actual.data())));
+            QVERIFY2(actual == expected, qPrintable(QStringLiteral("%1 points, degree %2")
+                                                        .arg(count)
+                                                        .arg(degree)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReferenceModule)
