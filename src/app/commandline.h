@@ -52,4 +52,7 @@ CommandLine ParseCommandLine(const QStringList &arguments);
 // The text of --help, built from the parser's option descriptions.
 QString UsageText();
 
+// The text of --version: the version, the copyright and the licence.
+QString VersionText(const QString &version);
+
 } // namespace crv415

@@ -1,6 +1,7 @@
 // The command line, `crv415 render` and `crv415 check`, run as a user runs them: the real
 // program in a process of its own, with no display.
 #include "app/commandline.h"
+#include "app/windowsystem.h"
 #include "headless/checkrecords.h"
 #include "headless/linecollapser.h"
 #include "session/sessionfile.h"
@@ -36,6 +37,8 @@ struct Where {
     QString standardOutput;
     // Standard output is a pipe whose reader has ended.
     bool closedPipe = false;
+    // QT_QPA_PLATFORM, or none when empty.
+    QString platform = QStringLiteral("xcb");
 };
 
 // With no display at all: the program must not need one.
@@ -44,7 +47,10 @@ Run Program(const QStringList &arguments, const Where &where = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!where.platform.isEmpty()) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), where.platform);
+    }
     process.setProcessEnvironment(environment);
     if (!where.standardOutput.isEmpty()) {
         process.setStandardOutputFile(where.standardOutput, QIODevice::Append);
@@ -104,6 +110,10 @@ private slots:
     void parse_data();
     void parse();
     void helpVersionAndWrongOptions();
+    void windowSystem_data();
+    void windowSystem();
+    void withoutADisplay_data();
+    void withoutADisplay();
     void lineCollapser_data();
     void lineCollapser();
     void workerRecordsComeBackWhole();
@@ -226,6 +236,8 @@ void TestHeadless::helpVersionAndWrongOptions() {
     const Run version = Program({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.out.startsWith("crv415 "));
+    QVERIFY(version.out.contains("\nCopyright (c) 2026 The CRV415 developers\n"));
+    QVERIFY(version.out.contains("MIT License"));
     // The toolkit's options are the toolkit's, whichever they are.
     const Run debugger = Program({QStringLiteral("-qmljsdebugger=port:5555"), QStringLiteral("--version")});
     QCOMPARE(debugger.exitCode, 0);
@@ -236,6 +248,7 @@ void TestHeadless::helpVersionAndWrongOptions() {
         QVERIFY2(help.out.contains(text), text);
     }
     QVERIFY(!help.out.contains("internal-worker"));
+    QVERIFY(help.out.endsWith("Report bugs through the project's issue tracker.\n"));
 
     // The window's toolkit takes -platform before the program reads the rest.
     const Run wrong = Program({QStringLiteral("-platform"), QStringLiteral("offscreen"),
@@ -245,10 +258,87 @@ void TestHeadless::helpVersionAndWrongOptions() {
     const qsizetype start = wrong.err.indexOf("crv415: ");
     const QByteArray complaint = wrong.err.mid(start, wrong.err.indexOf('\n', start) - start);
     QVERIFY2(complaint.contains("bogus") && !complaint.contains("platform"), complaint.constData());
-    QVERIFY(wrong.err.contains("Usage: crv415"));
+    QVERIFY(complaint.endsWith(". Try 'crv415 --help'"));
+    QVERIFY(!wrong.err.contains("Usage: crv415"));
     const Run wrongCheck = Program({QStringLiteral("check"), QStringLiteral("--bogus")});
     QCOMPARE(wrongCheck.exitCode, 2);
     QVERIFY(wrongCheck.err.contains("bogus"));
+}
+
+void TestHeadless::windowSystem_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("nothing at all") << QStringList{} << QStringList{} << false;
+    QTest::newRow("an X display") << QStringList{} << QStringList{"DISPLAY=:1"} << true;
+    QTest::newRow("a Wayland display") << QStringList{} << QStringList{"WAYLAND_DISPLAY=w-0"} << true;
+    QTest::newRow("xcb without DISPLAY") << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb"}
+                                         << false;
+    QTest::newRow("xcb with -display") << QStringList{"-display", ":1"}
+                                       << QStringList{"QT_QPA_PLATFORM=xcb"} << true;
+    QTest::newRow("offscreen in the environment")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen"} << true;
+    QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen"} << QStringList{}
+                                         << true;
+    QTest::newRow("-platform xcb over offscreen")
+        << QStringList{"-platform", "xcb"} << QStringList{"QT_QPA_PLATFORM=offscreen"} << false;
+    QTest::newRow("a list, its second reachable")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=:0"} << true;
+    QTest::newRow("wayland without its display")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland-egl", "DISPLAY=:0"} << false;
+}
+
+void TestHeadless::windowSystem() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QProcessEnvironment variables;
+    for (const QString &variable : environment) {
+        variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+    }
+    QTEST(crv415::WindowSystemReachable(QStringList{"crv415"} + arguments, variables), "reachable");
+}
+
+// Nothing is asked of the toolkit before the program knows that a window can open.
+void TestHeadless::withoutADisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QByteArray>("line");
+    const QByteArray noDisplay = "crv415: cannot open a window: no display (is DISPLAY set?); "
+                                 "`crv415 render` and `crv415 check` need none\n";
+    QTest::newRow("the window") << QStringList{} << QString() << noDisplay;
+    QTest::newRow("the window on xcb") << QStringList{} << "xcb" << noDisplay;
+    QTest::newRow("a session file") << QStringList{"demo.crv415"} << QString() << noDisplay;
+    QTest::newRow("a toolkit option") << QStringList{"-style", "fusion"} << QString() << noDisplay;
+    QTest::newRow("-platform xcb") << QStringList{"-platform", "xcb"} << QString() << noDisplay;
+    QTest::newRow("an unknown option")
+        << QStringList{"--bogus"} << QString()
+        << QByteArray("crv415: Unknown option 'bogus'. Try 'crv415 --help'\n");
+    QTest::newRow("a mistyped command")
+        << QStringList{"chek"} << "xcb"
+        << QByteArray("crv415: unknown command 'chek'. Try 'crv415 --help'\n");
+    QTest::newRow("a mistyped command, offscreen")
+        << QStringList{"chek"} << "offscreen"
+        << QByteArray("crv415: unknown command 'chek'. Try 'crv415 --help'\n");
+    QTest::newRow("a wrong value")
+        << QStringList{"--module-timeout", "soon", "-platform", "offscreen"} << QString()
+        << QByteArray("crv415: --module-timeout needs a number of seconds from 0 to 1000000: "
+                      "soon. Try 'crv415 --help'\n");
+}
+
+void TestHeadless::withoutADisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    Where where;
+    where.platform = platform;
+    const Run run = Program(arguments, where);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+    // The toolkit may warn of its own set-up on a platform the user chose; the program says one line.
+    QByteArray own;
+    for (const QByteArray &line : run.err.split('\n')) {
+        own += line.startsWith("QStandardPaths: ") || line.isEmpty() ? QByteArray() : line + '\n';
+    }
+    QTEST(own, "line");
 }
 
 void TestHeadless::lineCollapser_data() {
