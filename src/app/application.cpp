@@ -11,6 +11,8 @@
 #include "usercode/moduleguard.h"
 #include "usercode/modulehost.h"
 
+#include <QTimer>
+
 #include <exception>
 #include <memory>
 
@@ -47,12 +49,17 @@ int RunProgram(const CommandLine &command) {
             mainWindow->Comparison().Locate(ModuleLocation{command.referencePath});
         }
         mainWindow->FormCreate();
-        mainWindow->StartRecovery();
+        const bool restored =
+            mainWindow->StartRecovery(RecoveryStore::DefaultFolder(), command.sessionPath);
         // The window stores itself in frmDebugMain.
         auto debugWindow = std::make_unique<TfrmDebugMain>();
-        if (!command.sessionPath.isEmpty()) {
-            // A session restored from the recovery file is asked about first.
-            mainWindow->Document().OpenAfterQuestion(command.sessionPath);
+        const QString path = command.sessionPath;
+        if (restored && !path.isEmpty()) {
+            // The question about saving the restored session comes with the window shown.
+            SessionDocument &document = mainWindow->Document();
+            QTimer::singleShot(0, &document, [&document, path] { document.OpenAfterQuestion(path); });
+        } else if (!path.isEmpty()) {
+            mainWindow->Document().Open(path);
         }
         mainWindow->show();
         QApplication::exec();

@@ -467,13 +467,14 @@ TfrmCRV415::OpenResult TfrmCRV415::OpenSessionFile(const QString &path) {
     return document_->Open(path);
 }
 
-void TfrmCRV415::StartRecovery(const QString &folder) {
-    const bool restored = document_->StartRecovery(folder);
+bool TfrmCRV415::StartRecovery(const QString &folder, const QString &sessionFile) {
+    const bool restored = document_->StartRecovery(folder, sessionFile);
     history_->Reset();
     // The recovered work is kept nowhere else.
     if (restored) {
         history_->MarkUnsaved();
     }
+    return restored;
 }
 
 void TfrmCRV415::SessionChanged(const QString &step) {

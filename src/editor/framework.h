@@ -85,7 +85,9 @@ public:
     crv415::SessionState CaptureSession() const;
     bool ApplySession(const crv415::SessionState &state, const QString &source);
     OpenResult OpenSessionFile(const QString &path);
-    void StartRecovery(const QString &folder = crv415::RecoveryStore::DefaultFolder());
+    // True when a lost session was restored; sessionFile as SessionDocument::StartRecovery.
+    bool StartRecovery(const QString &folder = crv415::RecoveryStore::DefaultFolder(),
+                       const QString &sessionFile = {});
     // Every change of what a session holds ends here; step names the undo step when its name
     // cannot be told from what changed.
     void SessionChanged(const QString &step = {});

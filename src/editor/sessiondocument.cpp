@@ -42,7 +42,7 @@ SessionDocument::OpenResult SessionDocument::Open(const QString &path) {
         ShowErrorMessage(*problem);
         return OpenResult::Failed;
     }
-    fileName_ = QFileInfo(path).absoluteFilePath();
+    SetFileName(path);
     const bool algorithmFound = apply_(std::get<SessionState>(read), SessionLabel(path));
     emit Opened(fileName_);
     return algorithmFound ? OpenResult::Opened : OpenResult::AlgorithmMissing;
@@ -75,9 +75,17 @@ bool SessionDocument::Save(const QString &path) {
         ShowErrorMessage(error);
         return false;
     }
-    fileName_ = QFileInfo(path).absoluteFilePath();
+    SetFileName(path);
+    Changed();
     emit Saved(fileName_);
     return true;
+}
+
+void SessionDocument::SetFileName(const QString &path) {
+    fileName_ = QFileInfo(path).absoluteFilePath();
+    if (recoveryStore_) {
+        recoveryStore_->SetSessionFile(fileName_);
+    }
 }
 
 bool SessionDocument::ExportPicture(const QString &path) {
@@ -135,7 +143,7 @@ void SessionDocument::actFileExportPictureExecute() {
     }
 }
 
-bool SessionDocument::StartRecovery(const QString &folder) {
+bool SessionDocument::StartRecovery(const QString &folder, const QString &sessionFile) {
     recoveryStore_ = std::make_unique<RecoveryStore>(folder);
     const RecoveryStart start = OpenRecoveryStore(*recoveryStore_);
     if (!start.notice.isEmpty()) {
@@ -147,13 +155,29 @@ bool SessionDocument::StartRecovery(const QString &folder) {
         return false;
     }
     // A session that ended as it began leaves nothing worth asking about.
-    if (*orphan == capture_() ||
-        !AskYesNo(QStringLiteral("The last session ended unexpectedly. Restore its %1 control "
-                                 "points and settings?")
-                      .arg(orphan->points.size()))) {
+    if (*orphan == capture_()) {
         recoveryStore_->Remove();
         return false;
     }
+    const QString question =
+        QStringLiteral("The last session ended unexpectedly. Restore its %1 control points and "
+                       "settings")
+            .arg(orphan->points.size());
+    if (sessionFile.isEmpty()) {
+        if (!AskYesNo(question + QLatin1Char('?'))) {
+            recoveryStore_->Remove();
+            return false;
+        }
+    } else if (const QString name = QFileInfo(sessionFile).fileName();
+               !AskYesNo(question + QStringLiteral(" before %1 is opened? No opens %1 now and "
+                                                   "offers the lost session again at the next "
+                                                   "start.")
+                                        .arg(name))) {
+        // The file the user asked for comes first; the lost session waits for another start.
+        recoveryStore_->LeaveForLater();
+        return false;
+    }
+    fileName_ = recoveryStore_->SessionFile();
     apply_(*orphan, QStringLiteral("The recovered session"));
     return true;
 }

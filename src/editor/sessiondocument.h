@@ -68,8 +68,11 @@ public:
 
     // Offers the session of an instance that ended abnormally, then keeps this
     // one's session in a recovery file in folder until the document is destroyed.
-    // Documents that never call it write none. True when a session was restored.
-    bool StartRecovery(const QString &folder);
+    // Documents that never call it write none. True when a session was restored; it has the
+    // file name it had. sessionFile is the file the user asked to open at start: the question
+    // then offers it too, and the lost session, when not restored, is offered again at the
+    // next start.
+    bool StartRecovery(const QString &folder, const QString &sessionFile = {});
     // Every change of what a session holds ends here: the recovery file follows it. Whether
     // it is an edit to ask about is the undo history's to say.
     void Changed();
@@ -82,6 +85,9 @@ signals:
     void RecentGone(const QString &path);
 
 private:
+    // The recovery file keeps the name too.
+    void SetFileName(const QString &path);
+
     QWidget *dialogs_;
     Capture capture_;
     Apply apply_;

@@ -64,7 +64,7 @@ QString RecoveryStore::Write(const SessionState &state) {
     if (QString error = Claim(); !error.isEmpty()) {
         return error;
     }
-    return WriteSessionFile(filePath_, state);
+    return WriteSessionFile(filePath_, state, sessionFile_);
 }
 
 void RecoveryStore::Remove() {
@@ -117,7 +117,7 @@ RecoveryStore::AdoptOrphan(const std::function<void(const QString &)> &report) {
         if (!TakeSlot(file.completeBaseName())) {
             continue;
         }
-        std::variant<SessionState, QString> read = ReadSessionFile(filePath_);
+        std::variant<SessionState, QString> read = ReadSessionFile(filePath_, &sessionFile_);
         if (SessionState *state = std::get_if<SessionState>(&read)) {
             return std::move(*state);
         }
