@@ -95,8 +95,8 @@ int main(int argc, char **argv) {
     }
     // Without a display the toolkit would abort; the arguments are still read, on the
     // offscreen platform (the last -platform wins), so that a wrong one is named first.
-    const bool display =
-        crv415::WindowSystemReachable(Arguments(argc, argv), QProcessEnvironment::systemEnvironment());
+    const bool display = crv415::WindowSystemReachable(Arguments(argc, argv),
+                                                       QProcessEnvironment::systemEnvironment());
     std::vector<char *> arguments(argv, argv + argc);
     char platformOption[] = "-platform";
     char offscreen[] = "offscreen";

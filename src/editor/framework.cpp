@@ -16,15 +16,18 @@
 #include "usercode/hostservices.h"
 #include "usercode/modulehost.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QSlider>
 #include <QTimer>
 
@@ -70,7 +73,7 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainW
         [this](const crv415::SessionState &state, const QString &source) {
             return ApplySession(state, source);
         },
-        [this] { return surface_->grab().toImage(); }, [this] { return history_->IsModified(); });
+        [this] { return surface_->Picture(); }, [this] { return history_->IsModified(); });
     comparison_ = new crv415::ReferenceComparison(*this, services_, mnuAlgorithm);
     // Made last: it takes the session as it starts.
     history_ = new crv415::EditHistory(
@@ -270,6 +273,77 @@ void TfrmCRV415::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, int32
     ShowPointCount();
     InvalidateSurface();
     SessionChanged();
+}
+
+const QString TfrmCRV415::kPointTip =
+    QStringLiteral("Drag to move; hold Ctrl while releasing to delete");
+
+bool TfrmCRV415::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
+    const int32_t step = shift.testFlag(Qt::ShiftModifier) ? 10 : 1;
+    bool changed = false;
+    switch (key) {
+    case Qt::Key_BracketRight:
+    case Qt::Key_PageDown:
+        chosen_.Next();
+        break;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_PageUp:
+        chosen_.Previous();
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        changed = chosen_.MoveBy(step * ((key == Qt::Key_Right) - (key == Qt::Key_Left)),
+                                 step * ((key == Qt::Key_Down) - (key == Qt::Key_Up)));
+        break;
+    case Qt::Key_Delete:
+        changed = chosen_.Remove();
+        break;
+    case Qt::Key_Insert: {
+        const QPoint pointer = surface_->mapFromGlobal(QCursor::pos());
+        const QPoint at = DrawingArea().contains(pointer) && !surface_->childAt(pointer)
+                              ? pointer
+                              : DrawingArea().center();
+        chosen_.Insert(TPoint{at.x(), at.y()});
+        changed = true;
+        break;
+    }
+    default:
+        return false;
+    }
+    InvalidateSurface();
+    if (changed) {
+        ShowPointCount();
+        SessionChanged();
+    }
+    QAccessibleEvent described(surface_, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
+    return true;
+}
+
+void TfrmCRV415::PaintChosenMark(QPainter &painter) {
+    const int32_t index = chosen_.Index();
+    if (index < 0) {
+        return;
+    }
+    const TPoint &point = points_.points[static_cast<size_t>(index)];
+    const int reach = std::max(points_.pointRadius, 0) + 4;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(surface_->palette().color(QPalette::Highlight), 2));
+    painter.drawRect(QRect(point.X - reach, point.Y - reach, 2 * reach, 2 * reach));
+    painter.restore();
+}
+
+QRect TfrmCRV415::DrawingArea() const {
+    QRect area = surface_->rect();
+    area.setLeft(pnlControls->isVisible() ? pnlControls->geometry().right() + 1 : 0);
+    if (pnlKnots->isVisible()) {
+        area.setBottom(pnlKnots->geometry().top() - 1);
+    }
+    return area;
 }
 
 void TfrmCRV415::ShowPointCount() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/chosenpoint.h"
 #include "core/pointeditor.h"
 #include "core/sessionstate.h"
 #include "editor/sessiondocument.h"
@@ -61,6 +62,18 @@ public:
     void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
     void FormPaint(QPainter &painter);
     void InvalidateSurface();
+    // The keys of the drawing area with the focus: ] and [ (Page Down, Page Up) choose the
+    // next or previous point, the arrows move it by 1 pixel (10 with Shift), Delete removes it
+    // and Insert adds one at the pointer (the drawing area's centre when the pointer is
+    // elsewhere). Each change is one undo step. False for any other key.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    // The chosen point's mark, on the screen only.
+    void PaintChosenMark(QPainter &painter);
+    // The part of the client area the module draws in: right of the control column and above
+    // the knot bar, in client coordinates.
+    QRect DrawingArea() const;
+    // What hovering a point shows.
+    static const QString kPointTip;
 
     // The module and its algorithms.
     void AlgorithmMenuClick(QObject *sender);
@@ -99,6 +112,7 @@ public:
     // The window's parts.
     crv415::PointEditor &Points() { return points_; }
     const crv415::PointEditor &Points() const { return points_; }
+    const crv415::ChosenPoint &Chosen() const { return chosen_; }
     crv415::ParameterPanel &Parameters() const { return *parameters_; }
     crv415::KnotBar &Knots() const { return *knotBar_; }
     crv415::ModuleCanvas &Canvas() const { return *canvas_; }
@@ -133,6 +147,7 @@ private:
 
     crv415::DrawingSurface *surface_ = nullptr;
     crv415::PointEditor points_;
+    crv415::ChosenPoint chosen_{points_};
     std::unique_ptr<crv415::ModuleCanvas> canvas_;
     crv415::ParameterPanel *parameters_ = nullptr;
     crv415::KnotBar *knotBar_ = nullptr;

@@ -38,7 +38,7 @@ QString HeadlessWindow::FileName(FileDialogKind, QWidget *, const QString &) {
 }
 
 QImage HeadlessWindow::Grab() const {
-    return window_->Surface()->grab().toImage();
+    return window_->Surface()->Picture();
 }
 
 } // namespace crv415

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "core/prompts.h"
+#include "editor/drawingsurface.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -120,7 +121,7 @@ QWidget *MainWindowFixture::surface() const {
 }
 
 QImage MainWindowFixture::grabSurface() const {
-    return surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return window->Surface()->Picture().convertToFormat(QImage::Format_RGB32);
 }
 
 namespace {

@@ -104,7 +104,8 @@ struct MainWindowFixture {
     TfrmCRV415 *operator->() const { return window.get(); }
     QWidget *surface() const;
 
-    // The drawing area as it is painted now.
+    // The drawing area as it is painted now, as a picture of it is: without the mark of the
+    // chosen point.
     QImage grabSurface() const;
 
     // Mouse gestures on the drawing area in its (client) coordinates.
