@@ -130,6 +130,7 @@ void TfrmCRV415::ConnectHandlers() {
     connect(actFileExit, &QAction::triggered, this, [this] { actFileExitExecute(); });
     connect(actFileClear, &QAction::triggered, this, [this] { actFileClearExecute(); });
     connect(actFileReloadModule, &QAction::triggered, this, [this] { ReloadUserCode(); });
+    connect(actFileLoadModule, &QAction::triggered, this, [this] { actFileLoadModuleExecute(); });
     connect(actDebugToggleOutput, &QAction::triggered, this,
             [this] { actDebugToggleOutputExecute(); });
     connect(actFileOpen, &QAction::triggered, document_,
@@ -420,6 +421,15 @@ bool TfrmCRV415::LoadModuleFile(const QString &path) {
         crv415::ShowErrorMessage(report);
     }
     return loaded;
+}
+
+void TfrmCRV415::actFileLoadModuleExecute() {
+    // The dialog starts at the module given last, if any.
+    const QString path = crv415::AskFileName(crv415::FileDialogKind::LoadModule, this,
+                                             host_->Location().explicitPath.value_or(QString()));
+    if (!path.isEmpty()) {
+        LoadModuleFile(path);
+    }
 }
 
 // The module's UserInit and the steps that make the new module's state are

@@ -89,6 +89,8 @@ public:
     // started with it; the session stays. A module that cannot be loaded is reported in a box
     // and the one that runs stays.
     bool LoadModuleFile(const QString &path);
+    // File › Load Module: the file chosen in a dialog, loaded as LoadModuleFile does.
+    void actFileLoadModuleExecute();
     // Lengthens the knot sequence to fit the points and the degree.
     void EnsureKnots();
 

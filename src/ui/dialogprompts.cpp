@@ -74,6 +74,13 @@ QString DialogPrompts::FileName(FileDialogKind kind, QWidget *parent, const QStr
         dialog.setNameFilters(
             {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
         break;
+    case FileDialogKind::LoadModule:
+        // A module may have any name, as with --module.
+        dialog.setWindowTitle(QStringLiteral("Load Module"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters({QStringLiteral("Modules (*.so)"), QStringLiteral("All files (*)")});
+        break;
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return QString();

@@ -2,6 +2,7 @@
 
 #include "core/parameterranges.h"
 #include "ui/aboutbox.h"
+#include "ui/moduleguide.h"
 #include "ui/slideraccessible.h"
 
 #include <QAction>
@@ -295,6 +296,11 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
                                      QKeySequence(Qt::CTRL | Qt::Key_E));
     actFileReloadModule = NewAction(window, "actFileReloadModule", QStringLiteral("&Reload Module"),
                                     QKeySequence(Qt::CTRL | Qt::Key_R));
+    actFileLoadModule = NewAction(window, "actFileLoadModule", QStringLiteral("&Load Module..."),
+                                  QKeySequence(Qt::CTRL | Qt::Key_L));
+    actHelpModuleGuide = NewAction(window, "actHelpModuleGuide", QStringLiteral("&Module Guide"),
+                                   QKeySequence(Qt::Key_F1));
+    QObject::connect(actHelpModuleGuide, &QAction::triggered, window, &OpenModuleGuide);
 
     mnuMain = new QMenuBar(window);
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
@@ -308,6 +314,7 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     mnuFile->addAction(actFileExportPicture);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N2"));
     mnuFile->addAction(actFileClear);
+    mnuFile->addAction(actFileLoadModule);
     mnuFile->addAction(actFileReloadModule);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N1"));
     mnuFile->addAction(actFileExit);
@@ -320,6 +327,7 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     mnuDebug->addAction(actDebugToggleOutput);
     mnuHelp = mnuMain->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelp->addAction(actHelpModuleGuide);
     mnuHelp->addAction(actHelpAbout);
     window->setMenuBar(mnuMain);
 }
