@@ -35,13 +35,15 @@ struct Options {
         QStringLiteral("SECONDS")};
     QCommandLineOption output{
         QStringList{QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("render: write the picture to OUT, in the format its suffix names (png, jpg, "
-                       "bmp, ...; png without a suffix). A FIFO or a device is written into, "
-                       "- is standard output."),
+        QStringLiteral("render: write the picture to OUT, in the format its suffix names (svg "
+                       "and pdf as vector paths, png, jpg, bmp, ...; png without a suffix). A "
+                       "FIFO or a device is written into, - is standard output."),
         QStringLiteral("OUT")};
     QCommandLineOption size{QStringLiteral("size"),
-                            QStringLiteral("render: the window's size, each side 1 to 16384 "
-                                           "(default 800x600)."),
+                            QStringLiteral("render: the size of the drawing area, right of the "
+                                           "controls and above the knot bar, each side 1 to "
+                                           "16384 (default: that of a window of 800x600); a size "
+                                           "the window cannot give is refused."),
                             QStringLiteral("WxH")};
     QCommandLineOption json{QStringLiteral("json"),
                             QStringLiteral("check: print the report as one JSON document, in every "
@@ -295,7 +297,7 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
                                  .arg(kLargestSide)
                                  .arg(parser.value(options.size)));
             }
-            command.windowSize = QSize(width, height);
+            command.drawingSize = QSize(width, height);
         }
     }
     return command;

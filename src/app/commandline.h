@@ -29,7 +29,8 @@ struct CommandLine {
     std::optional<double> moduleTimeout;
     QString sessionPath;
     QString outputPath;
-    QSize windowSize{800, 600};
+    // render --size: the drawing area's size; unset, that of a window of 800 x 600.
+    std::optional<QSize> drawingSize;
     bool json = false;
     std::optional<QString> referencePath;
     double tolerance = kMatchTolerance;

@@ -52,7 +52,7 @@ int RunHeadless(const crv415::CommandLine &command) {
     switch (command.mode) {
     case Mode::Render:
         return crv415::RunRender({ModuleOptionsFrom(command), command.sessionPath,
-                                  command.outputPath, command.windowSize});
+                                  command.outputPath, command.drawingSize});
     case Mode::Check:
         return crv415::RunCheck({ModuleOptionsFrom(command), command.json, command.referencePath,
                                  command.tolerance});

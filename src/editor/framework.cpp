@@ -11,6 +11,7 @@
 #include "editor/parameterpanel.h"
 #include "editor/recentmenu.h"
 #include "editor/referencecomparison.h"
+#include "session/picturefile.h"
 #include "session/sessionfile.h"
 #include "ui/shortcutpassthrough.h"
 #include "usercode/hostservices.h"
@@ -73,7 +74,8 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainW
         [this](const crv415::SessionState &state, const QString &source) {
             return ApplySession(state, source);
         },
-        [this] { return surface_->Picture(); }, [this] { return history_->IsModified(); });
+        [this](const QByteArray &format) { return EncodePicture(format); },
+        [this] { return history_->IsModified(); });
     comparison_ = new crv415::ReferenceComparison(*this, services_, mnuAlgorithm);
     // Made last: it takes the session as it starts.
     history_ = new crv415::EditHistory(
@@ -351,10 +353,27 @@ void TfrmCRV415::ShowPointCount() {
     SetStatusText(1, QStringLiteral(" Points: %1").arg(points_.points.size()));
 }
 
-void TfrmCRV415::FormPaint(QPainter &painter) {
-    comparison_->PaintReference(painter, surface_->rect());
-    canvas_->Paint(painter, surface_->rect(), points_.points, points_.pointRadius, parameters_->GetDisplayPolyline(),
+void TfrmCRV415::PaintDrawing(QPainter &painter, const QRect &bounds) {
+    comparison_->PaintReference(painter, bounds);
+    canvas_->Paint(painter, bounds, points_.points, points_.pointRadius, parameters_->GetDisplayPolyline(),
                    [this] { comparison_->RecordModule([this] { host_->CallChosenRoutine(); }); });
+}
+
+std::variant<QByteArray, QString> TfrmCRV415::EncodePicture(const QByteArray &format,
+                                                            std::optional<QSize> size) {
+    QRect area = DrawingArea();
+    if (size) {
+        area.setSize(*size);
+    }
+    const QRect bounds = surface_->rect().united(area);
+    return crv415::EncodeDrawing(format, area, [this, bounds](QPainter &painter) {
+        painter.fillRect(bounds, Color());
+        PaintDrawing(painter, bounds);
+    });
+}
+
+void TfrmCRV415::FormPaint(QPainter &painter) {
+    PaintDrawing(painter, surface_->rect());
     if (host_->Suspension().isEmpty()) {
         comparison_->PaintNotice(painter);
     } else {

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <variant>
 
 class QPainter;
 
@@ -72,6 +74,12 @@ public:
     // The part of the client area the module draws in: right of the control column and above
     // the knot bar, in client coordinates.
     QRect DrawingArea() const;
+    // The drawing area as a picture in format (session/picturefile.h): the background, the
+    // points and what the module draws, without the program's notices or the chosen point's
+    // mark. size, when given, replaces the area's own: the picture a drawing area of that size
+    // would show, whatever size the window has, as the module draws the same at any size.
+    std::variant<QByteArray, QString> EncodePicture(const QByteArray &format,
+                                                    std::optional<QSize> size = {});
     // What hovering a point shows.
     static const QString kPointTip;
 
@@ -140,6 +148,9 @@ private:
     // start value.
     void ResetModuleState();
     void ShowPointCount();
+    // The reference's and the module's drawing, as the screen and a picture share them, over
+    // bounds (in client coordinates).
+    void PaintDrawing(QPainter &painter, const QRect &bounds);
     // Sets what state holds on the controls and the points, in the order a user would go: T
     // values before the shell position, whose maximum follows them; the knot text applied with
     // Set Knots; the points last. Only what differs from from, when given.

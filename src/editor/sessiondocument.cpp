@@ -1,6 +1,7 @@
 #include "editor/sessiondocument.h"
 
 #include "core/prompts.h"
+#include "session/checkedfilewriter.h"
 #include "session/picturefile.h"
 #include "session/recoverystart.h"
 #include "session/recoverystore.h"
@@ -89,7 +90,15 @@ void SessionDocument::SetFileName(const QString &path) {
 }
 
 bool SessionDocument::ExportPicture(const QString &path) {
-    const QString reason = WritePicture(path, picture_());
+    const QByteArray format = DrawingFormatFor(path);
+    std::variant<QByteArray, QString> encoded =
+        format.isEmpty() ? QStringLiteral("its suffix names no picture format this program "
+                                          "writes (%1)")
+                               .arg(DrawingFormats())
+                         : picture_(format);
+    const QString *problem = std::get_if<QString>(&encoded);
+    const QString reason =
+        problem ? *problem : WriteFileChecked(path, std::get<QByteArray>(encoded));
     if (!reason.isEmpty()) {
         ShowErrorMessage(QStringLiteral("Cannot export the picture to \"%1\": %2.")
                              .arg(QDir::toNativeSeparators(path), reason));

@@ -2,12 +2,13 @@
 
 #include "core/sessionstate.h"
 
-#include <QImage>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <variant>
 
 class QWidget;
 
@@ -37,7 +38,8 @@ public:
     // Applies a state; source names it in messages. False when the algorithm was
     // missing.
     using Apply = std::function<bool(const SessionState &state, const QString &source)>;
-    using Picture = std::function<QImage()>;
+    // The drawing area encoded in a picture format (session/picturefile.h), or what went wrong.
+    using Picture = std::function<std::variant<QByteArray, QString>(const QByteArray &format)>;
 
     // dialogs is the parent of the file dialogs; modified tells whether the session has changed
     // since it was last opened or saved.
@@ -53,7 +55,8 @@ public:
     // Asks "Save changes to NAME before closing?" when the session has changed and saves if
     // told to. False when the session must stay: Cancel, or a save that failed or was cancelled.
     bool ConfirmClose();
-    // The drawing area as shown, as a PNG file.
+    // The drawing area as a picture, in the format the file's suffix names: PNG, SVG, PDF or
+    // another raster format.
     bool ExportPicture(const QString &path);
     // The file the session was last opened from or saved to; empty if none.
     const QString &FileName() const { return fileName_; }

@@ -5,7 +5,6 @@
 #include "headless/headlessoptions.h"
 #include "usercode/moduleguard.h"
 
-#include <QImage>
 
 namespace crv415 {
 
@@ -37,8 +36,6 @@ QString HeadlessWindow::FileName(FileDialogKind, QWidget *, const QString &) {
     return QString();
 }
 
-QImage HeadlessWindow::Grab() const {
-    return window_->Surface()->Picture();
-}
+
 
 } // namespace crv415

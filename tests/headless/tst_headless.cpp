@@ -125,6 +125,8 @@ private slots:
     void renderPrintsTheModulesLines();
     void renderOutputs_data();
     void renderOutputs();
+    void renderSizeIsTheDrawingArea_data();
+    void renderSizeIsTheDrawingArea();
     void renderIntoAFifo();
     void renderIntoADevice();
     void checkReferenceModuleIsClean();
@@ -425,7 +427,8 @@ void TestHeadless::renderDrawsWhatTheWindowShows() {
 
     MainWindowFixture w(kReference);
     QCOMPARE(w->OpenSessionFile(session), TfrmCRV415::OpenResult::Opened);
-    const QImage shown = w.grabSurface();
+    // The drawing area alone, right of the controls and above the knot bar.
+    const QImage shown = w.grabSurface().copy(w->DrawingArea());
     const QImage rendered = QImage(picture).convertToFormat(shown.format());
     QCOMPARE(rendered.size(), shown.size());
     QVERIFY(rendered == shown);
@@ -510,6 +513,49 @@ void TestHeadless::renderPrintsTheModulesLines() {
     QVERIFY2(lines[0].endsWith("1: conformance UserInit 23"), lines[0].constData());
 }
 
+// --size is the drawing area's, smaller than a window can be or larger than the screen; the
+// picture keeps the module's coordinates, an SVG literally.
+void TestHeadless::renderSizeIsTheDrawingArea_data() {
+    QTest::addColumn<QString>("size");
+    QTest::newRow("smaller than any window") << "400x300";
+    QTest::newRow("larger than the window") << "1200x900";
+}
+
+void TestHeadless::renderSizeIsTheDrawingArea() {
+    QFETCH(QString, size);
+    QTemporaryDir folder;
+    const QString session = WriteScene(folder, QStringLiteral("DrawNLI"));
+    const QSize expected(size.section('x', 0, 0).toInt(), size.section('x', 1).toInt());
+    for (const char *suffix : {"png", "svg", "pdf"}) {
+        const QString target = folder.filePath(QStringLiteral("scene.") + suffix);
+        const Run render = Program({"render", session, "-o", target, "--size", size, "--module",
+                                    kReference});
+        QCOMPARE(render.exitCode, 0);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (QByteArray(suffix) == "png") {
+            const QImage picture = QImage::fromData(bytes);
+            QCOMPARE(picture.size(), expected);
+            // The second point, (350, 120) in the window, with the drawing area starting at x 200.
+            QCOMPARE(picture.pixel(150, 120), qRgb(0, 0, 0));
+        } else if (QByteArray(suffix) == "svg") {
+            const QHash<QString, QString> svg = crv415::test::SvgContents(bytes);
+            QCOMPARE(svg.value("viewBox"),
+                     QStringLiteral("200 0 %1 %2").arg(expected.width()).arg(expected.height()));
+            QVERIFY(svg.value("polyline").toInt() > 0);
+            // The five points, and dots the module draws.
+            QVERIFY(svg.value("circle").toInt() >= 5);
+        } else {
+            QVERIFY(bytes.startsWith("%PDF-"));
+            QVERIFY(bytes.contains(QStringLiteral("/MediaBox [0 0 %1.000000 %2.000000]")
+                                       .arg(expected.width())
+                                       .arg(expected.height())
+                                       .toLatin1()));
+        }
+    }
+}
+
 void TestHeadless::renderOutputs_data() {
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("exitCode");
@@ -521,6 +567,8 @@ void TestHeadless::renderOutputs_data() {
     QTest::newRow("no suffix: PNG") << "scene" << 0 << png << "";
     QTest::newRow(".jpg: JPEG") << "scene.jpg" << 0 << QByteArray("\xff\xd8") << "";
     QTest::newRow(".BMP: BMP") << "scene.BMP" << 0 << QByteArray("BM") << "";
+    QTest::newRow(".svg: SVG") << "scene.svg" << 0 << QByteArray("<?xml") << "";
+    QTest::newRow(".pdf: PDF") << "scene.pdf" << 0 << QByteArray("%PDF-") << "";
     QTest::newRow("an unknown suffix") << "scene.xyz" << 2 << QByteArray() << "names no picture format";
     QTest::newRow("a folder") << "." << 1 << QByteArray() << "folder";
     QTest::newRow("a full disk") << "/dev/full" << 1 << QByteArray() << "No space left on device";

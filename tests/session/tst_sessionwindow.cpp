@@ -420,7 +420,8 @@ void TestSessionWindow::exportedPictureIsTheDrawingArea() {
         w.click(p);
     }
     QVERIFY(w->Document().Save(dir.filePath("curve.crv415")));
-    DialogAnswers dialogs({dir.filePath("picture")});
+    DialogAnswers dialogs(
+        {dir.filePath("picture"), dir.filePath("drawing.svg"), dir.filePath("drawing.pdf")});
     // From the knot edit too, which claims Ctrl+E for itself.
     w->Algorithms().Items().at(5)->trigger();
     w->editKnot->setFocus();
@@ -431,7 +432,26 @@ void TestSessionWindow::exportedPictureIsTheDrawingArea() {
              std::make_pair(FileDialogKind::ExportPicture, dir.filePath("curve.png")));
     const QImage picture(dir.filePath("picture.png"));
     QVERIFY(!picture.isNull());
-    QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), w.grabSurface());
+    // Right of the controls and above the knot bar, without the program's notices.
+    const QRect area = w->DrawingArea();
+    QCOMPARE(area, QRect(200, 0, 600, w.surface()->height() - w->pnlKnots->height()));
+    QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), w.grabSurface().copy(area));
+    // Vector paths, in the module's own coordinates.
+    w->actFileExportPicture->trigger();
+    QFile svgFile(dir.filePath("drawing.svg"));
+    QVERIFY(svgFile.open(QIODevice::ReadOnly));
+    const QHash<QString, QString> svg = crv415::test::SvgContents(svgFile.readAll());
+    QCOMPARE(svg.value("viewBox"), QStringLiteral("200 0 600 %1").arg(area.height()));
+    // The curve and the polygon as lines, each control point a circle.
+    QVERIFY(svg.value("polyline").toInt() + svg.value("path").toInt() > 0);
+    QVERIFY(svg.value("circle").toInt() >= 4);
+    QVERIFY(!svg.contains("image"));
+    w->actFileExportPicture->trigger();
+    QFile pdf(dir.filePath("drawing.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray document = pdf.readAll();
+    QVERIFY(document.startsWith("%PDF-"));
+    QVERIFY(document.contains(QStringLiteral("/MediaBox [0 0 600.000000 %1.000000]").arg(area.height()).toLatin1()));
     // The curve is in it.
     QVERIFY(crv415::test::Footprint(picture.convertToFormat(QImage::Format_RGB32),
                                     crv415::test::kRed, picture.rect())
