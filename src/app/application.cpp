@@ -8,6 +8,7 @@
 #include "editor/referencecomparison.h"
 #include "editor/sessiondocument.h"
 #include "ui/dialogprompts.h"
+#include "ui/programicon.h"
 #include "usercode/moduleguard.h"
 #include "usercode/modulehost.h"
 
@@ -20,6 +21,8 @@ namespace crv415 {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("CRV415"));
+    // The desktop entry (data/crv415.desktop) the desktop matches the windows with.
+    setDesktopFileName(QStringLiteral("crv415"));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event) {
@@ -36,6 +39,7 @@ bool Application::notify(QObject *receiver, QEvent *event) {
 int RunProgram(const CommandLine &command) {
     DialogPrompts dialogs;
     SetPrompts(&dialogs);
+    QApplication::setWindowIcon(ProgramIcon());
     CaptureModuleOutput();
     if (command.moduleTimeout) {
         SetModuleTimeout(*command.moduleTimeout);

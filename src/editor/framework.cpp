@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 
@@ -116,7 +117,9 @@ void TfrmCRV415::FormCreate() {
         LoadUserCode();
         BuildAlgorithmMenu();
         CallUserInit();
-        resize(800, 600);
+        // Smaller only where 800 x 600 does not fit the screen's free area (a small screen, or
+        // a large scale factor).
+        resize(QSize(800, 600).boundedTo(screen()->availableGeometry().size()));
         history_->Reset();
     } catch (const std::exception &error) {
         crv415::ShowErrorMessage(QString::fromLocal8Bit(error.what()));

@@ -30,8 +30,7 @@ QList<QByteArray> Formats() {
 }
 
 // What is drawn outside the area stays out of the picture, in every format.
-void PaintInto(QPainter &painter, const QRect &area,
-               const std::function<void(QPainter &)> &paint) {
+void PaintInto(QPainter &painter, const QRect &area, const std::function<void(QPainter &)> &paint) {
     painter.setClipRect(area);
     paint(painter);
 }

@@ -5,6 +5,7 @@
 #include "editor/referencecomparison.h"
 #include "testsupport.h"
 #include "ui/moduleguide.h"
+#include "ui/programicon.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -91,6 +92,7 @@ private slots:
     void lastStatusPanelShowsItsTextAtTheSmallestWidth();
     void aMoveRepaintsTheCursorPanelAlone();
     void menusAndShortcuts();
+    void programIconIsDrawn();
     void shortcutsNeverCollide();
     void moduleGuideOpensTheInstalledGuide();
     void loadModuleChoosesAFile();
@@ -346,6 +348,20 @@ void TestLayout::menusAndShortcuts() {
         QCOMPARE(action->shortcut().toString(QKeySequence::PortableText), texts[1]);
         QVERIFY(action->isEnabled());
     }
+}
+
+// Drawn from the built-in picture at the sizes desktops ask for, without an image plug-in.
+void TestLayout::programIconIsDrawn() {
+    const QIcon icon = crv415::ProgramIcon();
+    for (const QSize size : {QSize(16, 16), QSize(48, 48), QSize(256, 256)}) {
+        QVERIFY(icon.availableSizes().contains(size));
+    }
+    const QImage image = icon.pixmap(QSize(64, 64)).toImage();
+    QCOMPARE(image.size(), QSize(64, 64));
+    // The curve's blue, in the middle of the picture.
+    QVERIFY(!crv415::test::Footprint(image.convertToFormat(QImage::Format_RGB32), qRgb(0x1f, 0x5f, 0xd1),
+                                     image.rect())
+                 .isEmpty());
 }
 
 // No two commands share a key, the module's routines and the comparison included.
