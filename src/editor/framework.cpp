@@ -118,8 +118,13 @@ void TfrmCRV415::FormCreate() {
         BuildAlgorithmMenu();
         CallUserInit();
         // Smaller only where 800 x 600 does not fit the screen's free area (a small screen, or
-        // a large scale factor).
-        resize(QSize(800, 600).boundedTo(screen()->availableGeometry().size()));
+        // a large scale factor), and then moved into it.
+        const QRect available = screen()->availableGeometry();
+        resize(QSize(800, 600).boundedTo(available.size()));
+        if (!available.contains(geometry())) {
+            move(std::clamp(x(), available.left(), available.right() + 1 - width()),
+                 std::clamp(y(), available.top(), available.bottom() + 1 - height()));
+        }
         history_->Reset();
     } catch (const std::exception &error) {
         crv415::ShowErrorMessage(QString::fromLocal8Bit(error.what()));
