@@ -21,13 +21,6 @@ DrawingSurface::DrawingSurface(TfrmCRV415 *window) : QWidget(window), window_(wi
     DrawingAreaAccessible::InstallFactory();
 }
 
-QImage DrawingSurface::Picture() {
-    picture_ = true;
-    QImage picture = grab().toImage();
-    picture_ = false;
-    return picture;
-}
-
 QString DrawingSurface::Description() const {
     return window_->Chosen().Description();
 }
@@ -53,7 +46,7 @@ void DrawingSurface::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), window_->Color());
     window_->FormPaint(painter);
-    if (hasFocus() && keyboard_ && !picture_) {
+    if (hasFocus() && keyboard_) {
         window_->PaintChosenMark(painter);
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QWidget>
 
 class TfrmCRV415;
@@ -11,15 +10,13 @@ namespace crv415 {
 // events of the drawing area and paints the picture, both through the window.
 // With the focus it takes the keys that edit the chosen point, and marks that
 // point on the screen once the keyboard is used (Tab, or one of those keys), not
-// after a click alone; a picture of it never holds the mark.
+// after a click alone; a picture of it (TfrmCRV415::Picture) never holds the mark.
 class DrawingSurface : public QWidget {
     Q_OBJECT
 
 public:
     explicit DrawingSurface(TfrmCRV415 *window);
 
-    // The surface as painted now, without the chosen point's mark.
-    QImage Picture();
     // For assistive technology: the points and the chosen one.
     QString Description() const;
 
@@ -36,7 +33,6 @@ protected:
 
 private:
     TfrmCRV415 *window_;
-    bool picture_ = false;
     bool keyboard_ = false;
 };
 

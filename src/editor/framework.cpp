@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QTimer>
 
@@ -159,6 +160,15 @@ void TfrmCRV415::ConnectHandlers() {
         history_->Reset();
         recent_->Add(path);
     });
+    connect(document_, &crv415::SessionDocument::RecoveryFailed, this, [this](const QString &why) {
+        const QString text = QStringLiteral("your work is not being kept for recovery: ") + why;
+        PostDebugMessage(text);
+        SetNotice(crv415::DrawingNotices::Kind::Recovery, text);
+    });
+    connect(document_, &crv415::SessionDocument::RecoveryResumed, this, [this] {
+        PostDebugMessage(QStringLiteral("your work is being kept for recovery again"));
+        SetNotice(crv415::DrawingNotices::Kind::Recovery, QString());
+    });
     connect(document_, &crv415::SessionDocument::Saved, this, [this](const QString &path) {
         history_->MarkSaved();
         recent_->Add(path);
@@ -272,6 +282,7 @@ void TfrmCRV415::FormMouseMove(Qt::KeyboardModifiers, int32_t x, int32_t y) {
     SetStatusText(2, QStringLiteral(" Cursor: %1, %2").arg(x).arg(y));
     if (points_.Move(x, y)) {
         InvalidateSurface();
+        document_->Changed(crv415::SessionDocument::Change::Ongoing);
         return;
     }
     int32_t index = -1;
@@ -335,7 +346,7 @@ bool TfrmCRV415::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
 
 void TfrmCRV415::PaintChosenMark(QPainter &painter) {
     const int32_t index = chosen_.Index();
-    if (index < 0) {
+    if (index < 0 || paintingPicture_) {
         return;
     }
     const TPoint &point = points_.points[static_cast<size_t>(index)];
@@ -381,15 +392,32 @@ std::variant<QByteArray, QString> TfrmCRV415::EncodePicture(const QByteArray &fo
 }
 
 void TfrmCRV415::FormPaint(QPainter &painter) {
+    using Kind = crv415::DrawingNotices::Kind;
     PaintDrawing(painter, surface_->rect());
     if (host_->Suspension().isEmpty()) {
-        comparison_->PaintNotice(painter);
+        notices_.Clear(Kind::Suspension);
+        comparison_->UpdateNotice();
     } else {
-        canvas_->DrawNotice(painter,
-                            host_->Suspension() +
-                                QStringLiteral(". Choose an algorithm from the Algorithm menu to "
-                                               "run it again, or rebuild the module."),
-                            surface_->size());
+        // The module drew nothing to compare.
+        notices_.Clear(Kind::Comparison);
+        notices_.Set(Kind::Suspension,
+                     host_->Suspension() +
+                         QStringLiteral(". Choose an algorithm from the Algorithm menu to run it "
+                                        "again, or rebuild the module."));
+    }
+    if (!paintingPicture_) {
+        notices_.Paint(painter, surface_->size(), Color());
+    }
+}
+
+QImage TfrmCRV415::Picture() {
+    const QScopedValueRollback<bool> picture(paintingPicture_, true);
+    return surface_->grab().toImage();
+}
+
+void TfrmCRV415::SetNotice(crv415::DrawingNotices::Kind kind, const QString &text) {
+    if (notices_.Set(kind, text)) {
+        InvalidateSurface();
     }
 }
 
@@ -594,8 +622,10 @@ void TfrmCRV415::SessionChanged(const QString &step) {
     if (std::none_of(std::begin(sliders), std::end(sliders),
                      [](const QSlider *slider) { return slider->isSliderDown(); })) {
         history_->Record(step);
+        document_->Changed();
+    } else {
+        document_->Changed(crv415::SessionDocument::Change::Ongoing);
     }
-    document_->Changed();
 }
 
 void TfrmCRV415::closeEvent(QCloseEvent *event) {

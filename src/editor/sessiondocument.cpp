@@ -31,8 +31,13 @@ SessionDocument::SessionDocument(QWidget *dialogs, Capture capture, Apply apply,
 
 SessionDocument::~SessionDocument() = default;
 
-void SessionDocument::Changed() {
-    if (recoveryWriter_) {
+void SessionDocument::Changed(Change change) {
+    if (!recoveryWriter_) {
+        return;
+    }
+    if (change == Change::Complete) {
+        recoveryWriter_->Write();
+    } else {
         recoveryWriter_->Schedule();
     }
 }
@@ -160,6 +165,10 @@ bool SessionDocument::StartRecovery(const QString &folder, const QString &sessio
     }
     const std::optional<SessionState> &orphan = start.orphan;
     recoveryWriter_ = std::make_unique<RecoveryWriter>(*recoveryStore_, capture_);
+    connect(recoveryWriter_.get(), &RecoveryWriter::Failed, this, &SessionDocument::RecoveryFailed);
+    connect(recoveryWriter_.get(), &RecoveryWriter::Resumed, this,
+            &SessionDocument::RecoveryResumed);
+    recoveryWriter_->Claim();
     if (!orphan) {
         return false;
     }
@@ -184,6 +193,7 @@ bool SessionDocument::StartRecovery(const QString &folder, const QString &sessio
                                         .arg(name))) {
         // The file the user asked for comes first; the lost session waits for another start.
         recoveryStore_->LeaveForLater();
+        recoveryWriter_->Claim();
         return false;
     }
     fileName_ = recoveryStore_->SessionFile();

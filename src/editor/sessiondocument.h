@@ -76,9 +76,12 @@ public:
     // then offers it too, and the lost session, when not restored, is offered again at the
     // next start.
     bool StartRecovery(const QString &folder, const QString &sessionFile = {});
-    // Every change of what a session holds ends here: the recovery file follows it. Whether
-    // it is an edit to ask about is the undo history's to say.
-    void Changed();
+    // A change is complete, or a step of a gesture that goes on (a drag, a slider being dragged).
+    enum class Change { Complete, Ongoing };
+    // Every change of what a session holds ends here: the recovery file follows it, at once for
+    // a complete change, at a steady pace while a gesture goes on. Whether it is an edit to ask
+    // about is the undo history's to say.
+    void Changed(Change change = Change::Complete);
 
 signals:
     // The session now is the one in that file: it was opened from it or saved to it.
@@ -86,6 +89,10 @@ signals:
     void Saved(const QString &path);
     // An Open Recent entry names a file that is gone.
     void RecentGone(const QString &path);
+    // The recovery file cannot be written (reason in the system's words), for the first time or
+    // for another reason; and written again after that.
+    void RecoveryFailed(const QString &reason);
+    void RecoveryResumed();
 
 private:
     // The recovery file keeps the name too.

@@ -1,7 +1,6 @@
 #include "headless/headlesswindow.h"
 
 #include "core/programoutput.h"
-#include "editor/drawingsurface.h"
 #include "headless/headlessoptions.h"
 #include "usercode/moduleguard.h"
 
@@ -35,7 +34,6 @@ bool HeadlessWindow::Question(const QString &) {
 QString HeadlessWindow::FileName(FileDialogKind, QWidget *, const QString &) {
     return QString();
 }
-
 
 
 } // namespace crv415

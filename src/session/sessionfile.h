@@ -43,7 +43,10 @@ bool IsNewerSessionFormat(const QString &path);
 
 // Writes the session to path atomically: the file is either replaced as a whole or left as it
 // was. Returns an empty string, or a message that names the file and the reason.
-QString WriteSessionFile(const QString &path, const SessionState &state,
+QString WriteSessionFile(const QString &path, const SessionState &state);
+// The same, but what went wrong is the reason alone, in words, without the file's name.
+// sessionFile as SessionToJson.
+QString WriteSessionData(const QString &path, const SessionState &state,
                          const QString &sessionFile = {});
 
 // path with "." and suffix appended when its file name has no suffix of its own.

@@ -90,6 +90,7 @@ private slots:
     void newestOrphanFirst();
     void strayLocksOfEndedInstancesGo();
     void normalEndRemovesTheFile();
+    void folderOthersCanChangeIsLeftAlone();
     void writerCoalescesChanges();
 };
 
@@ -242,6 +243,34 @@ void TestRecovery::normalEndRemovesTheFile() {
     QVERIFY(FilesIn(dir.path()).isEmpty());
 }
 
+// Another user who can write the folder could have put any file there: none is read, moved or
+// removed, and no recovery is written into it. A new folder is made for this user alone.
+void TestRecovery::folderOthersCanChangeIsLeftAlone() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("recovery"));
+    {
+        RecoveryStore made(folder);
+        QVERIFY(made.Claim().isEmpty());
+        QCOMPARE(QFileInfo(folder).permissions() & 0x7077,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    WriteFile(QDir(folder).filePath("session-planted.crv415"), "not a session", now);
+    WriteFile(QDir(folder).filePath("session-planted.lock"), DeadOwnersLock(), now);
+    WriteFile(QDir(folder).filePath("session-stray.lock"), DeadOwnersLock(), now);
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+    const QStringList planted = FilesIn(folder);
+
+    QStringList report;
+    RecoveryStore store(folder);
+    QVERIFY(!store.AdoptOrphan(Collect(report)));
+    QVERIFY(report.isEmpty());
+    QCOMPARE(store.Claim(),
+             QStringLiteral("the folder \"%1\" can be changed by other users").arg(folder));
+    QCOMPARE(FilesIn(folder), planted);
+    QVERIFY(!QDir(folder).exists(QStringLiteral("kept")));
+}
+
 void TestRecovery::writerCoalescesChanges() {
     QTemporaryDir dir;
     RecoveryStore store(dir.path());
@@ -259,7 +288,7 @@ void TestRecovery::writerCoalescesChanges() {
     QCOMPARE(captures, 0);
     QTRY_COMPARE_WITH_TIMEOUT(captures, 1, 5000);
     QCOMPARE(std::get<SessionState>(ReadSessionFile(store.FilePath())), state);
-    QTest::qWait(RecoveryWriter::kDelay * 2);
+    QTest::qWait(RecoveryWriter::kPace * 2);
     QCOMPARE(captures, 1);
 
     state.tValues = 3;
@@ -268,6 +297,15 @@ void TestRecovery::writerCoalescesChanges() {
     writer.Flush();
     QCOMPARE(captures, 2);
     QCOMPARE(std::get<SessionState>(ReadSessionFile(store.FilePath())), state);
+
+    // A complete change is written at once, and takes a scheduled one with it.
+    state.degree = 5;
+    writer.Schedule();
+    writer.Write();
+    QCOMPARE(captures, 3);
+    QCOMPARE(std::get<SessionState>(ReadSessionFile(store.FilePath())), state);
+    QTest::qWait(RecoveryWriter::kPace * 2);
+    QCOMPARE(captures, 3);
 }
 
 int main(int argc, char **argv) {

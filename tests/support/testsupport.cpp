@@ -1,7 +1,6 @@
 #include "testsupport.h"
 
 #include "core/prompts.h"
-#include "editor/drawingsurface.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -144,7 +143,7 @@ QHash<QString, QString> SvgContents(const QByteArray &svg) {
 }
 
 QImage MainWindowFixture::grabSurface() const {
-    return window->Surface()->Picture().convertToFormat(QImage::Format_RGB32);
+    return surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 namespace {

@@ -109,8 +109,7 @@ struct MainWindowFixture {
     TfrmCRV415 *operator->() const { return window.get(); }
     QWidget *surface() const;
 
-    // The drawing area as it is painted now, as a picture of it is: without the mark of the
-    // chosen point.
+    // The drawing area as it is painted now.
     QImage grabSurface() const;
 
     // Mouse gestures on the drawing area in its (client) coordinates.
