@@ -1,5 +1,6 @@
 #include "editor/drawingsurface.h"
 
+#include "core/chosenpoint.h"
 #include "core/pointlist.h"
 #include "editor/drawingareaaccessible.h"
 #include "editor/framework.h"

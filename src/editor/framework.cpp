@@ -9,6 +9,7 @@
 #include "editor/knotbar.h"
 #include "editor/modulecanvas.h"
 #include "editor/parameterpanel.h"
+#include "editor/pointkeys.h"
 #include "editor/recentmenu.h"
 #include "editor/referencecomparison.h"
 #include "session/picturefile.h"
@@ -17,12 +18,10 @@
 #include "usercode/hostservices.h"
 #include "usercode/modulehost.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +92,12 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainW
         this);
     SetupEditMenu();
     recent_ = new crv415::RecentMenu(mnuOpenRecent, this);
+    keys_ = std::make_unique<crv415::PointKeys>(
+        points_, *surface_, [this] { return DrawingArea(); },
+        [this] {
+            ShowPointCount();
+            SessionChanged();
+        });
     setAcceptDrops(true);
     ConnectHandlers();
     crv415::SetServiceHost(&services_);
@@ -300,63 +305,18 @@ void TfrmCRV415::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, int32
 const QString TfrmCRV415::kPointTip =
     QStringLiteral("Drag to move; hold Ctrl while releasing to delete");
 
+const crv415::ChosenPoint &TfrmCRV415::Chosen() const {
+    return keys_->Chosen();
+}
+
 bool TfrmCRV415::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
-    const int32_t step = shift.testFlag(Qt::ShiftModifier) ? 10 : 1;
-    bool changed = false;
-    switch (key) {
-    case Qt::Key_BracketRight:
-    case Qt::Key_PageDown:
-        chosen_.Next();
-        break;
-    case Qt::Key_BracketLeft:
-    case Qt::Key_PageUp:
-        chosen_.Previous();
-        break;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        changed = chosen_.MoveBy(step * ((key == Qt::Key_Right) - (key == Qt::Key_Left)),
-                                 step * ((key == Qt::Key_Down) - (key == Qt::Key_Up)));
-        break;
-    case Qt::Key_Delete:
-        changed = chosen_.Remove();
-        break;
-    case Qt::Key_Insert: {
-        const QPoint pointer = surface_->mapFromGlobal(QCursor::pos());
-        const QPoint at = DrawingArea().contains(pointer) && !surface_->childAt(pointer)
-                              ? pointer
-                              : DrawingArea().center();
-        chosen_.Insert(TPoint{at.x(), at.y()});
-        changed = true;
-        break;
-    }
-    default:
-        return false;
-    }
-    InvalidateSurface();
-    if (changed) {
-        ShowPointCount();
-        SessionChanged();
-    }
-    QAccessibleEvent described(surface_, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&described);
-    return true;
+    return keys_->KeyDown(key, shift);
 }
 
 void TfrmCRV415::PaintChosenMark(QPainter &painter) {
-    const int32_t index = chosen_.Index();
-    if (index < 0 || paintingPicture_) {
-        return;
+    if (!paintingPicture_) {
+        keys_->PaintMark(painter);
     }
-    const TPoint &point = points_.points[static_cast<size_t>(index)];
-    const int reach = std::max(points_.pointRadius, 0) + 4;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(surface_->palette().color(QPalette::Highlight), 2));
-    painter.drawRect(QRect(point.X - reach, point.Y - reach, 2 * reach, 2 * reach));
-    painter.restore();
 }
 
 QRect TfrmCRV415::DrawingArea() const {

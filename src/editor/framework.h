@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/chosenpoint.h"
 #include "core/pointeditor.h"
 #include "core/sessionstate.h"
 #include "editor/drawingnotices.h"
@@ -23,12 +22,14 @@ class QPainter;
 
 namespace crv415 {
 class AlgorithmMenu;
+class ChosenPoint;
 class DrawingSurface;
 class EditHistory;
 class KnotBar;
 class ModuleCanvas;
 class ModuleHost;
 class ParameterPanel;
+class PointKeys;
 class RecentMenu;
 class ReferenceComparison;
 } // namespace crv415
@@ -72,10 +73,8 @@ public:
     // Sets or (with an empty text) clears the window's notice of that kind.
     void SetNotice(crv415::DrawingNotices::Kind kind, const QString &text);
     void InvalidateSurface();
-    // The keys of the drawing area with the focus: ] and [ (Page Down, Page Up) choose the
-    // next or previous point, the arrows move it by 1 pixel (10 with Shift), Delete removes it
-    // and Insert adds one at the pointer (the drawing area's centre when the pointer is
-    // elsewhere). Each change is one undo step. False for any other key.
+    // The keys of the chosen point (PointKeys) from the drawing area with the focus; each
+    // change is one undo step. False for any other key.
     bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
     // The chosen point's mark, on the screen only.
     void PaintChosenMark(QPainter &painter);
@@ -130,7 +129,7 @@ public:
     // The window's parts.
     crv415::PointEditor &Points() { return points_; }
     const crv415::PointEditor &Points() const { return points_; }
-    const crv415::ChosenPoint &Chosen() const { return chosen_; }
+    const crv415::ChosenPoint &Chosen() const;
     crv415::ParameterPanel &Parameters() const { return *parameters_; }
     crv415::KnotBar &Knots() const { return *knotBar_; }
     crv415::ModuleCanvas &Canvas() const { return *canvas_; }
@@ -169,7 +168,7 @@ private:
 
     crv415::DrawingSurface *surface_ = nullptr;
     crv415::PointEditor points_;
-    crv415::ChosenPoint chosen_{points_};
+    std::unique_ptr<crv415::PointKeys> keys_;
     std::unique_ptr<crv415::ModuleCanvas> canvas_;
     crv415::ParameterPanel *parameters_ = nullptr;
     crv415::KnotBar *knotBar_ = nullptr;
