@@ -45,6 +45,8 @@ install(FILES
 # Desktop integration.
 install(FILES data/crv415.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/crv415.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES data/application-x-crv415-session.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/mimetypes)
 install(FILES data/${CRV415_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/crv415-session.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 

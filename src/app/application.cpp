@@ -9,8 +9,11 @@
 #include "editor/referencecomparison.h"
 #include "editor/sessiondocument.h"
 #include "ui/dialogprompts.h"
+#include "ui/programicon.h"
 #include "usercode/moduleguard.h"
 #include "usercode/modulehost.h"
+
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -19,6 +22,8 @@ namespace crv415 {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("CRV415"));
+    // The desktop entry (data/crv415.desktop) the desktop matches the windows with.
+    setDesktopFileName(QStringLiteral("crv415"));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event) {
@@ -35,6 +40,7 @@ bool Application::notify(QObject *receiver, QEvent *event) {
 int RunProgram(const CommandLine &command) {
     DialogPrompts dialogs;
     SetPrompts(&dialogs);
+    QApplication::setWindowIcon(ProgramIcon());
     CaptureModuleOutput();
     if (command.moduleTimeout) {
         SetModuleTimeout(*command.moduleTimeout);
@@ -49,12 +55,17 @@ int RunProgram(const CommandLine &command) {
             mainWindow->Comparison().Locate(ModuleLocation{command.referencePath});
         }
         mainWindow->FormCreate();
-        mainWindow->StartRecovery();
+        const bool restored =
+            mainWindow->StartRecovery(RecoveryStore::DefaultFolder(), command.sessionPath);
         // The window stores itself in frmDebugMain.
         auto debugWindow = std::make_unique<TfrmDebugMain>();
-        if (!command.sessionPath.isEmpty()) {
-            // A session restored from the recovery file is asked about first.
-            mainWindow->Document().OpenAfterQuestion(command.sessionPath);
+        const QString path = command.sessionPath;
+        if (restored && !path.isEmpty()) {
+            // The question about saving the restored session comes with the window shown.
+            SessionDocument &document = mainWindow->Document();
+            QTimer::singleShot(0, &document, [&document, path] { document.OpenAfterQuestion(path); });
+        } else if (!path.isEmpty()) {
+            mainWindow->Document().Open(path);
         }
         mainWindow->show();
         QApplication::exec();

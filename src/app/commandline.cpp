@@ -37,13 +37,15 @@ struct Options {
         QStringLiteral("SECONDS")};
     QCommandLineOption output{
         QStringList{QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("render: write the picture to OUT, in the format its suffix names (png, jpg, "
-                       "bmp, ...; png without a suffix). A FIFO or a device is written into, "
-                       "- is standard output."),
+        QStringLiteral("render: write the picture to OUT, in the format its suffix names (svg "
+                       "and pdf as vector paths, png, jpg, bmp, ...; png without a suffix). A "
+                       "FIFO or a device is written into, - is standard output."),
         QStringLiteral("OUT")};
     QCommandLineOption size{QStringLiteral("size"),
-                            QStringLiteral("render: the window's size, each side 1 to 16384 "
-                                           "(default 800x600)."),
+                            QStringLiteral("render: the size of the drawing area, right of the "
+                                           "controls and above the knot bar, each side 1 to "
+                                           "16384 (default: that of a window of 800x600); a size "
+                                           "the window cannot give is refused."),
                             QStringLiteral("WxH")};
     QCommandLineOption json{QStringLiteral("json"),
                             QStringLiteral("check: print the report as one JSON document, in every "
@@ -167,6 +169,12 @@ QString OptionHelp(const QCommandLineOption &option) {
     return text + QLatin1Char('\n');
 }
 
+// A mistyped command ("chek") rather than a session file: a plain word that names no file.
+bool LooksLikeACommand(const QString &argument) {
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z-]*$"));
+    return word.match(argument).hasMatch() && !QFileInfo::exists(argument);
+}
+
 } // namespace
 
 Startup ScanCommandLine(const QStringList &arguments) {
@@ -203,7 +211,12 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions(options.All());
     if (!parser.parse(arguments)) {
-        return Error(parser.errorText());
+        // The parser's sentence ends in a full stop; the program's lines end without one.
+        QString text = parser.errorText();
+        if (text.endsWith(QLatin1Char('.'))) {
+            text.chop(1);
+        }
+        return Error(text);
     }
     CommandLine command;
     if (parser.isSet(options.help)) {
@@ -288,6 +301,9 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         return Error(QStringLiteral("more than one session file: ") + positional.join(u' '));
     }
     command.sessionPath = positional.value(0);
+    if (command.mode == CommandLine::Mode::Window && LooksLikeACommand(command.sessionPath)) {
+        return Error(QStringLiteral("unknown command '%1'").arg(command.sessionPath));
+    }
     command.json = parser.isSet(options.json);
 
     if (parser.isSet(options.reference)) {
@@ -328,7 +344,7 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
                                  .arg(kLargestSide)
                                  .arg(parser.value(options.size)));
             }
-            command.windowSize = QSize(width, height);
+            command.drawingSize = QSize(width, height);
         }
     }
     return command;
@@ -361,8 +377,8 @@ QString UsageText() {
     text += QStringLiteral(
         "\n"
         "Exit codes:\n"
-        "  crv415            0; 2 for a wrong option or argument (this text then goes\n"
-        "                    to standard error)\n"
+        "  crv415            0; 2 for a wrong option, command or argument (named on\n"
+        "                    standard error), or when there is no display\n"
         "  --help, --version 0; 1 when standard output cannot be written\n"
         "  render            0 written; 1 the picture cannot be written; 2 the session\n"
         "                    file, the module or the session's algorithm is missing or\n"
@@ -371,8 +387,18 @@ QString UsageText() {
         "  check             0 every routine matches (without --reference: the module has\n"
         "                    a routine and none faulted or hung); 1 otherwise; 2 the module\n"
         "                    or the reference cannot be loaded; 3 the report cannot be\n"
-        "                    written\n");
+        "                    written\n"
+        "\n"
+        "Report bugs through the project's issue tracker.\n");
     return text;
+}
+
+QString VersionText(const QString &version) {
+    return QStringLiteral("crv415 %1\n"
+                          "Copyright (c) 2026 The CRV415 developers\n"
+                          "Free software under the MIT License: you may use, copy, change and\n"
+                          "share it; it comes without any warranty (see LICENSE).\n")
+        .arg(version);
 }
 
 } // namespace crv415

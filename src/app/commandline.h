@@ -31,7 +31,8 @@ struct CommandLine {
     std::optional<double> moduleTimeout;
     QString sessionPath;
     QString outputPath;
-    QSize windowSize{800, 600};
+    // render --size: the drawing area's size; unset, that of a window of 800 x 600.
+    std::optional<QSize> drawingSize;
     bool json = false;
     std::optional<QString> referencePath;
     double tolerance = kMatchTolerance;
@@ -55,5 +56,8 @@ CommandLine ParseCommandLine(const QStringList &arguments);
 
 // The text of --help, built from the parser's option descriptions.
 QString UsageText();
+
+// The text of --version: the version, the copyright and the licence.
+QString VersionText(const QString &version);
 
 } // namespace crv415

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/commandline.h"
+#include "app/windowsystem.h"
 #include "core/programoutput.h"
 #include "headless/check.h"
 #include "headless/headlessoptions.h"
@@ -8,10 +9,12 @@
 #include "headless/standardoutput.h"
 #include "headless/workerjob.h"
 
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -27,8 +30,13 @@ QStringList Arguments(int argc, char **argv) {
 }
 
 int UsageError(const QString &error) {
-    crv415::PrintProgramLine(error);
-    std::fprintf(stderr, "\n%s", qPrintable(crv415::UsageText()));
+    crv415::PrintProgramLine(error + QStringLiteral(". Try 'crv415 --help'"));
+    return kUsageError;
+}
+
+int NoDisplay() {
+    crv415::PrintProgramLine(QStringLiteral("cannot open a window: no display (is DISPLAY set?); "
+                                            "`crv415 render` and `crv415 check` need none"));
     return kUsageError;
 }
 
@@ -44,7 +52,7 @@ int RunHeadless(const crv415::CommandLine &command) {
     switch (command.mode) {
     case Mode::Render:
         return crv415::RunRender({ModuleOptionsFrom(command), command.sessionPath,
-                                  command.outputPath, command.windowSize});
+                                  command.outputPath, command.drawingSize});
     case Mode::Check:
         return crv415::RunCheck({ModuleOptionsFrom(command), command.json, command.referencePath,
                                  command.tolerance});
@@ -73,7 +81,7 @@ int main(int argc, char **argv) {
     case Startup::Help:
         return crv415::WriteStandardOutput(crv415::UsageText().toLocal8Bit()) ? 0 : kNotWritten;
     case Startup::Version:
-        return crv415::WriteStandardOutput(QByteArrayLiteral("crv415 " CRV415_VERSION "\n"))
+        return crv415::WriteStandardOutput(crv415::VersionText(CRV415_VERSION).toLocal8Bit())
                    ? 0
                    : kNotWritten;
     case Startup::Headless: {
@@ -85,11 +93,24 @@ int main(int argc, char **argv) {
     case Startup::Window:
         break;
     }
-    crv415::Application application(argc, argv);
+    // Without a display the toolkit would abort; the arguments are still read, on the
+    // offscreen platform (the last -platform wins), so that a wrong one is named first.
+    const bool display = crv415::WindowSystemReachable(Arguments(argc, argv),
+                                                       QProcessEnvironment::systemEnvironment());
+    std::vector<char *> arguments(argv, argv + argc);
+    char platformOption[] = "-platform";
+    char offscreen[] = "offscreen";
+    if (!display) {
+        crv415::QuietToolkitMessages();
+        arguments.insert(arguments.end(), {platformOption, offscreen});
+    }
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    crv415::Application application(count, arguments.data());
     const crv415::CommandLine command = crv415::ParseCommandLine(QCoreApplication::arguments());
     switch (command.mode) {
     case crv415::CommandLine::Mode::Window:
-        return crv415::RunProgram(command);
+        return display ? crv415::RunProgram(command) : NoDisplay();
     case crv415::CommandLine::Mode::Error:
         return UsageError(command.error);
     default:

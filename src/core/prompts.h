@@ -12,6 +12,7 @@ enum class FileDialogKind {
     SaveSession,
     ExportPicture,
     SaveDebugLines,
+    LoadModule,
 };
 
 // The answers to "Save changes before closing?".

@@ -78,6 +78,10 @@ QAccessibleInterface *Factory(const QString &className, QObject *object) {
     if (className == QLatin1String("DebugMessageView") && object && object->isWidgetType()) {
         return new DebugMessageAccessible(static_cast<DebugMessageView *>(object));
     }
+    // A window of its own, not a part of another: a frame to assistive technology.
+    if (className == QLatin1String("TfrmDebugMain") && object && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    }
     return nullptr;
 }
 

@@ -23,7 +23,7 @@ public:
     QAccessibleInterface *focusChild() const override;
     QString text(QAccessible::Text kind) const override;
 
-    // The view whose classes the factory gives this interface; installed once.
+    // The factory of the view's interface and of the window's own; installed once.
     static void InstallFactory();
 
 private:

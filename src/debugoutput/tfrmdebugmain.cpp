@@ -143,6 +143,11 @@ void TfrmDebugMain::CreateControls() {
     edtDebugLevel->setObjectName(QStringLiteral("edtDebugLevel"));
     // Read-only on the field alone: the arrows and arrow keys still step the level.
     edtDebugLevel->setReadOnly(true);
+    lblDebugLevel->setBuddy(spnDebugLevel);
+    spnDebugLevel->setAccessibleName(lblDebugLevel->text());
+    spnDebugLevel->setAccessibleDescription(
+        QStringLiteral("The level of detail of the debug output, 1 to 5"));
+    spnDebugLevel->setToolTip(spnDebugLevel->accessibleDescription());
     pnlBottom->installEventFilter(this);
 
     pgeMain = new QTabWidget(this);

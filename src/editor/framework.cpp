@@ -9,8 +9,10 @@
 #include "editor/knotbar.h"
 #include "editor/modulecanvas.h"
 #include "editor/parameterpanel.h"
+#include "editor/pointkeys.h"
 #include "editor/recentmenu.h"
 #include "editor/referencecomparison.h"
+#include "session/picturefile.h"
 #include "session/sessionfile.h"
 #include "ui/shortcutpassthrough.h"
 #include "usercode/hostservices.h"
@@ -25,6 +27,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QScreen>
 #include <QScopedValueRollback>
 #include <QSlider>
 #include <QTimer>
@@ -71,7 +75,8 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainW
         [this](const crv415::SessionState &state, const QString &source) {
             return ApplySession(state, source);
         },
-        [this] { return Picture(); }, [this] { return history_->IsModified(); });
+        [this](const QByteArray &format) { return EncodePicture(format); },
+        [this] { return history_->IsModified(); });
     comparison_ = new crv415::ReferenceComparison(*this, services_, mnuAlgorithm);
     // Made last: it takes the session as it starts.
     history_ = new crv415::EditHistory(
@@ -87,6 +92,12 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainW
         this);
     SetupEditMenu();
     recent_ = new crv415::RecentMenu(mnuOpenRecent, this);
+    keys_ = std::make_unique<crv415::PointKeys>(
+        points_, *surface_, [this] { return DrawingArea(); },
+        [this] {
+            ShowPointCount();
+            SessionChanged();
+        });
     setAcceptDrops(true);
     ConnectHandlers();
     crv415::SetServiceHost(&services_);
@@ -112,7 +123,14 @@ void TfrmCRV415::FormCreate() {
         LoadUserCode();
         BuildAlgorithmMenu();
         CallUserInit();
-        resize(800, 600);
+        // Smaller only where 800 x 600 does not fit the screen's free area (a small screen, or
+        // a large scale factor), and then moved into it.
+        const QRect available = screen()->availableGeometry();
+        resize(QSize(800, 600).boundedTo(available.size()));
+        if (!available.contains(geometry())) {
+            move(std::clamp(x(), available.left(), available.right() + 1 - width()),
+                 std::clamp(y(), available.top(), available.bottom() + 1 - height()));
+        }
         history_->Reset();
     } catch (const std::exception &error) {
         crv415::ShowErrorMessage(QString::fromLocal8Bit(error.what()));
@@ -128,6 +146,7 @@ void TfrmCRV415::ConnectHandlers() {
     connect(actFileExit, &QAction::triggered, this, [this] { actFileExitExecute(); });
     connect(actFileClear, &QAction::triggered, this, [this] { actFileClearExecute(); });
     connect(actFileReloadModule, &QAction::triggered, this, [this] { ReloadUserCode(); });
+    connect(actFileLoadModule, &QAction::triggered, this, [this] { actFileLoadModuleExecute(); });
     connect(actDebugToggleOutput, &QAction::triggered, this,
             [this] { actDebugToggleOutputExecute(); });
     connect(actFileOpen, &QAction::triggered, document_,
@@ -283,15 +302,58 @@ void TfrmCRV415::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, int32
     SessionChanged();
 }
 
+const QString TfrmCRV415::kPointTip =
+    QStringLiteral("Drag to move; hold Ctrl while releasing to delete");
+
+const crv415::ChosenPoint &TfrmCRV415::Chosen() const {
+    return keys_->Chosen();
+}
+
+bool TfrmCRV415::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
+    return keys_->KeyDown(key, shift);
+}
+
+void TfrmCRV415::PaintChosenMark(QPainter &painter) {
+    if (!paintingPicture_) {
+        keys_->PaintMark(painter);
+    }
+}
+
+QRect TfrmCRV415::DrawingArea() const {
+    QRect area = surface_->rect();
+    area.setLeft(pnlControls->isVisible() ? pnlControls->geometry().right() + 1 : 0);
+    if (pnlKnots->isVisible()) {
+        area.setBottom(pnlKnots->geometry().top() - 1);
+    }
+    return area;
+}
+
 void TfrmCRV415::ShowPointCount() {
     SetStatusText(1, QStringLiteral(" Points: %1").arg(points_.points.size()));
 }
 
+void TfrmCRV415::PaintDrawing(QPainter &painter, const QRect &bounds) {
+    comparison_->PaintReference(painter, bounds);
+    canvas_->Paint(painter, bounds, points_.points, points_.pointRadius, parameters_->GetDisplayPolyline(),
+                   [this] { comparison_->RecordModule([this] { host_->CallChosenRoutine(); }); });
+}
+
+std::variant<QByteArray, QString> TfrmCRV415::EncodePicture(const QByteArray &format,
+                                                            std::optional<QSize> size) {
+    QRect area = DrawingArea();
+    if (size) {
+        area.setSize(*size);
+    }
+    const QRect bounds = surface_->rect().united(area);
+    return crv415::EncodeDrawing(format, area, [this, bounds](QPainter &painter) {
+        painter.fillRect(bounds, Color());
+        PaintDrawing(painter, bounds);
+    });
+}
+
 void TfrmCRV415::FormPaint(QPainter &painter) {
     using Kind = crv415::DrawingNotices::Kind;
-    comparison_->PaintReference(painter, surface_->rect());
-    canvas_->Paint(painter, surface_->rect(), points_.points, points_.pointRadius, parameters_->GetDisplayPolyline(),
-                   [this] { comparison_->RecordModule([this] { host_->CallChosenRoutine(); }); });
+    PaintDrawing(painter, surface_->rect());
     if (host_->Suspension().isEmpty()) {
         notices_.Clear(Kind::Suspension);
         comparison_->UpdateNotice();
@@ -377,6 +439,15 @@ bool TfrmCRV415::LoadModuleFile(const QString &path) {
         crv415::ShowErrorMessage(report);
     }
     return loaded;
+}
+
+void TfrmCRV415::actFileLoadModuleExecute() {
+    // The dialog starts at the module given last, if any.
+    const QString path = crv415::AskFileName(crv415::FileDialogKind::LoadModule, this,
+                                             host_->Location().explicitPath.value_or(QString()));
+    if (!path.isEmpty()) {
+        LoadModuleFile(path);
+    }
 }
 
 // The module's UserInit and the steps that make the new module's state are
@@ -498,13 +569,14 @@ TfrmCRV415::OpenResult TfrmCRV415::OpenSessionFile(const QString &path) {
     return document_->Open(path);
 }
 
-void TfrmCRV415::StartRecovery(const QString &folder) {
-    const bool restored = document_->StartRecovery(folder);
+bool TfrmCRV415::StartRecovery(const QString &folder, const QString &sessionFile) {
+    const bool restored = document_->StartRecovery(folder, sessionFile);
     history_->Reset();
     // The recovered work is kept nowhere else.
     if (restored) {
         history_->MarkUnsaved();
     }
+    return restored;
 }
 
 void TfrmCRV415::SessionChanged(const QString &step) {

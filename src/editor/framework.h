@@ -15,17 +15,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <variant>
 
 class QPainter;
 
 namespace crv415 {
 class AlgorithmMenu;
+class ChosenPoint;
 class DrawingSurface;
 class EditHistory;
 class KnotBar;
 class ModuleCanvas;
 class ModuleHost;
 class ParameterPanel;
+class PointKeys;
 class RecentMenu;
 class ReferenceComparison;
 } // namespace crv415
@@ -69,6 +73,22 @@ public:
     // Sets or (with an empty text) clears the window's notice of that kind.
     void SetNotice(crv415::DrawingNotices::Kind kind, const QString &text);
     void InvalidateSurface();
+    // The keys of the chosen point (PointKeys) from the drawing area with the focus; each
+    // change is one undo step. False for any other key.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    // The chosen point's mark, on the screen only.
+    void PaintChosenMark(QPainter &painter);
+    // The part of the client area the module draws in: right of the control column and above
+    // the knot bar, in client coordinates.
+    QRect DrawingArea() const;
+    // The drawing area as a picture in format (session/picturefile.h): the background, the
+    // points and what the module draws, without the program's notices or the chosen point's
+    // mark. size, when given, replaces the area's own: the picture a drawing area of that size
+    // would show, whatever size the window has, as the module draws the same at any size.
+    std::variant<QByteArray, QString> EncodePicture(const QByteArray &format,
+                                                    std::optional<QSize> size = {});
+    // What hovering a point shows.
+    static const QString kPointTip;
 
     // The module and its algorithms.
     void AlgorithmMenuClick(QObject *sender);
@@ -84,6 +104,8 @@ public:
     // started with it; the session stays. A module that cannot be loaded is reported in a box
     // and the one that runs stays.
     bool LoadModuleFile(const QString &path);
+    // File › Load Module: the file chosen in a dialog, loaded as LoadModuleFile does.
+    void actFileLoadModuleExecute();
     // Lengthens the knot sequence to fit the points and the degree.
     void EnsureKnots();
 
@@ -93,7 +115,9 @@ public:
     crv415::SessionState CaptureSession() const;
     bool ApplySession(const crv415::SessionState &state, const QString &source);
     OpenResult OpenSessionFile(const QString &path);
-    void StartRecovery(const QString &folder = crv415::RecoveryStore::DefaultFolder());
+    // True when a lost session was restored; sessionFile as SessionDocument::StartRecovery.
+    bool StartRecovery(const QString &folder = crv415::RecoveryStore::DefaultFolder(),
+                       const QString &sessionFile = {});
     // Every change of what a session holds ends here; step names the undo step when its name
     // cannot be told from what changed.
     void SessionChanged(const QString &step = {});
@@ -105,6 +129,7 @@ public:
     // The window's parts.
     crv415::PointEditor &Points() { return points_; }
     const crv415::PointEditor &Points() const { return points_; }
+    const crv415::ChosenPoint &Chosen() const;
     crv415::ParameterPanel &Parameters() const { return *parameters_; }
     crv415::KnotBar &Knots() const { return *knotBar_; }
     crv415::ModuleCanvas &Canvas() const { return *canvas_; }
@@ -131,6 +156,9 @@ private:
     // start value.
     void ResetModuleState();
     void ShowPointCount();
+    // The reference's and the module's drawing, as the screen and a picture share them, over
+    // bounds (in client coordinates).
+    void PaintDrawing(QPainter &painter, const QRect &bounds);
     // Sets what state holds on the controls and the points, in the order a user would go: T
     // values before the shell position, whose maximum follows them; the knot text applied with
     // Set Knots; the points last. Only what differs from from, when given.
@@ -140,6 +168,7 @@ private:
 
     crv415::DrawingSurface *surface_ = nullptr;
     crv415::PointEditor points_;
+    std::unique_ptr<crv415::PointKeys> keys_;
     std::unique_ptr<crv415::ModuleCanvas> canvas_;
     crv415::ParameterPanel *parameters_ = nullptr;
     crv415::KnotBar *knotBar_ = nullptr;

@@ -4,6 +4,7 @@
 #include "core/parameterranges.h"
 #include "core/shellvalue.h"
 #include "ui/frmcrv415layout.h"
+#include "ui/slideraccessible.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -26,6 +27,8 @@ ParameterPanel::ParameterPanel(FrmCRV415Layout &controls, QObject *parent)
             [this] { chkEPContinuityClick(); });
     connect(controls_.chkDisplyPolyline, &QCheckBox::toggled, this,
             [this] { chkDisplyPolylineClick(); });
+    SetShownRange(controls_.sliderTShell,
+                  [this] { return std::pair<double, double>(shellLow_, shellHigh_); });
 }
 
 void ParameterPanel::ShowPanels(const AlgorithmPanels &row) {

@@ -1,6 +1,7 @@
 #include "editor/sessiondocument.h"
 
 #include "core/prompts.h"
+#include "session/checkedfilewriter.h"
 #include "session/picturefile.h"
 #include "session/recoverystart.h"
 #include "session/recoverystore.h"
@@ -47,7 +48,7 @@ SessionDocument::OpenResult SessionDocument::Open(const QString &path) {
         ShowErrorMessage(*problem);
         return OpenResult::Failed;
     }
-    fileName_ = QFileInfo(path).absoluteFilePath();
+    SetFileName(path);
     const bool algorithmFound = apply_(std::get<SessionState>(read), SessionLabel(path));
     emit Opened(fileName_);
     return algorithmFound ? OpenResult::Opened : OpenResult::AlgorithmMissing;
@@ -80,13 +81,29 @@ bool SessionDocument::Save(const QString &path) {
         ShowErrorMessage(error);
         return false;
     }
-    fileName_ = QFileInfo(path).absoluteFilePath();
+    SetFileName(path);
+    Changed();
     emit Saved(fileName_);
     return true;
 }
 
+void SessionDocument::SetFileName(const QString &path) {
+    fileName_ = QFileInfo(path).absoluteFilePath();
+    if (recoveryStore_) {
+        recoveryStore_->SetSessionFile(fileName_);
+    }
+}
+
 bool SessionDocument::ExportPicture(const QString &path) {
-    const QString reason = WritePicture(path, picture_());
+    const QByteArray format = DrawingFormatFor(path);
+    std::variant<QByteArray, QString> encoded =
+        format.isEmpty() ? QStringLiteral("its suffix names no picture format this program "
+                                          "writes (%1)")
+                               .arg(DrawingFormats())
+                         : picture_(format);
+    const QString *problem = std::get_if<QString>(&encoded);
+    const QString reason =
+        problem ? *problem : WriteFileChecked(path, std::get<QByteArray>(encoded));
     if (!reason.isEmpty()) {
         ShowErrorMessage(QStringLiteral("Cannot export the picture to \"%1\": %2.")
                              .arg(QDir::toNativeSeparators(path), reason));
@@ -140,7 +157,7 @@ void SessionDocument::actFileExportPictureExecute() {
     }
 }
 
-bool SessionDocument::StartRecovery(const QString &folder) {
+bool SessionDocument::StartRecovery(const QString &folder, const QString &sessionFile) {
     recoveryStore_ = std::make_unique<RecoveryStore>(folder);
     const RecoveryStart start = OpenRecoveryStore(*recoveryStore_);
     if (!start.notice.isEmpty()) {
@@ -156,13 +173,30 @@ bool SessionDocument::StartRecovery(const QString &folder) {
         return false;
     }
     // A session that ended as it began leaves nothing worth asking about.
-    if (*orphan == capture_() ||
-        !AskYesNo(QStringLiteral("The last session ended unexpectedly. Restore its %1 control "
-                                 "points and settings?")
-                      .arg(orphan->points.size()))) {
+    if (*orphan == capture_()) {
         recoveryStore_->Remove();
         return false;
     }
+    const QString question =
+        QStringLiteral("The last session ended unexpectedly. Restore its %1 control points and "
+                       "settings")
+            .arg(orphan->points.size());
+    if (sessionFile.isEmpty()) {
+        if (!AskYesNo(question + QLatin1Char('?'))) {
+            recoveryStore_->Remove();
+            return false;
+        }
+    } else if (const QString name = QFileInfo(sessionFile).fileName();
+               !AskYesNo(question + QStringLiteral(" before %1 is opened? No opens %1 now and "
+                                                   "offers the lost session again at the next "
+                                                   "start.")
+                                        .arg(name))) {
+        // The file the user asked for comes first; the lost session waits for another start.
+        recoveryStore_->LeaveForLater();
+        recoveryWriter_->Claim();
+        return false;
+    }
+    fileName_ = recoveryStore_->SessionFile();
     apply_(*orphan, QStringLiteral("The recovered session"));
     return true;
 }

@@ -2,12 +2,13 @@
 
 #include "core/sessionstate.h"
 
-#include <QImage>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <variant>
 
 class QWidget;
 
@@ -37,7 +38,8 @@ public:
     // Applies a state; source names it in messages. False when the algorithm was
     // missing.
     using Apply = std::function<bool(const SessionState &state, const QString &source)>;
-    using Picture = std::function<QImage()>;
+    // The drawing area encoded in a picture format (session/picturefile.h), or what went wrong.
+    using Picture = std::function<std::variant<QByteArray, QString>(const QByteArray &format)>;
 
     // dialogs is the parent of the file dialogs; modified tells whether the session has changed
     // since it was last opened or saved.
@@ -53,7 +55,8 @@ public:
     // Asks "Save changes to NAME before closing?" when the session has changed and saves if
     // told to. False when the session must stay: Cancel, or a save that failed or was cancelled.
     bool ConfirmClose();
-    // The drawing area as shown, as a PNG file.
+    // The drawing area as a picture, in the format the file's suffix names: PNG, SVG, PDF or
+    // another raster format.
     bool ExportPicture(const QString &path);
     // The file the session was last opened from or saved to; empty if none.
     const QString &FileName() const { return fileName_; }
@@ -68,8 +71,11 @@ public:
 
     // Offers the session of an instance that ended abnormally, then keeps this
     // one's session in a recovery file in folder until the document is destroyed.
-    // Documents that never call it write none. True when a session was restored.
-    bool StartRecovery(const QString &folder);
+    // Documents that never call it write none. True when a session was restored; it has the
+    // file name it had. sessionFile is the file the user asked to open at start: the question
+    // then offers it too, and the lost session, when not restored, is offered again at the
+    // next start.
+    bool StartRecovery(const QString &folder, const QString &sessionFile = {});
     // A change is complete, or a step of a gesture that goes on (a drag, a slider being dragged).
     enum class Change { Complete, Ongoing };
     // Every change of what a session holds ends here: the recovery file follows it, at once for
@@ -89,6 +95,9 @@ signals:
     void RecoveryResumed();
 
 private:
+    // The recovery file keeps the name too.
+    void SetFileName(const QString &path);
+
     QWidget *dialogs_;
     Capture capture_;
     Apply apply_;

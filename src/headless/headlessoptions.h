@@ -25,7 +25,8 @@ struct RenderOptions {
     QString sessionPath;
     // A file, a device or FIFO, or "-" for standard output.
     QString outputPath;
-    QSize windowSize{800, 600};
+    // The drawing area's size; unset, that of a window of 800 x 600.
+    std::optional<QSize> drawingSize;
 };
 
 struct CheckOptions {

@@ -4,7 +4,6 @@
 #include "headless/headlessoptions.h"
 #include "usercode/moduleguard.h"
 
-#include <QImage>
 
 namespace crv415 {
 
@@ -36,8 +35,5 @@ QString HeadlessWindow::FileName(FileDialogKind, QWidget *, const QString &) {
     return QString();
 }
 
-QImage HeadlessWindow::Grab() const {
-    return window_->Picture();
-}
 
 } // namespace crv415

@@ -25,8 +25,6 @@ public:
     TfrmCRV415 &operator*() const { return *window_; }
     TfrmCRV415 *operator->() const { return window_.get(); }
 
-    // The drawing area, painted now.
-    QImage Grab() const;
 
     // What the boxes said, each with its detail in brackets.
     const QStringList &Messages() const { return messages_; }

@@ -1,14 +1,10 @@
 #include "headless/picturetarget.h"
 
 #include "headless/standardoutput.h"
+#include "session/checkedfilewriter.h"
 #include "session/picturefile.h"
 
-#include <QBuffer>
-#include <QFileInfo>
-#include <QImage>
-#include <QImageWriter>
-#include <QSaveFile>
-#include <QStringList>
+#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -26,80 +22,32 @@ QString Errno() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-QString Encode(const QImage &picture, const QByteArray &format, QByteArray &bytes) {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (!writer.write(picture)) {
-        return writer.errorString();
-    }
-    return QString();
-}
-
-QString WriteStream(int descriptor, const QImage &picture, const QByteArray &format) {
-    QByteArray bytes;
-    const QString problem = Encode(picture, format, bytes);
-    return problem.isEmpty() ? WriteAll(descriptor, bytes) : problem;
-}
-
-QString WriteDevice(const QString &path, const QImage &picture, const QByteArray &format) {
+QString WriteDevice(const QString &path, const QByteArray &picture) {
     // No O_CREAT and no O_TRUNC: the device or FIFO is written into, never made or replaced.
     // A FIFO waits here for its reader, as any writer into a FIFO does.
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
     if (descriptor < 0) {
         return Errno();
     }
-    QString problem = WriteStream(descriptor, picture, format);
+    QString problem = WriteAll(descriptor, picture);
     if (::close(descriptor) != 0 && problem.isEmpty()) {
         problem = Errno();
     }
     return problem;
 }
 
-// Whole or not at all, like the PNG writer the window uses for its pictures.
-QString WriteRegularFile(const QString &path, const QImage &picture, const QByteArray &format) {
-    if (format == "png") {
-        return WritePicture(path, picture);
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
-    QImageWriter writer(&file, format);
-    if (!writer.write(picture)) {
-        return file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-    }
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    return QString();
-}
-
 } // namespace
 
 QByteArray PictureFormatFor(const QString &path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (path == kStandardOutput || suffix.isEmpty()) {
-        return QByteArrayLiteral("png");
-    }
-    const QByteArray format = suffix.toLatin1();
-    return QImageWriter::supportedImageFormats().contains(format) ? format : QByteArray();
+    return path == kStandardOutput ? QByteArrayLiteral("png") : DrawingFormatFor(path);
 }
 
-QString SupportedPictureFormats() {
-    QStringList names;
-    for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
-        names.append(QString::fromLatin1(format));
-    }
-    return names.join(QStringLiteral(", "));
-}
-
-QString WritePictureTo(const QString &path, const QImage &picture, const QByteArray &format) {
+QString WritePictureTo(const QString &path, const QByteArray &picture) {
     if (path == kStandardOutput) {
         if (::isatty(STDOUT_FILENO)) {
             return QStringLiteral("standard output is a terminal; redirect it into a file or a pipe");
         }
-        return WriteStream(STDOUT_FILENO, picture, format);
+        return WriteAll(STDOUT_FILENO, picture);
     }
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
@@ -107,13 +55,14 @@ QString WritePictureTo(const QString &path, const QImage &picture, const QByteAr
             return QStringLiteral("it is a folder");
         }
         if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
-            return WriteDevice(path, picture, format);
+            return WriteDevice(path, picture);
         }
         if (!S_ISREG(status.st_mode)) {
             return QStringLiteral("it is neither a file, a FIFO nor a device");
         }
     }
-    return WriteRegularFile(path, picture, format);
+    // Whole or not at all, like every file the program writes.
+    return WriteFileChecked(path, picture);
 }
 
 } // namespace crv415

@@ -7,6 +7,7 @@
 #include "headless/picturetarget.h"
 #include "headless/renderworker.h"
 #include "headless/workerjob.h"
+#include "session/picturefile.h"
 
 #include <cstdio>
 
@@ -25,7 +26,7 @@ int RunRender(const RenderOptions &options) {
     if (format.isEmpty()) {
         PrintProgramLine(
             QStringLiteral("%1: the suffix names no picture format this program writes (%2)")
-                .arg(options.outputPath, SupportedPictureFormats()));
+                .arg(options.outputPath, DrawingFormats()));
         return kMissing;
     }
     const RunFolder folder(QStringLiteral("work"));
@@ -38,7 +39,8 @@ int RunRender(const RenderOptions &options) {
     job.kind = WorkerJob::Kind::Render;
     job.module = options.module;
     job.sessionPath = options.sessionPath;
-    job.windowSize = options.windowSize;
+    job.format = format;
+    job.drawingSize = options.drawingSize;
     job.resultsPath = folder.FilePath(QStringLiteral("render.results"));
     const QString jobPath = folder.FilePath(QStringLiteral("render.job"));
     const QString problem = WriteWorkerJob(jobPath, job);
@@ -56,7 +58,7 @@ int RunRender(const RenderOptions &options) {
     if (outcome->exitCode != 0) {
         return outcome->exitCode;
     }
-    const QString reason = WritePictureTo(options.outputPath, outcome->picture, format);
+    const QString reason = WritePictureTo(options.outputPath, outcome->picture);
     if (!reason.isEmpty()) {
         PrintProgramLine(QStringLiteral("cannot write %1: %2").arg(options.outputPath, reason));
         return kNotWritten;

@@ -11,22 +11,21 @@
 #include <QFile>
 
 #include <cstdio>
-#include <cstring>
 
 namespace crv415 {
 
 namespace {
 
+constexpr int kNotMade = 1;
 constexpr int kMissing = 2;
+// The window of the program as it starts.
+constexpr QSize kDefaultWindowSize{800, 600};
 constexpr int kModuleFault = 3;
 
-// Raw pixels: the command encodes them once, in the format its output asks for.
-void WriteOutcome(QFile &file, int exitCode, const QImage &picture) {
+// Encoded here, where the window that paints it is.
+void WriteOutcome(QFile &file, int exitCode, const QByteArray &picture = {}) {
     QDataStream stream(&file);
-    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
-    stream << qint32(exitCode) << pixels.size()
-           << QByteArray(reinterpret_cast<const char *>(pixels.constBits()),
-                         static_cast<qsizetype>(pixels.sizeInBytes()));
+    stream << qint32(exitCode) << picture;
     file.flush();
 }
 
@@ -42,21 +41,28 @@ int RunRenderWorker(const WorkerJob &job) {
     const std::variant<SessionState, QString> read = ReadSessionFile(job.sessionPath);
     if (const QString *problem = std::get_if<QString>(&read)) {
         PrintProgramLine(*problem);
-        WriteOutcome(out, kMissing, QImage());
+        WriteOutcome(out, kMissing);
         return 0;
     }
     SessionState state = std::get<SessionState>(read);
     // The picture is the module's drawing; the comparison with the reference is a view for
     // whoever works in the window.
     state.compareWithReference = false;
-    HeadlessWindow window(job.module, job.windowSize);
+    HeadlessWindow window(job.module, kDefaultWindowSize);
     if (!window->Host().userCodeLoaded || !window->ApplySession(state, job.sessionPath)) {
-        WriteOutcome(out, kMissing, QImage());
+        WriteOutcome(out, kMissing);
         return 0;
     }
-    const QImage picture = window.Grab();
+    std::variant<QByteArray, QString> picture =
+        window->EncodePicture(job.format, job.drawingSize);
+    if (const QString *problem = std::get_if<QString>(&picture)) {
+        PrintProgramLine(QStringLiteral("cannot make the picture: ") + *problem);
+        WriteOutcome(out, kNotMade);
+        return 0;
+    }
     // The line naming the fault went to standard error when it happened.
-    WriteOutcome(out, window->Host().FirstModuleFault().isEmpty() ? 0 : kModuleFault, picture);
+    WriteOutcome(out, window->Host().FirstModuleFault().isEmpty() ? 0 : kModuleFault,
+                 std::get<QByteArray>(picture));
     return 0;
 }
 
@@ -66,22 +72,13 @@ std::optional<RenderOutcome> ReadRenderOutcome(const QString &path) {
         return std::nullopt;
     }
     QDataStream stream(&file);
+    RenderOutcome outcome;
     qint32 exitCode = 0;
-    QSize size;
-    QByteArray bytes;
-    stream >> exitCode >> size >> bytes;
-    if (stream.status() != QDataStream::Ok) {
+    stream >> exitCode >> outcome.picture;
+    if (stream.status() != QDataStream::Ok || (exitCode == 0 && outcome.picture.isEmpty())) {
         return std::nullopt;
     }
-    RenderOutcome outcome{exitCode, {}};
-    if (exitCode == 0) {
-        QImage picture(size, QImage::Format_RGB32);
-        if (picture.isNull() || bytes.size() != picture.sizeInBytes()) {
-            return std::nullopt;
-        }
-        std::memcpy(picture.bits(), bytes.constData(), static_cast<size_t>(bytes.size()));
-        outcome.picture = picture;
-    }
+    outcome.exitCode = exitCode;
     return outcome;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QImage>
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -10,10 +10,10 @@ namespace crv415 {
 struct WorkerJob;
 
 // What a render worker hands back: its verdict (render's exit codes 0, 2 or 3; the reason
-// went to standard error) and, on 0, the picture.
+// went to standard error) and, on 0, the picture encoded in the job's format.
 struct RenderOutcome {
     int exitCode = 0;
-    QImage picture;
+    QByteArray picture;
 };
 
 // The module's side of `crv415 render`: opens the session in a window of the job's size on the

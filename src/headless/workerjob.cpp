@@ -21,8 +21,11 @@ QString WriteWorkerJob(const QString &path, const WorkerJob &job) {
         {QStringLiteral("firstRoutine"), job.firstRoutine},
         {QStringLiteral("pictures"), job.pictures},
         {QStringLiteral("session"), job.sessionPath},
-        {QStringLiteral("width"), job.windowSize.width()},
-        {QStringLiteral("height"), job.windowSize.height()}};
+        {QStringLiteral("format"), QString::fromLatin1(job.format)}};
+    if (job.drawingSize) {
+        object.insert(QStringLiteral("width"), job.drawingSize->width());
+        object.insert(QStringLiteral("height"), job.drawingSize->height());
+    }
     if (job.module.path) {
         object.insert(QStringLiteral("module"), *job.module.path);
     }
@@ -55,8 +58,11 @@ std::optional<WorkerJob> ReadWorkerJob(const QString &path) {
     job.firstRoutine = object[QStringLiteral("firstRoutine")].toInt();
     job.pictures = object[QStringLiteral("pictures")].toBool();
     job.sessionPath = object[QStringLiteral("session")].toString();
-    job.windowSize = QSize(object[QStringLiteral("width")].toInt(),
-                           object[QStringLiteral("height")].toInt());
+    job.format = object[QStringLiteral("format")].toString().toLatin1();
+    if (object.contains(QStringLiteral("width"))) {
+        job.drawingSize = QSize(object[QStringLiteral("width")].toInt(),
+                                object[QStringLiteral("height")].toInt());
+    }
     return job;
 }
 

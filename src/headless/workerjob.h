@@ -21,9 +21,11 @@ struct WorkerJob {
     int firstRoutine = 0;
     // check: hand over the drawn pixels of every scene.
     bool pictures = false;
-    // render
+    // render: the picture's format (session/picturefile.h) and the drawing area's size, unset
+    // for that of a window of 800 x 600.
     QString sessionPath;
-    QSize windowSize;
+    QByteArray format;
+    std::optional<QSize> drawingSize;
 };
 
 // Empty on success, otherwise the reason.

@@ -73,7 +73,7 @@ QString RecoveryStore::Write(const SessionState &state) {
     if (QString error = Claim(); !error.isEmpty()) {
         return error;
     }
-    return WriteSessionData(filePath_, state);
+    return WriteSessionData(filePath_, state, sessionFile_);
 }
 
 void RecoveryStore::Remove() {
@@ -129,7 +129,7 @@ RecoveryStore::AdoptOrphan(const std::function<void(const QString &)> &report) {
         if (!TakeSlot(file.completeBaseName())) {
             continue;
         }
-        std::variant<SessionState, QString> read = ReadSessionFile(filePath_);
+        std::variant<SessionState, QString> read = ReadSessionFile(filePath_, &sessionFile_);
         if (SessionState *state = std::get_if<SessionState>(&read)) {
             return std::move(*state);
         }

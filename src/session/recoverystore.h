@@ -51,6 +51,15 @@ public:
     // can change.
     std::optional<SessionState> AdoptOrphan(const std::function<void(const QString &)> &report);
 
+    // Gives up an adopted slot without touching its file, so that the next start offers that
+    // session again; the next write takes a new slot.
+    void LeaveForLater() { Release(); }
+
+    // The session file the recovered session was last opened from or saved to: written with
+    // every Write, read back by AdoptOrphan; empty for a session that has none.
+    void SetSessionFile(const QString &path) { sessionFile_ = path; }
+    const QString &SessionFile() const { return sessionFile_; }
+
     // This instance's recovery file; empty before the first write or adoption.
     QString FilePath() const { return filePath_; }
 
@@ -64,6 +73,7 @@ private:
 
     QString folder_;
     QString filePath_;
+    QString sessionFile_;
     std::unique_ptr<QLockFile> lock_;
 };
 

@@ -41,6 +41,7 @@ const QString kEndpointContinuity = QStringLiteral("endpointContinuity");
 const QString kDisplayPolyline = QStringLiteral("displayPolyline");
 const QString kAlgorithm = QStringLiteral("algorithm");
 const QString kCompareWithReference = QStringLiteral("compareWithReference");
+const QString kSessionFile = QStringLiteral("sessionFile");
 
 // The first problem of a file; parsing stops at it.
 struct Problem {
@@ -139,6 +140,10 @@ QString ReadString(const QJsonObject &object, const QString &key) {
         WrongType(key, QStringLiteral("a text"), value);
     }
     return value.toString();
+}
+
+QString ReadOptionalString(const QJsonObject &object, const QString &key) {
+    return object.contains(key) ? ReadString(object, key) : QString();
 }
 
 void CheckFormat(const QJsonObject &object) {
@@ -427,12 +432,12 @@ std::variant<QByteArray, QString> ReadRegularFile(const QString &path) {
 
 } // namespace
 
-QByteArray SessionToJson(const SessionState &state) {
+QByteArray SessionToJson(const SessionState &state, const QString &sessionFile) {
     QJsonArray points;
     for (const TPoint &p : state.points) {
         points.append(QJsonObject{{QStringLiteral("x"), p.X}, {QStringLiteral("y"), p.Y}});
     }
-    const QJsonObject object{
+    QJsonObject object{
         {kFormat, QLatin1String(kSessionFormatName)},
         {kVersion, kSessionFormatVersion},
         {kPoints, points},
@@ -447,10 +452,13 @@ QByteArray SessionToJson(const SessionState &state) {
         {kAlgorithm, state.algorithm},
         {kCompareWithReference, state.compareWithReference},
     };
+    if (!sessionFile.isEmpty()) {
+        object.insert(kSessionFile, sessionFile);
+    }
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-std::variant<SessionState, QString> ParseSession(const QByteArray &data) {
+std::variant<SessionState, QString> ParseSession(const QByteArray &data, QString *sessionFile) {
     if (data.trimmed().isEmpty()) {
         return QStringLiteral("the file is empty");
     }
@@ -463,14 +471,19 @@ std::variant<SessionState, QString> ParseSession(const QByteArray &data) {
         return QStringLiteral("it is not a CRV415 session file (it holds a list, not an object)");
     }
     try {
-        return ReadSession(document.object());
+        SessionState state = ReadSession(document.object());
+        const QString origin = ReadOptionalString(document.object(), kSessionFile);
+        if (sessionFile) {
+            *sessionFile = origin;
+        }
+        return state;
     } catch (const Problem &problem) {
         return problem.number ? problem.text.arg(NumberAsWritten(data, *problem.number))
                               : problem.text;
     }
 }
 
-std::variant<SessionState, QString> ReadSessionFile(const QString &path) {
+std::variant<SessionState, QString> ReadSessionFile(const QString &path, QString *sessionFile) {
     const auto failure = [&path](const QString &reason) {
         return QStringLiteral("Cannot open the session file \"%1\": %2.")
             .arg(FileLabel(path), reason);
@@ -479,7 +492,8 @@ std::variant<SessionState, QString> ReadSessionFile(const QString &path) {
     if (const QString *problem = std::get_if<QString>(&data)) {
         return failure(*problem);
     }
-    std::variant<SessionState, QString> result = ParseSession(std::get<QByteArray>(data));
+    std::variant<SessionState, QString> result =
+        ParseSession(std::get<QByteArray>(data), sessionFile);
     if (const QString *problem = std::get_if<QString>(&result)) {
         return failure(*problem);
     }
@@ -496,8 +510,9 @@ bool IsNewerSessionFormat(const QString &path) {
            object.value(kVersion).toDouble() > kSessionFormatVersion;
 }
 
-QString WriteSessionData(const QString &path, const SessionState &state) {
-    const QByteArray data = SessionToJson(state);
+QString WriteSessionData(const QString &path, const SessionState &state,
+                         const QString &sessionFile) {
+    const QByteArray data = SessionToJson(state, sessionFile);
     if (data.size() > kMaxSessionFileSize) {
         return QStringLiteral("it would be larger than %1 bytes, more than a session file may "
                               "hold (the knot text has %2 characters)")

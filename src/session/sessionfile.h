@@ -21,16 +21,21 @@ inline constexpr char kSessionFileSuffix[] = "crv415";
 // is refused before it is read into memory.
 inline constexpr qint64 kMaxSessionFileSize = 16 * 1024 * 1024;
 
-// The session as an indented JSON document.
-QByteArray SessionToJson(const SessionState &state);
+// The session as an indented JSON document. sessionFile, when given, is the file the session
+// was last opened from or saved to: a recovery file keeps it, so that a restored session has its
+// own name again.
+QByteArray SessionToJson(const SessionState &state, const QString &sessionFile = {});
 
 // The session in data, or the first problem found, in words, without the file's name. Nothing
-// is taken from a file that has any problem.
-std::variant<SessionState, QString> ParseSession(const QByteArray &data);
+// is taken from a file that has any problem. sessionFile, when given, receives the file the
+// session came from (empty when the data names none).
+std::variant<SessionState, QString> ParseSession(const QByteArray &data,
+                                                 QString *sessionFile = nullptr);
 
 // The session in the file at path, or one message that names the file and its first problem.
 // Only a regular file is read: a folder, a named pipe, a device or a socket is refused at once.
-std::variant<SessionState, QString> ReadSessionFile(const QString &path);
+std::variant<SessionState, QString> ReadSessionFile(const QString &path,
+                                                    QString *sessionFile = nullptr);
 
 // Whether the file at path is a session file of a newer format than this version reads: a
 // problem that a later version of the program cures, unlike damage.
@@ -40,7 +45,9 @@ bool IsNewerSessionFormat(const QString &path);
 // was. Returns an empty string, or a message that names the file and the reason.
 QString WriteSessionFile(const QString &path, const SessionState &state);
 // The same, but what went wrong is the reason alone, in words, without the file's name.
-QString WriteSessionData(const QString &path, const SessionState &state);
+// sessionFile as SessionToJson.
+QString WriteSessionData(const QString &path, const SessionState &state,
+                         const QString &sessionFile = {});
 
 // path with "." and suffix appended when its file name has no suffix of its own.
 QString WithSuffix(const QString &path, const QString &suffix);

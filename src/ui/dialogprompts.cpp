@@ -67,12 +67,27 @@ QString DialogPrompts::FileName(FileDialogKind kind, QWidget *parent, const QStr
     case FileDialogKind::ExportPicture:
         dialog.setWindowTitle(QStringLiteral("Export Picture"));
         dialog.setDefaultSuffix(QStringLiteral("png"));
-        dialog.setNameFilter(QStringLiteral("PNG pictures (*.png)"));
+        dialog.setNameFilters({QStringLiteral("PNG pictures (*.png)"),
+                               QStringLiteral("SVG drawings (*.svg)"),
+                               QStringLiteral("PDF documents (*.pdf)")});
+        // A name typed without a suffix takes the chosen filter's.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString &filter) {
+                             dialog.setDefaultSuffix(filter.section(QStringLiteral("*."), 1)
+                                                         .section(QLatin1Char(')'), 0, 0));
+                         });
         break;
     case FileDialogKind::SaveDebugLines:
         dialog.setWindowTitle(QStringLiteral("Save Messages"));
         dialog.setNameFilters(
             {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
+        break;
+    case FileDialogKind::LoadModule:
+        // A module may have any name, as with --module.
+        dialog.setWindowTitle(QStringLiteral("Load Module"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters({QStringLiteral("Modules (*.so)"), QStringLiteral("All files (*)")});
         break;
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

@@ -2,6 +2,8 @@
 
 #include "core/parameterranges.h"
 #include "ui/aboutbox.h"
+#include "ui/moduleguide.h"
+#include "ui/slideraccessible.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -73,9 +75,12 @@ void NewScale(QWidget *parent, QLabel *&left, const char *leftName, QLabel *&mid
     right->setAlignment(Qt::AlignRight | Qt::AlignTop);
 }
 
-QSlider *NewSlider(QWidget *parent, const char *name, int x, int y, int height, int minimum,
-                   int maximum, int position, int tickInterval) {
+// label shows the slider's value. A reader asks for the slider's interface as soon as its value
+// is first set, so the slider is read as its label from the start.
+QSlider *NewSlider(QWidget *parent, const char *name, QLabel *label, int x, int y, int height,
+                   int minimum, int maximum, int position, int tickInterval) {
     auto *slider = new QSlider(Qt::Horizontal, parent);
+    ReadSliderAs(slider, label);
     slider->setObjectName(QString::fromLatin1(name));
     slider->setGeometry(x, y, kColumnWidth, height);
     slider->setRange(minimum, maximum);
@@ -108,6 +113,13 @@ QAction *NewAction(QMainWindow *window, const char *name, const QString &caption
     return action;
 }
 
+// What a reader and a tooltip say of a control: the label beside it, and what it sets.
+void Describe(QWidget *control, const QString &name, const QString &description) {
+    control->setAccessibleName(name);
+    control->setAccessibleDescription(description);
+    control->setToolTip(description);
+}
+
 } // namespace
 
 void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
@@ -131,8 +143,8 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     pnlTSlices = NewSubPanel(pnlControls, "pnlTSlices", 75);
     lblTValues_ = NewLabel(pnlTSlices, "lblTValues_", QStringLiteral("T values:"), 8, 17, 66);
     lblTValueCount = NewLabel(pnlTSlices, "lblTValueCount", QStringLiteral("100"), 75, 17);
-    sliderTCount = NewSlider(pnlTSlices, "sliderTCount", 0, 37, 18, kTValuesRange.minimum,
-                             kTValuesRange.maximum, 100, 5);
+    sliderTCount = NewSlider(pnlTSlices, "sliderTCount", lblTValueCount, 0, 37, 18,
+                             kTValuesRange.minimum, kTValuesRange.maximum, 100, 5);
     NewScale(pnlTSlices, lblTValues1_, "lblTValues1_", lblTValues20_, "lblTValues20_",
              lblTValues100_, "lblTValues100_", QStringLiteral("1"), QStringLiteral("50"),
              QStringLiteral("100"), 54);
@@ -141,7 +153,7 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     lblDisplayedShells_ = NewLabel(pnlTShell, "lblDisplayedShells_",
                                    QStringLiteral("Displayed shell:"), 8, 17, 105);
     lblTShellCount = NewLabel(pnlTShell, "lblTShellCount", QStringLiteral("0.5"), 114, 17);
-    sliderTShell = NewSlider(pnlTShell, "sliderTShell", -1, 35, 19, 0,
+    sliderTShell = NewSlider(pnlTShell, "sliderTShell", lblTShellCount, -1, 35, 19, 0,
                              ShellMaximum(kTValuesRange.maximum), 50, 1);
     NewScale(pnlTShell, lblDisplayedShells0_, "lblDisplayedShells0_", lblDisplayedShellsHalf_,
              "lblDisplayedShellsHalf_", lblDisplayedShells1_, "lblDisplayedShells1_",
@@ -152,8 +164,8 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     pnlBSpline = NewSubPanel(pnlControls, "pnlBSpline", 106);
     lblDegree = NewLabel(pnlBSpline, "lblDegree", QStringLiteral("Degree:"), 14, 14, 60);
     lblDegreeCount = NewLabel(pnlBSpline, "lblDegreeCount", QStringLiteral("3"), 75, 14);
-    sliderDegree = NewSlider(pnlBSpline, "sliderDegree", 0, 37, 18, kDegreeRange.minimum,
-                             kDegreeRange.maximum, 3, 5);
+    sliderDegree = NewSlider(pnlBSpline, "sliderDegree", lblDegreeCount, 0, 37, 18,
+                             kDegreeRange.minimum, kDegreeRange.maximum, 3, 5);
     NewScale(pnlBSpline, lblDegree1, "lblDegree1", lblDegree5, "lblDegree5", lblDegree10,
              "lblDegree10", QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"), 54);
     chkEPContinuity = NewCheckBox(pnlBSpline, "chkEPContinuity",
@@ -164,7 +176,7 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     lblApproximationLevels_ = NewLabel(pnlKCount, "lblApproximationLevels_",
                                        QStringLiteral("Approximation Levels:"), 14, 14, 150);
     lblKCount = NewLabel(pnlKCount, "lblKCount", QStringLiteral("5"), 166, 14);
-    sliderKCount = NewSlider(pnlKCount, "sliderKCount", 0, 37, 18, kLevelsRange.minimum,
+    sliderKCount = NewSlider(pnlKCount, "sliderKCount", lblKCount, 0, 37, 18, kLevelsRange.minimum,
                              kLevelsRange.maximum, 5, 5);
     NewScale(pnlKCount, lblApproximationLevels1_, "lblApproximationLevels1_",
              lblApproximationLevels5_, "lblApproximationLevels5_", lblApproximationLevels10_,
@@ -183,6 +195,21 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
         column->addWidget(panel);
     }
     column->addStretch(1);
+
+    Describe(sliderTCount, QStringLiteral("T values"),
+             QStringLiteral("How many parameter values each curve is evaluated at, 1 to 100"));
+    Describe(sliderTShell, QStringLiteral("Displayed shell"),
+             QStringLiteral("The parameter value whose shells of the construction are drawn"));
+    Describe(chkDisplayShells, chkDisplayShells->text(),
+             QStringLiteral("Draw the shells of the construction at the displayed value"));
+    Describe(sliderDegree, QStringLiteral("Degree"),
+             QStringLiteral("The degree of the B-spline, 1 to 10"));
+    Describe(chkEPContinuity, chkEPContinuity->text(),
+             QStringLiteral("Keep the B-spline's continuity at its end points"));
+    Describe(sliderKCount, QStringLiteral("Approximation levels"),
+             QStringLiteral("How many times the polygon is subdivided, 1 to 10"));
+    Describe(chkDisplyPolyline, chkDisplyPolyline->text(),
+             QStringLiteral("Draw the polygon through the control points"));
 
     pnlKnots = NewPanel(surface, "pnlKnots");
     pnlKnots->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -207,6 +234,12 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     knotRow->addWidget(editKnot, 1);
     knotRow->addWidget(btnSetKnots);
     pnlKnots->hide();
+    lblKnot->setBuddy(editKnot);
+    Describe(editKnot, QStringLiteral("Knot sequence"),
+             QStringLiteral("The B-spline's knots: whole numbers, each at least the one before; "
+                            "Enter or Set Knots applies them"));
+    Describe(btnSetKnots, btnSetKnots->text(),
+             QStringLiteral("Apply the knot sequence typed beside it"));
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
@@ -263,6 +296,11 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
                                      QKeySequence(Qt::CTRL | Qt::Key_E));
     actFileReloadModule = NewAction(window, "actFileReloadModule", QStringLiteral("&Reload Module"),
                                     QKeySequence(Qt::CTRL | Qt::Key_R));
+    actFileLoadModule = NewAction(window, "actFileLoadModule", QStringLiteral("&Load Module..."),
+                                  QKeySequence(Qt::CTRL | Qt::Key_L));
+    actHelpModuleGuide = NewAction(window, "actHelpModuleGuide", QStringLiteral("&Module Guide"),
+                                   QKeySequence(Qt::Key_F1));
+    QObject::connect(actHelpModuleGuide, &QAction::triggered, window, &OpenModuleGuide);
 
     mnuMain = new QMenuBar(window);
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
@@ -276,6 +314,7 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     mnuFile->addAction(actFileExportPicture);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N2"));
     mnuFile->addAction(actFileClear);
+    mnuFile->addAction(actFileLoadModule);
     mnuFile->addAction(actFileReloadModule);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N1"));
     mnuFile->addAction(actFileExit);
@@ -288,6 +327,7 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     mnuDebug->addAction(actDebugToggleOutput);
     mnuHelp = mnuMain->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelp->addAction(actHelpModuleGuide);
     mnuHelp->addAction(actHelpAbout);
     window->setMenuBar(mnuMain);
 }

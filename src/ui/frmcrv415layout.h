@@ -84,6 +84,10 @@ struct FrmCRV415Layout {
     QAction *actHelpAbout = nullptr;
     QAction *actFileClear = nullptr;
     QAction *actFileReloadModule = nullptr;
+    // Chooses a module file and loads it in place of the one that runs.
+    QAction *actFileLoadModule = nullptr;
+    // Help › Module Guide.
+    QAction *actHelpModuleGuide = nullptr;
     // Session files and the picture; the File menu lists them first.
     QAction *actFileOpen = nullptr;
     QAction *actFileSave = nullptr;

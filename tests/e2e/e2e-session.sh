@@ -122,9 +122,9 @@ press "$win" ctrl+e
 answer_dialog "Export Picture" "picture" s07-export-dialog
 wait_for_file "$work/sessions/picture.png"
 cp "$work/sessions/picture.png" "$shots/s08-exported.png"
-# The picture is the drawing area: the window's client area below the menu bar.
+# The picture is the drawing area: right of the control column, below the menu bar.
 [[ $(identify -format '%m' "$shots/s08-exported.png") == PNG ]] || fail "not a PNG picture"
-[[ $(identify -format '%w' "$shots/s08-exported.png") == 800 ]] || fail "the picture is not the window's width"
+[[ $(identify -format '%w' "$shots/s08-exported.png") == 600 ]] || fail "the picture is not the drawing area's width"
 convert "$shots/s08-exported.png" -format %c histogram:info:- | grep -q "#FF0000" ||
     fail "no curve in the exported picture"
 exit_by_menu "$win"

@@ -1,6 +1,7 @@
 // The command line, `crv415 render` and `crv415 check`, run as a user runs them: the real
 // program in a process of its own, with no display.
 #include "app/commandline.h"
+#include "app/windowsystem.h"
 #include "headless/checkrecords.h"
 #include "headless/linecollapser.h"
 #include "session/sessionfile.h"
@@ -36,6 +37,8 @@ struct Where {
     QString standardOutput;
     // Standard output is a pipe whose reader has ended.
     bool closedPipe = false;
+    // QT_QPA_PLATFORM, or none when empty.
+    QString platform = QStringLiteral("xcb");
 };
 
 // With no display at all: the program must not need one.
@@ -44,7 +47,10 @@ Run Program(const QStringList &arguments, const Where &where = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!where.platform.isEmpty()) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), where.platform);
+    }
     process.setProcessEnvironment(environment);
     if (!where.standardOutput.isEmpty()) {
         process.setStandardOutputFile(where.standardOutput, QIODevice::Append);
@@ -104,6 +110,10 @@ private slots:
     void parse_data();
     void parse();
     void helpVersionAndWrongOptions();
+    void windowSystem_data();
+    void windowSystem();
+    void withoutADisplay_data();
+    void withoutADisplay();
     void lineCollapser_data();
     void lineCollapser();
     void workerRecordsComeBackWhole();
@@ -115,6 +125,8 @@ private slots:
     void renderPrintsTheModulesLines();
     void renderOutputs_data();
     void renderOutputs();
+    void renderSizeIsTheDrawingArea_data();
+    void renderSizeIsTheDrawingArea();
     void renderIntoAFifo();
     void renderIntoADevice();
     void checkReferenceModuleIsClean();
@@ -243,6 +255,8 @@ void TestHeadless::helpVersionAndWrongOptions() {
     const Run version = Program({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.out.startsWith("crv415 "));
+    QVERIFY(version.out.contains("\nCopyright (c) 2026 The CRV415 developers\n"));
+    QVERIFY(version.out.contains("MIT License"));
     // The toolkit's options are the toolkit's, whichever they are.
     const Run debugger = Program({QStringLiteral("-qmljsdebugger=port:5555"), QStringLiteral("--version")});
     QCOMPARE(debugger.exitCode, 0);
@@ -253,6 +267,7 @@ void TestHeadless::helpVersionAndWrongOptions() {
         QVERIFY2(help.out.contains(text), text);
     }
     QVERIFY(!help.out.contains("internal-worker"));
+    QVERIFY(help.out.endsWith("Report bugs through the project's issue tracker.\n"));
 
     // The window's toolkit takes -platform before the program reads the rest.
     const Run wrong = Program({QStringLiteral("-platform"), QStringLiteral("offscreen"),
@@ -262,10 +277,87 @@ void TestHeadless::helpVersionAndWrongOptions() {
     const qsizetype start = wrong.err.indexOf("crv415: ");
     const QByteArray complaint = wrong.err.mid(start, wrong.err.indexOf('\n', start) - start);
     QVERIFY2(complaint.contains("bogus") && !complaint.contains("platform"), complaint.constData());
-    QVERIFY(wrong.err.contains("Usage: crv415"));
+    QVERIFY(complaint.endsWith(". Try 'crv415 --help'"));
+    QVERIFY(!wrong.err.contains("Usage: crv415"));
     const Run wrongCheck = Program({QStringLiteral("check"), QStringLiteral("--bogus")});
     QCOMPARE(wrongCheck.exitCode, 2);
     QVERIFY(wrongCheck.err.contains("bogus"));
+}
+
+void TestHeadless::windowSystem_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("nothing at all") << QStringList{} << QStringList{} << false;
+    QTest::newRow("an X display") << QStringList{} << QStringList{"DISPLAY=:1"} << true;
+    QTest::newRow("a Wayland display") << QStringList{} << QStringList{"WAYLAND_DISPLAY=w-0"} << true;
+    QTest::newRow("xcb without DISPLAY") << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb"}
+                                         << false;
+    QTest::newRow("xcb with -display") << QStringList{"-display", ":1"}
+                                       << QStringList{"QT_QPA_PLATFORM=xcb"} << true;
+    QTest::newRow("offscreen in the environment")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen"} << true;
+    QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen"} << QStringList{}
+                                         << true;
+    QTest::newRow("-platform xcb over offscreen")
+        << QStringList{"-platform", "xcb"} << QStringList{"QT_QPA_PLATFORM=offscreen"} << false;
+    QTest::newRow("a list, its second reachable")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=:0"} << true;
+    QTest::newRow("wayland without its display")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland-egl", "DISPLAY=:0"} << false;
+}
+
+void TestHeadless::windowSystem() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QProcessEnvironment variables;
+    for (const QString &variable : environment) {
+        variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+    }
+    QTEST(crv415::WindowSystemReachable(QStringList{"crv415"} + arguments, variables), "reachable");
+}
+
+// Nothing is asked of the toolkit before the program knows that a window can open.
+void TestHeadless::withoutADisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QByteArray>("line");
+    const QByteArray noDisplay = "crv415: cannot open a window: no display (is DISPLAY set?); "
+                                 "`crv415 render` and `crv415 check` need none\n";
+    QTest::newRow("the window") << QStringList{} << QString() << noDisplay;
+    QTest::newRow("the window on xcb") << QStringList{} << "xcb" << noDisplay;
+    QTest::newRow("a session file") << QStringList{"demo.crv415"} << QString() << noDisplay;
+    QTest::newRow("a toolkit option") << QStringList{"-style", "fusion"} << QString() << noDisplay;
+    QTest::newRow("-platform xcb") << QStringList{"-platform", "xcb"} << QString() << noDisplay;
+    QTest::newRow("an unknown option")
+        << QStringList{"--bogus"} << QString()
+        << QByteArray("crv415: Unknown option 'bogus'. Try 'crv415 --help'\n");
+    QTest::newRow("a mistyped command")
+        << QStringList{"chek"} << "xcb"
+        << QByteArray("crv415: unknown command 'chek'. Try 'crv415 --help'\n");
+    QTest::newRow("a mistyped command, offscreen")
+        << QStringList{"chek"} << "offscreen"
+        << QByteArray("crv415: unknown command 'chek'. Try 'crv415 --help'\n");
+    QTest::newRow("a wrong value")
+        << QStringList{"--module-timeout", "soon", "-platform", "offscreen"} << QString()
+        << QByteArray("crv415: --module-timeout needs a number of seconds from 0 to 1000000: "
+                      "soon. Try 'crv415 --help'\n");
+}
+
+void TestHeadless::withoutADisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    Where where;
+    where.platform = platform;
+    const Run run = Program(arguments, where);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+    // The toolkit may warn of its own set-up on a platform the user chose; the program says one line.
+    QByteArray own;
+    for (const QByteArray &line : run.err.split('\n')) {
+        own += line.startsWith("QStandardPaths: ") || line.isEmpty() ? QByteArray() : line + '\n';
+    }
+    QTEST(own, "line");
 }
 
 void TestHeadless::lineCollapser_data() {
@@ -352,7 +444,9 @@ void TestHeadless::renderDrawsWhatTheWindowShows() {
 
     MainWindowFixture w(kReference);
     QCOMPARE(w->OpenSessionFile(session), TfrmCRV415::OpenResult::Opened);
-    const QImage shown = w.grabSurface();
+    // The drawing area alone, right of the controls and above the knot bar.
+    const QImage shown =
+        w->Picture().convertToFormat(QImage::Format_RGB32).copy(w->DrawingArea());
     const QImage rendered = QImage(picture).convertToFormat(shown.format());
     QCOMPARE(rendered.size(), shown.size());
     QVERIFY(rendered == shown);
@@ -437,6 +531,49 @@ void TestHeadless::renderPrintsTheModulesLines() {
     QVERIFY2(lines[0].endsWith("1: conformance UserInit 23"), lines[0].constData());
 }
 
+// --size is the drawing area's, smaller than a window can be or larger than the screen; the
+// picture keeps the module's coordinates, an SVG literally.
+void TestHeadless::renderSizeIsTheDrawingArea_data() {
+    QTest::addColumn<QString>("size");
+    QTest::newRow("smaller than any window") << "400x300";
+    QTest::newRow("larger than the window") << "1200x900";
+}
+
+void TestHeadless::renderSizeIsTheDrawingArea() {
+    QFETCH(QString, size);
+    QTemporaryDir folder;
+    const QString session = WriteScene(folder, QStringLiteral("DrawNLI"));
+    const QSize expected(size.section('x', 0, 0).toInt(), size.section('x', 1).toInt());
+    for (const char *suffix : {"png", "svg", "pdf"}) {
+        const QString target = folder.filePath(QStringLiteral("scene.") + suffix);
+        const Run render = Program({"render", session, "-o", target, "--size", size, "--module",
+                                    kReference});
+        QCOMPARE(render.exitCode, 0);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (QByteArray(suffix) == "png") {
+            const QImage picture = QImage::fromData(bytes);
+            QCOMPARE(picture.size(), expected);
+            // The second point, (350, 120) in the window, with the drawing area starting at x 200.
+            QCOMPARE(picture.pixel(150, 120), qRgb(0, 0, 0));
+        } else if (QByteArray(suffix) == "svg") {
+            const QHash<QString, QString> svg = crv415::test::SvgContents(bytes);
+            QCOMPARE(svg.value("viewBox"),
+                     QStringLiteral("200 0 %1 %2").arg(expected.width()).arg(expected.height()));
+            QVERIFY(svg.value("polyline").toInt() > 0);
+            // The five points, and dots the module draws.
+            QVERIFY(svg.value("circle").toInt() >= 5);
+        } else {
+            QVERIFY(bytes.startsWith("%PDF-"));
+            QVERIFY(bytes.contains(QStringLiteral("/MediaBox [0 0 %1.000000 %2.000000]")
+                                       .arg(expected.width())
+                                       .arg(expected.height())
+                                       .toLatin1()));
+        }
+    }
+}
+
 void TestHeadless::renderOutputs_data() {
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("exitCode");
@@ -448,6 +585,8 @@ void TestHeadless::renderOutputs_data() {
     QTest::newRow("no suffix: PNG") << "scene" << 0 << png << "";
     QTest::newRow(".jpg: JPEG") << "scene.jpg" << 0 << QByteArray("\xff\xd8") << "";
     QTest::newRow(".BMP: BMP") << "scene.BMP" << 0 << QByteArray("BM") << "";
+    QTest::newRow(".svg: SVG") << "scene.svg" << 0 << QByteArray("<?xml") << "";
+    QTest::newRow(".pdf: PDF") << "scene.pdf" << 0 << QByteArray("%PDF-") << "";
     QTest::newRow("an unknown suffix") << "scene.xyz" << 2 << QByteArray() << "names no picture format";
     QTest::newRow("a folder") << "." << 1 << QByteArray() << "folder";
     QTest::newRow("a full disk") << "/dev/full" << 1 << QByteArray() << "No space left on device";

@@ -73,6 +73,7 @@ for file in \
     lib/cmake/CRV415/CRV415ModuleFunctions.cmake \
     share/applications/crv415.desktop \
     share/icons/hicolor/scalable/apps/crv415.svg \
+    share/icons/hicolor/scalable/mimetypes/application-x-crv415-session.svg \
     "share/metainfo/$appstream_id.metainfo.xml" \
     share/mime/packages/crv415-session.xml \
     share/man/man1/crv415.1.gz \
@@ -207,6 +208,11 @@ for name in session.crv415 session-without-suffix other.json; do
     type=$(filetype "$name")
     [[ "$type" == "$expected" ]] || fail "xdg-mime takes $name for '$type', not $expected"
 done
+# The file type's icon is one the installation provides.
+icon=$(xmllint --xpath 'string(//*[local-name()="icon"]/@name)' \
+    "$mime_dir/application/x-crv415-session.xml")
+[[ -f "$prefix/share/icons/hicolor/scalable/mimetypes/$icon.svg" ]] ||
+    fail "the session file type's icon '$icon' is not installed"
 
 echo "== hardening of a Release build"
 # Configured only: building it would take as long as the whole test. The commands that
@@ -245,7 +251,7 @@ field() {
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [[ -n "$(field Description)" ]] || fail "the package has no description"
 depends=$(field Depends)
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6; do
     [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] ||
         fail "Depends lacks $library: $depends"
 done
@@ -268,6 +274,7 @@ for file in \
     ./usr/lib/cmake/CRV415/CRV415Config.cmake \
     ./usr/share/applications/crv415.desktop \
     ./usr/share/icons/hicolor/scalable/apps/crv415.svg \
+    ./usr/share/icons/hicolor/scalable/mimetypes/application-x-crv415-session.svg \
     "./usr/share/metainfo/$appstream_id.metainfo.xml" \
     ./usr/share/mime/packages/crv415-session.xml \
     ./usr/share/man/man1/crv415.1.gz \

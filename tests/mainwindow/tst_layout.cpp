@@ -4,9 +4,14 @@
 #include "editor/colorconversion.h"
 #include "editor/referencecomparison.h"
 #include "testsupport.h"
+#include "ui/moduleguide.h"
+#include "ui/programicon.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHelpEvent>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +21,8 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolTip>
+#include <QUrl>
 
 #include <stdexcept>
 #include <utility>
@@ -58,6 +65,17 @@ private:
 
 } // namespace
 
+// Takes the URLs the program asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void Open(const QUrl &url) { opened << url; }
+};
+
 class TestLayout : public QObject {
     Q_OBJECT
 
@@ -74,6 +92,11 @@ private slots:
     void lastStatusPanelShowsItsTextAtTheSmallestWidth();
     void aMoveRepaintsTheCursorPanelAlone();
     void menusAndShortcuts();
+    void programIconIsDrawn();
+    void shortcutsNeverCollide();
+    void moduleGuideOpensTheInstalledGuide();
+    void loadModuleChoosesAFile();
+    void pointsTellHowToDeleteThem();
     void exitClosesWindow();
     void aboutShowsVersionAndLicence();
     void pressOnPanelsAddsNoPoint_data();
@@ -275,16 +298,17 @@ void TestLayout::menusAndShortcuts() {
     }
     QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Algorithm", "&Debug", "&Help"}));
     const QList<QAction *> file = w->mnuFile->actions();
-    QCOMPARE(file.size(), 10);
+    QCOMPARE(file.size(), 11);
     QCOMPARE(file.mid(0, 5),
              (QList<QAction *>{w->actFileOpen, w->mnuOpenRecent->menuAction(), w->actFileSave,
                                w->actFileSaveAs, w->actFileExportPicture}));
     QCOMPARE(w->mnuOpenRecent->title(), QStringLiteral("Open Recen&t"));
     QVERIFY(file[5]->isSeparator());
     QCOMPARE(file[6], w->actFileClear);
-    QCOMPARE(file[7], w->actFileReloadModule);
-    QVERIFY(file[8]->isSeparator());
-    QCOMPARE(file[9], w->actFileExit);
+    QCOMPARE(file[7], w->actFileLoadModule);
+    QCOMPARE(file[8], w->actFileReloadModule);
+    QVERIFY(file[9]->isSeparator());
+    QCOMPARE(file[10], w->actFileExit);
     QCOMPARE(w->mnuEdit->actions(), (QList<QAction *>{w->actEditUndo, w->actEditRedo}));
     QCOMPARE(w->actEditUndo->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
     QCOMPARE(w->actEditRedo->shortcuts(),
@@ -295,7 +319,7 @@ void TestLayout::menusAndShortcuts() {
     QVERIFY(algorithm[0]->isSeparator());
     QCOMPARE(algorithm[1], w->Comparison().Action());
     QCOMPARE(w->mnuDebug->actions(), QList<QAction *>{w->actDebugToggleOutput});
-    QCOMPARE(w->mnuHelp->actions(), QList<QAction *>{w->actHelpAbout});
+    QCOMPARE(w->mnuHelp->actions(), (QList<QAction *>{w->actHelpModuleGuide, w->actHelpAbout}));
 
     QCOMPARE(w->actFileExit->text(), QStringLiteral("E&xit"));
     QVERIFY(w->actFileExit->shortcut().isEmpty());
@@ -316,11 +340,95 @@ void TestLayout::menusAndShortcuts() {
         {w->actFileSave, {"&Save", "Ctrl+S"}},
         {w->actFileSaveAs, {"Save &As...", "Ctrl+Shift+S"}},
         {w->actFileExportPicture, {"&Export Picture...", "Ctrl+E"}},
+        {w->actFileLoadModule, {"&Load Module...", "Ctrl+L"}},
+        {w->actHelpModuleGuide, {"&Module Guide", "F1"}},
     };
     for (const auto &[action, texts] : sessionCommands) {
         QCOMPARE(action->text(), texts[0]);
         QCOMPARE(action->shortcut().toString(QKeySequence::PortableText), texts[1]);
         QVERIFY(action->isEnabled());
+    }
+}
+
+// Drawn from the built-in picture at the sizes desktops ask for, without an image plug-in.
+void TestLayout::programIconIsDrawn() {
+    const QIcon icon = crv415::ProgramIcon();
+    for (const QSize size : {QSize(16, 16), QSize(48, 48), QSize(256, 256)}) {
+        QVERIFY(icon.availableSizes().contains(size));
+    }
+    const QImage image = icon.pixmap(QSize(64, 64)).toImage();
+    QCOMPARE(image.size(), QSize(64, 64));
+    // The curve's blue, in the middle of the picture.
+    QVERIFY(!crv415::test::Footprint(image.convertToFormat(QImage::Format_RGB32), qRgb(0x1f, 0x5f, 0xd1),
+                                     image.rect())
+                 .isEmpty());
+}
+
+// No two commands share a key, the module's routines and the comparison included.
+void TestLayout::shortcutsNeverCollide() {
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    QStringList keys;
+    for (const QAction *action : w->findChildren<QAction *>()) {
+        for (const QKeySequence &key : action->shortcuts()) {
+            keys << key.toString(QKeySequence::PortableText);
+        }
+    }
+    QVERIFY(keys.contains("Ctrl+Shift+C") && keys.contains("Ctrl+6") && keys.contains("F1"));
+    keys.sort();
+    QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
+}
+
+// Help › Module Guide opens the guide where the install puts it, which the build tree mirrors.
+void TestLayout::moduleGuideOpensTheInstalledGuide() {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    MainWindowFixture w(MissingModule());
+    w.capture.messages.clear();
+    w->actHelpModuleGuide->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    const QString guide = crv415::ModuleGuidePath(QCoreApplication::applicationDirPath());
+    QVERIFY2(guide.endsWith("/share/doc/crv415/module-guide.md"), qPrintable(guide));
+    QVERIFY(QFileInfo(guide).isFile());
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(guide)});
+    QVERIFY(w.capture.messages.isEmpty());
+}
+
+// File › Load Module loads the chosen file as a dropped one is; cancelled, nothing changes.
+void TestLayout::loadModuleChoosesAFile() {
+    MainWindowFixture w(MissingModule());
+    {
+        crv415::test::DialogAnswers dialogs({});
+        w->actFileLoadModule->trigger();
+        QCOMPARE(dialogs.asked.size(), 1);
+        QCOMPARE(dialogs.asked[0].first, crv415::FileDialogKind::LoadModule);
+    }
+    QVERIFY(!w->Host().Module());
+    const QString module = FixtureModule(QStringLiteral("all"));
+    crv415::test::DialogAnswers dialogs({module});
+    w->actFileLoadModule->trigger();
+    QVERIFY(w->Host().Module());
+    QCOMPARE(w->Host().Location().explicitPath, std::optional<QString>(module));
+    QCOMPARE(w->Algorithms().Items().size(), 6);
+}
+
+// Hovering a point tells how to move and delete it; hovering elsewhere tells nothing.
+void TestLayout::pointsTellHowToDeleteThem() {
+    MainWindowFixture w(MissingModule());
+    w.click({400, 300});
+    QWidget *surface = w.surface();
+    const auto hover = [surface](QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, surface->mapToGlobal(at));
+        QCoreApplication::sendEvent(surface, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(hover({401, 299}), QStringLiteral("Drag to move; hold Ctrl while releasing to delete"));
+    QTRY_COMPARE(hover({500, 300}), QString());
+    // Each panel control tells what it sets.
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             w->sliderTCount, w->sliderTShell, w->chkDisplayShells, w->sliderDegree,
+             w->chkEPContinuity, w->sliderKCount, w->chkDisplyPolyline, w->editKnot,
+             w->btnSetKnots}) {
+        QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
     }
 }
 

@@ -170,6 +170,8 @@ private slots:
     void recoveryFollowsEveryChange();
     void recoveryOffered_data();
     void recoveryOffered();
+    void restoreThenOpen_data();
+    void restoreThenOpen();
     void damagedRecoveryIsKeptAndShown();
     void unwritableRecoveryFolderIsShown();
 
@@ -294,6 +296,8 @@ void TestSessionWindow::badFileChangesNothing_data() {
         << With("algorithm", "DrawFoo") << "algorithm \"DrawFoo\" is none of DrawNLI, DrawBB";
     QTest::newRow("algorithm null")
         << With("algorithm", QJsonValue()) << "algorithm should be a text, not null";
+    QTest::newRow("session file as number")
+        << With("sessionFile", 3) << "sessionFile should be a text, not a number";
 }
 
 void TestSessionWindow::badFileChangesNothing() {
@@ -439,7 +443,8 @@ void TestSessionWindow::exportedPictureIsTheDrawingArea() {
         w.click(p);
     }
     QVERIFY(w->Document().Save(dir.filePath("curve.crv415")));
-    DialogAnswers dialogs({dir.filePath("picture")});
+    DialogAnswers dialogs(
+        {dir.filePath("picture"), dir.filePath("drawing.svg"), dir.filePath("drawing.pdf")});
     // From the knot edit too, which claims Ctrl+E for itself.
     w->Algorithms().Items().at(5)->trigger();
     w->editKnot->setFocus();
@@ -450,7 +455,27 @@ void TestSessionWindow::exportedPictureIsTheDrawingArea() {
              std::make_pair(FileDialogKind::ExportPicture, dir.filePath("curve.png")));
     const QImage picture(dir.filePath("picture.png"));
     QVERIFY(!picture.isNull());
-    QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), w.grabSurface());
+    // Right of the controls and above the knot bar, without the program's notices.
+    const QRect area = w->DrawingArea();
+    QCOMPARE(area, QRect(200, 0, 600, w.surface()->height() - w->pnlKnots->height()));
+    QCOMPARE(picture.convertToFormat(QImage::Format_RGB32),
+             w->Picture().convertToFormat(QImage::Format_RGB32).copy(area));
+    // Vector paths, in the module's own coordinates.
+    w->actFileExportPicture->trigger();
+    QFile svgFile(dir.filePath("drawing.svg"));
+    QVERIFY(svgFile.open(QIODevice::ReadOnly));
+    const QHash<QString, QString> svg = crv415::test::SvgContents(svgFile.readAll());
+    QCOMPARE(svg.value("viewBox"), QStringLiteral("200 0 600 %1").arg(area.height()));
+    // The curve and the polygon as lines, each control point a circle.
+    QVERIFY(svg.value("polyline").toInt() + svg.value("path").toInt() > 0);
+    QVERIFY(svg.value("circle").toInt() >= 4);
+    QVERIFY(!svg.contains("image"));
+    w->actFileExportPicture->trigger();
+    QFile pdf(dir.filePath("drawing.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray document = pdf.readAll();
+    QVERIFY(document.startsWith("%PDF-"));
+    QVERIFY(document.contains(QStringLiteral("/MediaBox [0 0 600.000000 %1.000000]").arg(area.height()).toLatin1()));
     // The curve is in it.
     QVERIFY(crv415::test::Footprint(picture.convertToFormat(QImage::Format_RGB32),
                                     crv415::test::kRed, picture.rect())
@@ -577,6 +602,86 @@ void TestSessionWindow::recoveryOffered() {
         QCOMPARE(w->CaptureSession(), start);
         QVERIFY(RecoveryFiles(folder).isEmpty());
     }
+    QVERIFY(w.capture.messages.isEmpty());
+}
+
+// A session file named at start while a lost session waits: the question offers both, and
+// neither is lost whichever comes first.
+void TestSessionWindow::restoreThenOpen_data() {
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("restore, save it under its own name, then open") << true;
+    QTest::newRow("open, the lost session waits for the next start") << false;
+}
+
+void TestSessionWindow::restoreThenOpen() {
+    QFETCH(bool, restore);
+    const QString folder = recovery_->path();
+    QTemporaryDir dir;
+    const QString own = dir.filePath("bs.crv415");
+    const QString named = dir.filePath("demo.crv415");
+    const SessionState demo = StateWithPoints({{400, 100}, {420, 120}});
+    QVERIFY(crv415::WriteSessionFile(named, demo).isEmpty());
+    SessionState orphan;
+    {
+        // Saved as bs.crv415, changed, and lost: the recovery file names the session's file.
+        MainWindowFixture w(FixtureModule(QStringLiteral("all")), false);
+        w->StartRecovery(folder);
+        w.click({300, 300});
+        QVERIFY(w->Document().Save(own));
+        w.click({500, 200});
+        orphan = w->CaptureSession();
+        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder), orphan, 5000);
+        QVERIFY(QFile::copy(QDir(folder).filePath(RecoveryFiles(folder).value(0)),
+                            dir.filePath("lost.crv415")));
+    }
+    QVERIFY(QFile::rename(dir.filePath("lost.crv415"), QDir(folder).filePath("session-lost.crv415")));
+
+    QuestionAnswers questions(restore);
+    QStringList saveQuestions;
+    crv415::test::Answers().saveQuestion = [&saveQuestions](const QString &text) {
+        saveQuestions << text;
+        return crv415::SaveChoice::Save;
+    };
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    QCOMPARE(w->StartRecovery(folder, named), restore);
+    QCOMPARE(questions.asked,
+             QStringList{"The last session ended unexpectedly. Restore its 2 control points and "
+                         "settings before demo.crv415 is opened? No opens demo.crv415 now and "
+                         "offers the lost session again at the next start."});
+    if (restore) {
+        QCOMPARE(w->CaptureSession(), orphan);
+        QCOMPARE(w->Document().FileName(), own);
+    } else {
+        // Still there for the next start, which can take it at once.
+        crv415::RecoveryStore next(folder);
+        QCOMPARE(next.AdoptOrphan([](const QString &) {}), std::optional<SessionState>(orphan));
+        QCOMPARE(next.SessionFile(), own);
+        next.LeaveForLater();
+    }
+    QCOMPARE(w->Document().OpenAfterQuestion(named), TfrmCRV415::OpenResult::Opened);
+    crv415::test::Answers().saveQuestion = {};
+    QCOMPARE(w->CaptureSession().points, demo.points);
+    QCOMPARE(w->Document().FileName(), named);
+    if (restore) {
+        QCOMPARE(saveQuestions, QStringList{"Save changes to bs.crv415 before closing?"});
+        QCOMPARE(std::get<SessionState>(crv415::ReadSessionFile(own)).points, orphan.points);
+    } else {
+        QVERIFY(saveQuestions.isEmpty());
+        QVERIFY(RecoveryFiles(folder).contains("session-lost.crv415"));
+    }
+    // The recovery file follows the session to its new name.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QString &file : RecoveryFiles(folder)) {
+                QString sessionFile;
+                const auto read = crv415::ReadSessionFile(QDir(folder).filePath(file), &sessionFile);
+                if (sessionFile == named && std::get<SessionState>(read).points == demo.points) {
+                    return true;
+                }
+            }
+            return false;
+        }(),
+        5000);
     QVERIFY(w.capture.messages.isEmpty());
 }
 

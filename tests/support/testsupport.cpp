@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <dlfcn.h>
 
@@ -117,6 +118,28 @@ MainWindowFixture::~MainWindowFixture() = default;
 
 QWidget *MainWindowFixture::surface() const {
     return window->centralWidget();
+}
+
+QHash<QString, QString> SvgContents(const QByteArray &svg) {
+    QHash<QString, QString> contents;
+    QHash<QString, int> counts;
+    QXmlStreamReader reader(svg);
+    while (reader.readNext() != QXmlStreamReader::Invalid && !reader.atEnd()) {
+        if (reader.isStartElement()) {
+            if (reader.name() == QStringLiteral("svg")) {
+                contents[QStringLiteral("viewBox")] =
+                    reader.attributes().value(QStringLiteral("viewBox")).toString();
+            }
+            ++counts[reader.name().toString()];
+        }
+    }
+    if (reader.hasError()) {
+        return {};
+    }
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        contents[count.key()] = QString::number(count.value());
+    }
+    return contents;
 }
 
 QImage MainWindowFixture::grabSurface() const {

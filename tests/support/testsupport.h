@@ -9,6 +9,7 @@
 #include "recorder.h"
 #include "usercode/modulehost.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -69,6 +70,10 @@ public:
     // What each box showed under its text, empty for most.
     QStringList details;
 };
+
+// What an SVG document holds: how many elements of each name, read with the XML reader (an
+// unreadable document holds none), and its root's view box under "viewBox".
+QHash<QString, QString> SvgContents(const QByteArray &svg);
 
 // The full path of a fixture module built for the tests, by folder name.
 QString FixtureModule(const QString &name);
