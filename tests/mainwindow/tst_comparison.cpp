@@ -230,15 +230,17 @@ void TestComparison::knownErrorGivesItsDistanceAndShowsBeneath() {
     const auto dark = [](const QColor &c) { return c.lightness() < 100; };
     QVERIFY(dark(w.picture.pixelColor(507, 312)));
     QVERIFY(dark(w.picture.pixelColor(496, 292)) || dark(w.picture.pixelColor(496, 293)));
-    // An exported picture has the drawings and none of the notices.
+    // An exported picture has the drawings and none of the notices; it begins where the
+    // drawing area does.
     const QTemporaryDir folder;
     const QString exported = folder.filePath(QStringLiteral("picture.png"));
     QVERIFY(w.fixture->Document().ExportPicture(exported));
     const QImage picture(exported);
-    QCOMPARE(picture.pixelColor(450, 300), faint);
-    QCOMPARE(picture.pixel(400, 312), kRed);
+    const QPoint origin = w.fixture->DrawingArea().topLeft();
+    QCOMPARE(picture.pixelColor(QPoint(450, 300) - origin), faint);
+    QCOMPARE(picture.pixel(QPoint(400, 312) - origin), kRed);
     for (const QPoint &ring : {QPoint(507, 312), QPoint(496, 292), QPoint(496, 293)}) {
-        QCOMPARE(picture.pixelColor(ring), background);
+        QCOMPARE(picture.pixelColor(ring - origin), background);
     }
     // Beneath: where both draw, the module's colour shows.
     SessionState crossing = LevelLine("DrawBB");
