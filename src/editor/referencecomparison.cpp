@@ -117,7 +117,7 @@ void ReferenceComparison::Toggled(bool on) {
 // repaint chooses the routine, which lets a routine stopped by a fault run again.
 bool ReferenceComparison::Start() {
     if (!host_) {
-        host_ = std::make_unique<ModuleHost>(location_, nullptr);
+        host_ = std::make_unique<ModuleHost>(location_, nullptr, ModuleHost::Isolation::OwnProcess);
         host_->ReportFaultsTo(ReportToDebugOutput);
         connect(host_.get(), &ModuleHost::Reported, this, &ReportToDebugOutput);
         connect(host_.get(), &ModuleHost::ReloadWanted, this, &ReferenceComparison::Reload);
@@ -217,7 +217,7 @@ void ReferenceComparison::PaintNotice(QPainter &painter) {
         if (!offNotice_.isEmpty() && algorithm == offAlgorithm_) {
             notice_ = offNotice_;
         }
-    } else if (!algorithm.isEmpty() && !host_->currentDraw) {
+    } else if (!algorithm.isEmpty() && !host_->ChosenRoutine()) {
         notice_ = QStringLiteral("The reference module has no %1 to compare with").arg(algorithm);
     } else if (!algorithm.isEmpty()) {
         bool moduleDrewNothing = false;

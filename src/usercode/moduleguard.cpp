@@ -563,7 +563,18 @@ bool SetModuleTimeout(double seconds, int factor) {
     return true;
 }
 
+double ModuleTimeoutSeconds() {
+    return timeoutSeconds;
+}
+
+int ModuleWaitingFactor() {
+    return waitingFactor;
+}
+
 QString DescribeModuleFault(const QString &routine, const ModuleFault &fault) {
+    if (fault.processEnded) {
+        return routine + QLatin1Char(' ') + fault.signal;
+    }
     if (fault.waited) {
         return QStringLiteral("%1 waited %2 s without returning (a sleep, or a read that gets no "
                               "input?)")

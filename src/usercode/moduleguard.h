@@ -22,6 +22,9 @@ struct ModuleFault {
     double limitSeconds = 0;
     // Set when the module called exit(), _Exit(), _exit() or quick_exit(); signal says which.
     bool exited = false;
+    // Set when the module's process (moduleprocess.h) ended; signal then says how, in the
+    // words of the whole sentence after the routine's name.
+    bool processEnded = false;
     // Where in the module the fault struck, "at DrawSpline+0x2a (mycurves.c:54)", when the
     // faulting instruction lies in a module's code; empty otherwise.
     QString place;
@@ -68,6 +71,9 @@ constexpr int kHeadlessWaitingFactor = 10;
 // unchanged, for a value the guard cannot keep: not a number, or more than
 // kMaxModuleTimeoutSeconds.
 bool SetModuleTimeout(double seconds, int waitingFactor = 1);
+// The limit and waiting factor set last.
+double ModuleTimeoutSeconds();
+int ModuleWaitingFactor();
 
 // "DrawSpline stopped: segmentation fault at address 0x0, at DrawSpline+0x2a (mycurves.c:54)",
 // "DrawNLI called exit(3)", "DrawNLI did not return within 3 s", "DrawNLI waited 30 s without

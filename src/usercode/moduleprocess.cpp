@@ -1,0 +1,253 @@
+#include "usercode/moduleprocess.h"
+
+#include "usercode/modulechannel.h"
+#include "usercode/servicehost.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <cstring>
+
+#include <csignal>
+
+namespace crv415 {
+
+namespace {
+
+// The most of the process's standard error kept for telling why it ended.
+constexpr qsizetype kErrorTail = 4096;
+// How long a process may take to start, load the module and answer; a module whose static
+// constructors hang is stopped by the guard in its process before that.
+constexpr qint64 kStartMilliseconds = 30000;
+// After the guard's own limit: a call the guard cannot interrupt (its signals blocked or
+// ignored) ends with its process this much later.
+constexpr qint64 kBeyondTheLimitMilliseconds = 1000;
+
+QString &Program() {
+    static QString program;
+    return program;
+}
+
+// What the C library's heap checks print before they abort: "free(): invalid next size
+// (fast)", "double free or corruption (out)", "munmap_chunk(): invalid pointer".
+QString HeapMessage(const QByteArray &errorTail) {
+    static const QRegularExpression message(
+        QStringLiteral("(?:^|\\n)((?:[a-z_]+\\(\\): [^\\n]+)|(?:double free or corruption[^\\n]*)|"
+                       "(?:corrupted [^\\n]+))\\n?$"));
+    const QRegularExpressionMatch match = message.match(QString::fromLocal8Bit(errorTail));
+    if (!match.hasMatch()) {
+        return {};
+    }
+    // The kind of heap bin the check looked at means nothing to whoever wrote the module.
+    QString text = match.captured(1).trimmed();
+    static const QRegularExpression bin(
+        QStringLiteral(" \\((?:fast|normal|fasttop|out|!prev|top)\\)$"));
+    return text.remove(bin);
+}
+
+qint64 CallLimitMilliseconds(const ModuleRequest &request) {
+    if (request.timeoutSeconds <= 0) {
+        return -1;
+    }
+    return static_cast<qint64>(request.timeoutSeconds * request.waitingFactor * 1000) +
+           kBeyondTheLimitMilliseconds;
+}
+
+} // namespace
+
+QString DescribeProcessEnd(int signal, int code, const QByteArray &errorTail) {
+    if (signal == 0) {
+        return QStringLiteral("ended its process with exit code %1").arg(code);
+    }
+    if (signal == SIGABRT) {
+        const QString heap = HeapMessage(errorTail);
+        if (!heap.isEmpty()) {
+            return QStringLiteral("damaged the memory it allocated (%1) and its process ended")
+                .arg(heap);
+        }
+    }
+    if (signal == SIGKILL) {
+        return QStringLiteral("was stopped from outside (signal 9) and its process ended");
+    }
+    return QStringLiteral("crashed (%1, signal %2) and its process ended")
+        .arg(QString::fromLocal8Bit(strsignal(signal)))
+        .arg(signal);
+}
+
+void ModuleProcess::SetProgram(const QString &path) {
+    Program() = path;
+}
+
+std::unique_ptr<ModuleProcess> ModuleProcess::Load(const QString &path, QString *reason) {
+    std::unique_ptr<ModuleProcess> module(new ModuleProcess);
+    if (!module->Start(reason)) {
+        return nullptr;
+    }
+    module->sourcePath_ = path;
+    ModuleRequest request;
+    request.kind = ModuleRequest::kLoad;
+    request.path = path;
+    request.timeoutSeconds = ModuleTimeoutSeconds();
+    request.waitingFactor = ModuleWaitingFactor();
+    ModuleFault ended;
+    const std::optional<ModuleReply> reply = module->Exchange(request, &ended);
+    if (!reply) {
+        *reason = ended.signal;
+        return nullptr;
+    }
+    if (!reply->loaded) {
+        *reason = reply->reason;
+        return nullptr;
+    }
+    module->exports_ = reply->exports;
+    return module;
+}
+
+bool ModuleProcess::Start(QString *reason) {
+    ChannelPair pair;
+    if (!OpenChannelPair(pair)) {
+        *reason = QStringLiteral("cannot open a channel to the module's process: ") +
+                  QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    channel_ = pair.ours;
+    const int theirs = pair.theirs;
+    process_.setChildProcessModifier([theirs] { PrepareModuleChild(theirs); });
+    process_.setStandardInputFile(QProcess::nullDevice());
+    // What the module prints goes where the program's own output goes; its standard error
+    // is read here too, for why its process ended.
+    process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    QObject::connect(&process_, &QProcess::readyReadStandardError, &process_,
+                     [this] { TakeStandardError(); });
+    const QString program =
+        Program().isEmpty() ? QCoreApplication::applicationFilePath() : Program();
+    process_.start(program, {QStringLiteral("--internal-module")});
+    const bool started = process_.waitForStarted(-1);
+    CloseChannel(pair.theirs);
+    if (!started) {
+        *reason = QStringLiteral("cannot start the module's process: ") + process_.errorString();
+        return false;
+    }
+    return true;
+}
+
+ModuleProcess::~ModuleProcess() {
+    CloseChannel(channel_);
+    if (process_.state() != QProcess::NotRunning) {
+        EndModuleProcessGroup(process_.processId());
+        process_.waitForFinished(-1);
+    }
+}
+
+bool ModuleProcess::ExportsRoutine(size_t number) const {
+    return number < kAlgorithmCount && exports_[1 + number];
+}
+
+qint64 ModuleProcess::ProcessId() const {
+    return process_.state() == QProcess::NotRunning ? 0 : process_.processId();
+}
+
+void ModuleProcess::TakeStandardError() {
+    const QByteArray bytes = process_.readAllStandardError();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+    errorTail_ += bytes;
+    if (errorTail_.size() > kErrorTail) {
+        errorTail_.remove(0, errorTail_.size() - kErrorTail);
+    }
+}
+
+ModuleFault ModuleProcess::End(const QString &what) {
+    ModuleFault fault;
+    fault.processEnded = true;
+    if (!what.isEmpty()) {
+        fault.signal = what;
+    } else {
+        if (!process_.waitForFinished(kStartMilliseconds)) {
+            EndModuleProcessGroup(process_.processId());
+            process_.waitForFinished(-1);
+        }
+        TakeStandardError();
+        const bool crashed = process_.exitStatus() == QProcess::CrashExit;
+        fault.signal = DescribeProcessEnd(crashed ? process_.exitCode() : 0,
+                                          crashed ? 0 : process_.exitCode(), errorTail_);
+    }
+    CloseChannel(channel_);
+    EndModuleProcessGroup(process_.processId());
+    process_.waitForFinished(-1);
+    ended_ = fault;
+    return fault;
+}
+
+std::optional<ModuleReply> ModuleProcess::Exchange(const ModuleRequest &request,
+                                                   ModuleFault *ended) {
+    if (ended_) {
+        *ended = *ended_;
+        return std::nullopt;
+    }
+    QByteArray body;
+    const qint64 limit =
+        request.kind == ModuleRequest::kLoad ? kStartMilliseconds : CallLimitMilliseconds(request);
+    FrameRead read = FrameRead::Closed;
+    if (SendFrame(channel_, WriteFrame(request))) {
+        read = ReceiveFrame(channel_, body, limit, [this] {
+            process_.setReadChannel(QProcess::StandardError);
+            process_.waitForReadyRead(0);
+        });
+    }
+    std::optional<ModuleReply> reply;
+    if (read == FrameRead::Read) {
+        reply = ReadReply(body);
+    }
+    if (reply) {
+        return reply;
+    }
+    if (read == FrameRead::TimedOut) {
+        *ended = End(QStringLiteral("did not return within %1 s and could not be interrupted, so "
+                                    "its process was ended")
+                         .arg(QString::number(double(limit - kBeyondTheLimitMilliseconds) / 1000)));
+    } else if (read == FrameRead::Read || read == FrameRead::NotOurs) {
+        *ended = End(QStringLiteral("garbled what its process sent back, so the process was "
+                                    "ended"));
+    } else {
+        *ended = End(QString());
+    }
+    return std::nullopt;
+}
+
+std::optional<ModuleFault> ModuleProcess::Call(ModuleRequest request) {
+    ServiceHost *host = CurrentServiceHost();
+    if (host) {
+        request.snapshot = TakeSnapshot(*host);
+    }
+    request.timeoutSeconds = ModuleTimeoutSeconds();
+    request.waitingFactor = ModuleWaitingFactor();
+    ModuleFault ended;
+    const std::optional<ModuleReply> reply = Exchange(request, &ended);
+    if (!reply) {
+        return ended;
+    }
+    if (host) {
+        ApplyServiceCalls(*reply, *host);
+    }
+    if (reply->fault.present) {
+        return reply->fault.fault;
+    }
+    return std::nullopt;
+}
+
+std::optional<ModuleFault> ModuleProcess::CallUserInit() {
+    ModuleRequest request;
+    request.kind = ModuleRequest::kUserInit;
+    return Call(std::move(request));
+}
+
+std::optional<ModuleFault> ModuleProcess::CallRoutine(size_t number) {
+    ModuleRequest request;
+    request.kind = ModuleRequest::kRoutine;
+    request.routine = static_cast<qint32>(number);
+    return Call(std::move(request));
+}
+
+} // namespace crv415
