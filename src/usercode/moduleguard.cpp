@@ -490,6 +490,7 @@ ModuleFault CaughtFault(double limit, int factor) {
                            .arg(exitStatus.load());
     } else {
         fault.signal = described;
+        fault.signalNumber = signal;
         fault.place = DescribeCodePlace(caughtProgramCounter.load(std::memory_order_relaxed));
     }
     return fault;

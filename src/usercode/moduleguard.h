@@ -22,6 +22,8 @@ struct ModuleFault {
     double limitSeconds = 0;
     // Set when the module called exit(), _Exit(), _exit() or quick_exit(); signal says which.
     bool exited = false;
+    // The fault signal that abandoned the call, 0 for anything else.
+    int signalNumber = 0;
     // Set when the module's process (moduleprocess.h) ended; signal then says how, in the
     // words of the whole sentence after the routine's name.
     bool processEnded = false;

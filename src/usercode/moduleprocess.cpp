@@ -30,12 +30,17 @@ QString &Program() {
 }
 
 // What the C library's heap checks print before they abort: "free(): invalid next size
-// (fast)", "double free or corruption (out)", "munmap_chunk(): invalid pointer".
-QString HeapMessage(const QByteArray &errorTail) {
+// (fast)", "double free or corruption (out)", "munmap_chunk(): invalid pointer"; the last
+// one in what the process wrote.
+QString HeapMessage(const QByteArray &written) {
     static const QRegularExpression message(
         QStringLiteral("(?:^|\\n)((?:[a-z_]+\\(\\): [^\\n]+)|(?:double free or corruption[^\\n]*)|"
-                       "(?:corrupted [^\\n]+))\\n?$"));
-    const QRegularExpressionMatch match = message.match(QString::fromLocal8Bit(errorTail));
+                       "(?:corrupted [^\\n]+))(?=\\n|$)"));
+    QRegularExpressionMatch match;
+    for (const QRegularExpressionMatch &each :
+         message.globalMatch(QString::fromLocal8Bit(written))) {
+        match = each;
+    }
     if (!match.hasMatch()) {
         return {};
     }
@@ -56,16 +61,18 @@ qint64 CallLimitMilliseconds(const ModuleRequest &request) {
 
 } // namespace
 
+QString DescribeHeapDamage(const QString &message) {
+    return QStringLiteral("damaged the memory it allocated (%1) and its process ended")
+        .arg(message);
+}
+
 QString DescribeProcessEnd(int signal, int code, const QByteArray &errorTail) {
+    const QString heap = HeapMessage(errorTail);
+    if (!heap.isEmpty()) {
+        return DescribeHeapDamage(heap);
+    }
     if (signal == 0) {
         return QStringLiteral("ended its process with exit code %1").arg(code);
-    }
-    if (signal == SIGABRT) {
-        const QString heap = HeapMessage(errorTail);
-        if (!heap.isEmpty()) {
-            return QStringLiteral("damaged the memory it allocated (%1) and its process ended")
-                .arg(heap);
-        }
     }
     if (signal == SIGKILL) {
         return QStringLiteral("was stopped from outside (signal 9) and its process ended");
@@ -150,8 +157,14 @@ qint64 ModuleProcess::ProcessId() const {
 
 void ModuleProcess::TakeStandardError() {
     const QByteArray bytes = process_.readAllStandardError();
+    if (bytes.isEmpty()) {
+        return;
+    }
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
+    if (callErrors_.size() < kErrorTail) {
+        callErrors_ += bytes.left(kErrorTail - callErrors_.size());
+    }
     errorTail_ += bytes;
     if (errorTail_.size() > kErrorTail) {
         errorTail_.remove(0, errorTail_.size() - kErrorTail);
@@ -190,20 +203,33 @@ std::optional<ModuleReply> ModuleProcess::Exchange(const ModuleRequest &request,
     const qint64 limit =
         request.kind == ModuleRequest::kLoad ? kStartMilliseconds : CallLimitMilliseconds(request);
     FrameRead read = FrameRead::Closed;
+    callErrors_.clear();
+    // A heap check that failed leaves the process unsound, whatever the guard made of the
+    // abort that followed (its lock may still be taken, and the next allocation waits for
+    // ever): the process is ended at once.
+    const auto heapDamaged = [this] {
+        process_.setReadChannel(QProcess::StandardError);
+        process_.waitForReadyRead(0);
+        return !HeapMessage(callErrors_).isEmpty();
+    };
     if (SendFrame(channel_, WriteFrame(request))) {
-        read = ReceiveFrame(channel_, body, limit, [this] {
-            process_.setReadChannel(QProcess::StandardError);
-            process_.waitForReadyRead(0);
+        read = ReceiveFrame(channel_, body, limit, [&] {
+            if (heapDamaged()) {
+                EndModuleProcessGroup(process_.processId());
+            }
         });
     }
     std::optional<ModuleReply> reply;
     if (read == FrameRead::Read) {
         reply = ReadReply(body);
     }
-    if (reply) {
+    if (reply &&
+        !(reply->fault.present && reply->fault.fault.signalNumber == SIGABRT && heapDamaged())) {
         return reply;
     }
-    if (read == FrameRead::TimedOut) {
+    if (heapDamaged()) {
+        *ended = End(DescribeHeapDamage(HeapMessage(callErrors_)));
+    } else if (read == FrameRead::TimedOut) {
         *ended = End(QStringLiteral("did not return within %1 s and could not be interrupted, so "
                                     "its process was ended")
                          .arg(QString::number(double(limit - kBeyondTheLimitMilliseconds) / 1000)));

@@ -53,8 +53,10 @@ private:
     int channel_ = -1;
     QString sourcePath_;
     std::array<bool, 1 + kAlgorithmCount> exports_{};
-    // The last of what the process wrote on standard error, for why it ended.
+    // The last of what the process wrote on standard error, for why it ended, and the first
+    // of what it wrote during the call that runs.
     QByteArray errorTail_;
+    QByteArray callErrors_;
     std::optional<ModuleFault> ended_;
 };
 

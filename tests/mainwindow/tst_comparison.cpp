@@ -86,6 +86,7 @@ private slots:
     void notices_data();
     void notices();
     void referenceStateStaysItsOwn();
+    void faultingReferenceTurnsComparisonOff_data();
     void faultingReferenceTurnsComparisonOff();
     void missingReferenceDisablesTheAction();
 };
@@ -154,8 +155,8 @@ void TestComparison::recordedPixelsAreThePicturesPixels() {
     const crv415::DrawnPixels fromPicture = crv415::DrawnPixels::FromIndices(
         picture.size(),
         crv415::DrawnPixels::IndicesFromPicture(picture, w->Color().rgb(), windowsOwn));
-    const crv415::DrawnPixels fromRecord = crv415::RecordedPixels(
-        record, crv415::ToTColor(w->Color()), picture.size(), windowsOwn);
+    const crv415::DrawnPixels fromRecord =
+        crv415::RecordedPixels(record, crv415::ToTColor(w->Color()), picture.size(), windowsOwn);
     QVERIFY(!fromPicture.Empty());
     QVERIFY(fromRecord == fromPicture);
 }
@@ -280,29 +281,69 @@ void TestComparison::referenceStateStaysItsOwn() {
     record->hook = nullptr;
 }
 
+void TestComparison::faultingReferenceTurnsComparisonOff_data() {
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("why");
+    // A fault the guard in the reference's process catches keeps the process; any other ends
+    // it, and the reference is started again in a new one ("Reloaded" in Debug Output).
+    QTest::addColumn<bool>("processEnds");
+    const QString restart = QStringLiteral(
+        " and its process ended. The module is started again: its own variables start over");
+    QTest::newRow("a fault within the guard's reach")
+        << "faulty_nli"
+        << "DrawNLI stopped: segmentation fault at address 0x0" << false;
+    QTest::newRow("heap overflow") << "heap_overflow_nli"
+                                   << "DrawNLI damaged the memory it allocated (free(): invalid "
+                                      "next size)" +
+                                          restart
+                                   << true;
+    QTest::newRow("double free")
+        << "double_free_nli"
+        << "DrawNLI damaged the memory it allocated (double free or corruption)" + restart << true;
+    QTest::newRow("wild write")
+        << "wild_write_nli"
+        << "DrawNLI damaged the memory it allocated (free(): invalid size)" + restart << true;
+    QTest::newRow("a thread's fault")
+        << "thread_null_write_nli"
+        << "DrawNLI crashed (Segmentation fault, signal 11)" + restart << true;
+    QTest::newRow("killed") << "killed_nli"
+                            << "DrawNLI was stopped from outside (signal 9)" + restart << true;
+}
+
+// Whatever the reference does to its process, the window keeps its points and goes on.
 void TestComparison::faultingReferenceTurnsComparisonOff() {
+    QFETCH(QString, reference);
+    QFETCH(QString, why);
+    QFETCH(bool, processEnds);
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
-    w->Comparison().Locate(ModuleLocation{FixtureModule(QStringLiteral("faulty_nli"))});
+    w.click({300, 300});
+    w.click({400, 350});
+    w->Comparison().Locate(ModuleLocation{FixtureModule(reference)});
     const uint64_t lines = crv415::PostedDebugMessageCount();
     w->Comparison().SetOn(true);
     w.grabSurface();
     QVERIFY(!w->Comparison().IsOn());
     QVERIFY2(w->Comparison().Notice().startsWith(
-                 QStringLiteral("Comparison off: the reference module's DrawNLI stopped: ")),
+                 QStringLiteral("Comparison off: the reference module's ") + why),
              qPrintable(w->Comparison().Notice()));
     QVERIFY(!w->Comparison().Notice().contains(QLatin1Char('\n')));
     // Further repaints call it no more: one line in Debug Output, no box.
     w.grabSurface();
     w.grabSurface();
-    QCOMPARE(crv415::PostedDebugMessageCount(), lines + 1);
+    QTest::qWait(0);
+    const uint64_t perFault = processEnds ? 2 : 1;
+    QCOMPARE(crv415::PostedDebugMessageCount(), lines + perFault);
     QVERIFY(w.capture.messages.isEmpty());
     QVERIFY(w->Host().Suspension().isEmpty());
+    QCOMPARE(w->Points().points.size(), size_t(2));
 
     // Turned on again, the routine runs again, and faults again.
     w->Comparison().SetOn(true);
     w.grabSurface();
     QVERIFY(!w->Comparison().IsOn());
-    QCOMPARE(crv415::PostedDebugMessageCount(), lines + 2);
+    QTest::qWait(0);
+    QCOMPARE(crv415::PostedDebugMessageCount(), lines + 2 * perFault);
+    QVERIFY(w->isVisible());
 }
 
 void TestComparison::missingReferenceDisablesTheAction() {
