@@ -30,6 +30,11 @@ void PrepareModuleChild(int theirs);
 // Ends the module's process and everything it started in its group.
 void EndModuleProcessGroup(qint64 processId);
 
+// The process that serves the module notes itself at its start; a child the module forked,
+// which returns from the module as its parent does, finds that it is not that process.
+void NoteModuleProcess();
+bool IsModuleProcess();
+
 // Writes the whole frame; false when the other end is gone.
 bool SendFrame(int channel, const QByteArray &frame);
 

@@ -94,6 +94,18 @@ void EndModuleProcessGroup(qint64 processId) {
     }
 }
 
+namespace {
+pid_t moduleProcess = 0;
+} // namespace
+
+void NoteModuleProcess() {
+    moduleProcess = getpid();
+}
+
+bool IsModuleProcess() {
+    return getpid() == moduleProcess;
+}
+
 bool SendFrame(int channel, const QByteArray &frame) {
     size_t done = 0;
     const auto size = static_cast<size_t>(frame.size());

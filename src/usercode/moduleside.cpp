@@ -5,6 +5,7 @@
 #include "usercode/modulechannel.h"
 #include "usercode/snapshotservices.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace crv415 {
@@ -55,6 +56,7 @@ int ServeModule() {
     StoreHostServices();
     std::unique_ptr<GuardedModule> module;
     const int channel = kModuleChannelInChild;
+    NoteModuleProcess();
     for (;;) {
         QByteArray body;
         const FrameRead read = ReceiveFrame(channel, body);
@@ -70,6 +72,10 @@ int ServeModule() {
         const ModuleReply reply = request->kind == ModuleRequest::kLoad
                                       ? Load(*request, module)
                                       : Call(*request, module.get(), services);
+        // A child the module forked ends here, before it could answer in its parent's place.
+        if (!IsModuleProcess()) {
+            std::_Exit(0);
+        }
         if (!SendFrame(channel, WriteFrame(reply))) {
             return 0;
         }
