@@ -1,6 +1,7 @@
 #include "headless/check.h"
 
 #include "compare/drawingdistance.h"
+#include "core/runfolder.h"
 #include "headless/checkrecords.h"
 #include "headless/checkreport.h"
 #include "headless/checkscenes.h"
@@ -8,8 +9,6 @@
 #include "headless/headlessoptions.h"
 #include "headless/standardoutput.h"
 #include "headless/workerjob.h"
-
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <future>
@@ -38,7 +37,7 @@ struct ModuleRun {
 
 // After a worker the module ended, the next one starts after the routine that was running, so
 // that every routine still gets its verdict.
-ModuleRun RunModule(const ModuleOptions &module, bool pictures, const QTemporaryDir &folder,
+ModuleRun RunModule(const ModuleOptions &module, bool pictures, const RunFolder &folder,
                     const QString &tag, bool passOutput) {
     ModuleRun run;
     run.side.path = module.path.value_or(QStringLiteral("usercode.so"));
@@ -51,8 +50,8 @@ ModuleRun RunModule(const ModuleOptions &module, bool pictures, const QTemporary
         job.firstRoutine = first;
         job.pictures = pictures;
         const QString name = QStringLiteral("%1-%2").arg(tag).arg(attempt);
-        job.resultsPath = folder.filePath(name + QStringLiteral(".results"));
-        const QString jobPath = folder.filePath(name + QStringLiteral(".job"));
+        job.resultsPath = folder.FilePath(name + QStringLiteral(".results"));
+        const QString jobPath = folder.FilePath(name + QStringLiteral(".job"));
         const QString problem = WriteWorkerJob(jobPath, job);
         if (!problem.isEmpty()) {
             run.side.loadError = QStringLiteral("cannot write %1: %2").arg(jobPath, problem);
@@ -115,6 +114,12 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
     RoutineReport routine;
     routine.name = module.header.routines[static_cast<qsizetype>(number)];
     routine.found = module.header.exported[static_cast<qsizetype>(number)];
+    // Also for a routine the module lacks: one the reference provides is then missing.
+    if (reference) {
+        const qsizetype index = static_cast<qsizetype>(number);
+        routine.inReference = index < reference->header.exported.size() &&
+                              reference->header.exported[index];
+    }
     if (!routine.found) {
         return routine;
     }
@@ -173,11 +178,6 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
             routine.firstFaultScene = scene;
         }
     }
-    if (reference) {
-        const qsizetype index = static_cast<qsizetype>(number);
-        routine.inReference = index < reference->header.exported.size() &&
-                              reference->header.exported[index];
-    }
     return routine;
 }
 
@@ -210,13 +210,13 @@ CheckReport Report(const CheckOptions &options, const ModuleRun &module,
 } // namespace
 
 int RunCheck(const CheckOptions &options) {
-    const QTemporaryDir folder;
+    const RunFolder folder(QStringLiteral("work"));
     ModuleRun module;
     std::optional<ModuleRun> reference;
-    if (!folder.isValid()) {
+    if (!folder.IsValid()) {
         module.side.path = options.module.path.value_or(QStringLiteral("usercode.so"));
         module.side.loadError =
-            QStringLiteral("no temporary folder for the worker: ") + folder.errorString();
+            QStringLiteral("no temporary folder for the worker: ") + folder.ErrorString();
     } else {
         // The two modules run at the same time, each in workers of its own.
         std::future<ModuleRun> referenceRun;

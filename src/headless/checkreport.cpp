@@ -49,6 +49,10 @@ QString Detail(const RoutineReport &routine, Verdict verdict) {
         return QStringLiteral("%1 (first in scene: %2)").arg(routine.firstHang, routine.firstHangScene);
     case Verdict::Matches:
         return QStringLiteral("matches (largest distance %1 px)").arg(Pixels(routine.largestDistance));
+    case Verdict::Missing:
+        return routine.inReference
+                   ? QStringLiteral("not exported by the module, although the reference has it")
+                   : QString();
     default:
         return QString();
     }
@@ -179,6 +183,9 @@ QString FormatCheckTable(const CheckReport &report) {
         anyRoutine = anyRoutine || routine.found;
         if (!routine.found) {
             text += QStringLiteral("%1 %2 not exported\n").arg(routine.name, -15).arg(VerdictName(verdict), -16);
+            if (comparing && routine.inReference) {
+                problems.append(routine.name + QStringLiteral(": ") + Detail(routine, verdict));
+            }
             continue;
         }
         text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
@@ -243,9 +250,11 @@ QByteArray FormatCheckJson(const CheckReport &report) {
         if (comparing) {
             entry.insert(QStringLiteral("inReference"), routine.inReference);
             entry.insert(QStringLiteral("scenesCompared"), routine.scenesCompared);
+            // A routine the module lacks draws nothing where the reference draws.
+            const bool drawsNothing = std::isinf(routine.largestDistance) ||
+                                      (!routine.found && routine.inReference);
             entry.insert(QStringLiteral("largestDistance"),
-                         std::isinf(routine.largestDistance) ? QJsonValue()
-                                                             : QJsonValue(routine.largestDistance));
+                         drawsNothing ? QJsonValue() : QJsonValue(routine.largestDistance));
             entry.insert(QStringLiteral("largestDistanceScene"),
                          TextOrNull(routine.largestDistanceScene));
         }

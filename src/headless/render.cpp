@@ -1,13 +1,12 @@
 #include "headless/render.h"
 
 #include "core/programoutput.h"
+#include "core/runfolder.h"
 #include "headless/childprocess.h"
 #include "headless/headlessoptions.h"
 #include "headless/picturetarget.h"
 #include "headless/renderworker.h"
 #include "headless/workerjob.h"
-
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -29,10 +28,10 @@ int RunRender(const RenderOptions &options) {
                 .arg(options.outputPath, SupportedPictureFormats()));
         return kMissing;
     }
-    const QTemporaryDir folder;
-    if (!folder.isValid()) {
+    const RunFolder folder(QStringLiteral("work"));
+    if (!folder.IsValid()) {
         PrintProgramLine(QStringLiteral("no temporary folder for the worker: ") +
-                         folder.errorString());
+                         folder.ErrorString());
         return kMissing;
     }
     WorkerJob job;
@@ -40,8 +39,8 @@ int RunRender(const RenderOptions &options) {
     job.module = options.module;
     job.sessionPath = options.sessionPath;
     job.windowSize = options.windowSize;
-    job.resultsPath = folder.filePath(QStringLiteral("render.results"));
-    const QString jobPath = folder.filePath(QStringLiteral("render.job"));
+    job.resultsPath = folder.FilePath(QStringLiteral("render.results"));
+    const QString jobPath = folder.FilePath(QStringLiteral("render.job"));
     const QString problem = WriteWorkerJob(jobPath, job);
     if (!problem.isEmpty()) {
         PrintProgramLine(QStringLiteral("cannot write %1: %2").arg(jobPath, problem));

@@ -1,6 +1,7 @@
 #include "session/recoverystore.h"
 
 #include "core/ownerlock.h"
+#include "core/privatefiles.h"
 #include "session/sessionfile.h"
 
 #include <QDateTime>
@@ -47,8 +48,16 @@ QString RecoveryStore::Claim() {
     if (lock_) {
         return QString();
     }
-    if (!QDir().mkpath(folder_)) {
+    // Made for this user alone; a folder an earlier version made readable by others is still
+    // used, as long as no one else can add or remove what it holds.
+    if (!QDir().mkpath(QFileInfo(folder_).path()) ||
+        (!QFileInfo::exists(folder_) &&
+         !QDir().mkdir(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))) {
         return QStringLiteral("cannot create the folder \"%1\"")
+            .arg(QDir::toNativeSeparators(folder_));
+    }
+    if (!OnlyOwnerCanChange(folder_)) {
+        return QStringLiteral("the folder \"%1\" can be changed by other users")
             .arg(QDir::toNativeSeparators(folder_));
     }
     const QString baseName =
@@ -86,11 +95,13 @@ QString RecoveryStore::KeepAside(const QString &problem) {
     const QString keptFolder = QDir(folder_).filePath(QStringLiteral("kept"));
     const QString why = IsNewerSessionFormat(filePath_) ? QStringLiteral("newer-version")
                                                         : QStringLiteral("damaged");
-    const QString kept = QDir(keptFolder).filePath(
-        QStringLiteral("%1-%2-%3%4")
-            .arg(QFileInfo(filePath_).completeBaseName(), why,
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
-                 RecoverySuffix()));
+    const QString kept =
+        QDir(keptFolder)
+            .filePath(
+                QStringLiteral("%1-%2-%3%4")
+                    .arg(QFileInfo(filePath_).completeBaseName(), why,
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
+                         RecoverySuffix()));
     QFile file(filePath_);
     const bool moved = QDir().mkpath(keptFolder) && file.rename(kept);
     Release();
@@ -108,7 +119,8 @@ QString RecoveryStore::KeepAside(const QString &problem) {
 
 std::optional<SessionState>
 RecoveryStore::AdoptOrphan(const std::function<void(const QString &)> &report) {
-    if (lock_) {
+    // Files another user could have put there are neither read nor removed.
+    if (lock_ || !OnlyOwnerCanChange(folder_)) {
         return std::nullopt;
     }
     const QFileInfoList files =

@@ -30,7 +30,8 @@ public:
     RecoveryStore &operator=(const RecoveryStore &) = delete;
 
     // Takes a new slot unless the store has one, so that a folder that cannot be written shows
-    // before there is anything to lose. Returns an empty string, or what went wrong.
+    // before there is anything to lose. The folder is made for this user alone, and one that
+    // others can change is not used. Returns an empty string, or what went wrong.
     QString Claim();
 
     // Replaces this instance's recovery file with state, atomically (the old contents stay
@@ -46,7 +47,8 @@ public:
     // take it. A file that cannot be read, damaged or written by a newer version, is never
     // deleted: it is moved into the folder "kept" under a name that says why and when, and
     // reported through report (one text naming where it went and its problem); the search then
-    // goes on. Only while this store has no slot of its own.
+    // goes on. Only while this store has no slot of its own, and only in a folder no one else
+    // can change.
     std::optional<SessionState> AdoptOrphan(const std::function<void(const QString &)> &report);
 
     // This instance's recovery file; empty before the first write or adoption.

@@ -20,6 +20,8 @@ constexpr qsizetype kErrorTail = 4096;
 // How long a process may take to start, load the module and answer; a module whose static
 // constructors hang is stopped by the guard in its process before that.
 constexpr qint64 kStartMilliseconds = 30000;
+// How long a process whose channel was closed may take to end by itself.
+constexpr int kLeaveMilliseconds = 1000;
 // After the guard's own limit: a call the guard cannot interrupt (its signals blocked or
 // ignored) ends with its process this much later.
 constexpr qint64 kBeyondTheLimitMilliseconds = 1000;
@@ -136,13 +138,18 @@ bool ModuleProcess::Start(QString *reason) {
         *reason = QStringLiteral("cannot start the module's process: ") + process_.errorString();
         return false;
     }
+    group_ = process_.processId();
     return true;
 }
 
+// The closed channel ends the process's loop, and the process ends as a program does,
+// removing its folder of private copies; one that does not end by then is ended, and so is
+// whatever it started.
 ModuleProcess::~ModuleProcess() {
     CloseChannel(channel_);
     if (process_.state() != QProcess::NotRunning) {
-        EndModuleProcessGroup(process_.processId());
+        process_.waitForFinished(kLeaveMilliseconds);
+        EndModuleProcessGroup(group_);
         process_.waitForFinished(-1);
     }
 }
@@ -178,7 +185,7 @@ ModuleFault ModuleProcess::End(const QString &what) {
         fault.signal = what;
     } else {
         if (!process_.waitForFinished(kStartMilliseconds)) {
-            EndModuleProcessGroup(process_.processId());
+            EndModuleProcessGroup(group_);
             process_.waitForFinished(-1);
         }
         TakeStandardError();
@@ -187,7 +194,7 @@ ModuleFault ModuleProcess::End(const QString &what) {
                                           crashed ? 0 : process_.exitCode(), errorTail_);
     }
     CloseChannel(channel_);
-    EndModuleProcessGroup(process_.processId());
+    EndModuleProcessGroup(group_);
     process_.waitForFinished(-1);
     ended_ = fault;
     return fault;
@@ -215,7 +222,7 @@ std::optional<ModuleReply> ModuleProcess::Exchange(const ModuleRequest &request,
     if (SendFrame(channel_, WriteFrame(request))) {
         read = ReceiveFrame(channel_, body, limit, [&] {
             if (heapDamaged()) {
-                EndModuleProcessGroup(process_.processId());
+                EndModuleProcessGroup(group_);
             }
         });
     }

@@ -50,6 +50,8 @@ private:
     void TakeStandardError();
 
     QProcess process_;
+    // The process group the module's process leads, which outlives it while its children run.
+    qint64 group_ = 0;
     int channel_ = -1;
     QString sourcePath_;
     std::array<bool, 1 + kAlgorithmCount> exports_{};

@@ -1,8 +1,9 @@
 #include "usercode/usermodule.h"
 
+#include "core/privatefiles.h"
 #include "core/programoutput.h"
+#include "core/runfolder.h"
 
-#include "usercode/copyfolder.h"
 #include "usercode/modulefile.h"
 #include "usercode/moduleguard.h"
 #include "usercode/origindependencies.h"
@@ -24,8 +25,8 @@ namespace crv415 {
 
 namespace {
 
-const CopyFolder &Copies() {
-    static const CopyFolder folder(QDir::tempPath());
+const RunFolder &Copies() {
+    static const RunFolder folder(QStringLiteral("copies"));
     return folder;
 }
 
@@ -75,6 +76,11 @@ QString WritePrivateCopy(const QString &sourcePath, const QByteArray &bytes, QSt
     *folder = QDir(Copies().Path()).filePath(QString::number(++copies));
     const QString copyFolder = QDir(*folder).filePath(mirrored.join(QLatin1Char('/')));
     const QString copyPath = QDir(copyFolder).filePath(source.fileName());
+    const QString problem = MakeOwnPrivateFolder(*folder);
+    if (!problem.isEmpty()) {
+        *reason = QStringLiteral("cannot make a private copy: ") + problem;
+        return {};
+    }
     bool written = QDir().mkpath(copyFolder) && WriteFile(copyPath, bytes, reason);
     for (const OriginDependency &dependency : dependencies) {
         const QString target = QDir::cleanPath(QDir(copyFolder).filePath(dependency.relativePath));
@@ -94,7 +100,7 @@ QString WritePrivateCopy(const QString &sourcePath, const QByteArray &bytes, QSt
         if (reason->isEmpty()) {
             *reason = QStringLiteral("cannot make a private copy in ") + *folder;
         }
-        QDir(*folder).removeRecursively();
+        RemoveOwnPrivateFolder(*folder);
         return {};
     }
     return copyPath;
@@ -191,12 +197,12 @@ std::unique_ptr<UserModule> UserModule::Load(const QString &path, QString *reaso
     // to unload it with (docs/module-guide.md, "What the guard cannot undo").
     if (const auto fault = CallModule(OpenCopy, &open)) {
         why = GuardedLoaderReason(*fault, QStringLiteral("loading"));
-        QDir(folder).removeRecursively();
+        RemoveOwnPrivateFolder(folder);
         return nullptr;
     }
     if (!open.handle) {
         why = LinkerReason(copyPath, path);
-        QDir(folder).removeRecursively();
+        RemoveOwnPrivateFolder(folder);
         return nullptr;
     }
     return std::unique_ptr<UserModule>(new UserModule(open.handle, path, copyPath, folder));
@@ -216,7 +222,7 @@ UserModule::~UserModule() {
                              .arg(QFileInfo(sourcePath_).fileName(),
                                   GuardedLoaderReason(*fault, QStringLiteral("unloading"))));
     }
-    QDir(copyFolder_).removeRecursively();
+    RemoveOwnPrivateFolder(copyFolder_);
 }
 
 void *UserModule::Resolve(const char *name) const {

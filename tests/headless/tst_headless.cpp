@@ -595,6 +595,10 @@ void TestHeadless::checkVerdicts_data() {
         << "spline_only" << reference << 1
         << QStringList{"DrawNLI=missing", "DrawBB=missing", "DrawSpline=differs"}
         << "draws nothing where the reference draws";
+    QTest::newRow("a misspelt routine, the others right: not clean")
+        << "misspelt_bspline" << reference << 1
+        << QStringList{"DrawNLI=matches", "DrawSpline=matches", "DrawBSpline=missing"}
+        << "not exported by the module, although the reference has it";
     QTest::newRow("a plain check of a module without routines")
         << "no_exports" << QStringList{} << 1 << QStringList{"DrawNLI=missing", "DrawBSpline=missing"}
         << "";

@@ -292,6 +292,9 @@ void TestComparison::faultingReferenceTurnsComparisonOff_data() {
     QTest::newRow("a fault within the guard's reach")
         << "faulty_nli"
         << "DrawNLI stopped: segmentation fault at address 0x0" << false;
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer the sanitizer's allocator stands in for the C library's, and the
+    // sanitizer reports these mistakes itself and ends the process with its own exit code.
     QTest::newRow("heap overflow") << "heap_overflow_nli"
                                    << "DrawNLI damaged the memory it allocated (free(): invalid "
                                       "next size)" +
@@ -306,6 +309,7 @@ void TestComparison::faultingReferenceTurnsComparisonOff_data() {
     QTest::newRow("a thread's fault")
         << "thread_null_write_nli"
         << "DrawNLI crashed (Segmentation fault, signal 11)" + restart << true;
+#endif
     QTest::newRow("killed") << "killed_nli"
                             << "DrawNLI was stopped from outside (signal 9)" + restart << true;
 }

@@ -90,6 +90,7 @@ private slots:
     void newestOrphanFirst();
     void strayLocksOfEndedInstancesGo();
     void normalEndRemovesTheFile();
+    void folderOthersCanChangeIsLeftAlone();
     void writerCoalescesChanges();
 };
 
@@ -240,6 +241,34 @@ void TestRecovery::normalEndRemovesTheFile() {
         QCOMPARE(std::get<SessionState>(read), ChildSession());
     }
     QVERIFY(FilesIn(dir.path()).isEmpty());
+}
+
+// Another user who can write the folder could have put any file there: none is read, moved or
+// removed, and no recovery is written into it. A new folder is made for this user alone.
+void TestRecovery::folderOthersCanChangeIsLeftAlone() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("recovery"));
+    {
+        RecoveryStore made(folder);
+        QVERIFY(made.Claim().isEmpty());
+        QCOMPARE(QFileInfo(folder).permissions() & 0x7077,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    WriteFile(QDir(folder).filePath("session-planted.crv415"), "not a session", now);
+    WriteFile(QDir(folder).filePath("session-planted.lock"), DeadOwnersLock(), now);
+    WriteFile(QDir(folder).filePath("session-stray.lock"), DeadOwnersLock(), now);
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+    const QStringList planted = FilesIn(folder);
+
+    QStringList report;
+    RecoveryStore store(folder);
+    QVERIFY(!store.AdoptOrphan(Collect(report)));
+    QVERIFY(report.isEmpty());
+    QCOMPARE(store.Claim(),
+             QStringLiteral("the folder \"%1\" can be changed by other users").arg(folder));
+    QCOMPARE(FilesIn(folder), planted);
+    QVERIFY(!QDir(folder).exists(QStringLiteral("kept")));
 }
 
 void TestRecovery::writerCoalescesChanges() {

@@ -5,7 +5,6 @@
 #include "faults.h"
 #include "helper.h"
 #include "testsupport.h"
-#include "usercode/copyfolder.h"
 #include "usercode/modulewatcher.h"
 #include "usercode/usermodule.h"
 
@@ -15,7 +14,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,7 +107,6 @@ private slots:
     void moduleMapsAPrivateCopy();
     void moduleFindsItsLibraryThroughOrigin_data();
     void moduleFindsItsLibraryThroughOrigin();
-    void abandonedCopyFoldersAreRemoved();
 };
 
 void TestReload::reloadKeepsTheSessionAndResetsTheModulesState() {
@@ -279,36 +276,6 @@ void TestReload::moduleFindsItsLibraryThroughOrigin() {
     QVERIFY(w->ReloadUserCode());
     QCOMPARE(w->windowTitle(), QStringLiteral("Origin"));
     QCOMPARE(w.grabSurface().pixel(400, HELPER_ROW), crv415::test::kRed);
-}
-
-// A program killed while it runs leaves its copy folder behind; the next one removes it, and
-// leaves alone the folders of programs still running and folders that are not its kind.
-void TestReload::abandonedCopyFoldersAreRemoved() {
-    QTemporaryDir parent;
-    QVERIFY(parent.isValid());
-    QProcess killed;
-    killed.start(QStringLiteral(CRV415_ABANDONCOPYFOLDER), {parent.path()});
-    QVERIFY(killed.waitForFinished(30000));
-    QCOMPARE(killed.exitCode(), 0);
-    const QString abandoned = QDir(QString::fromLocal8Bit(killed.readAllStandardOutput().trimmed()))
-                                  .dirName();
-    const QDir dir(parent.path());
-    QCOMPARE(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{abandoned});
-
-    const crv415::CopyFolder running(parent.path());
-    QVERIFY2(running.IsValid(), qPrintable(running.ErrorString()));
-    QVERIFY(dir.mkdir(QStringLiteral("crv415-foreign")));
-    QVERIFY(QFile(dir.filePath(QStringLiteral("crv415-foreign/data"))).open(QIODevice::WriteOnly));
-
-    const crv415::CopyFolder next(parent.path());
-    QVERIFY2(next.IsValid(), qPrintable(next.ErrorString()));
-    QStringList left = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QStringList expected{QDir(running.Path()).dirName(), QDir(next.Path()).dirName(),
-                         QStringLiteral("crv415-foreign")};
-    left.sort();
-    expected.sort();
-    QCOMPARE(left, expected);
-    QVERIFY(!left.contains(abandoned));
 }
 
 QTEST_MAIN(TestReload)

@@ -1,8 +1,8 @@
-// Makes a copy folder under the folder it is given, prints its path and ends without running a
+// Makes a run folder in the folder it is given, prints its path and ends without running a
 // destructor, as a program that is killed or crashes ends.
 //
-//   abandoncopyfolder PARENT
-#include "usercode/copyfolder.h"
+//   abandonrunfolder PARENT
+#include "core/runfolder.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -11,7 +11,8 @@ int main(int argc, char **argv) {
     if (argc != 2) {
         return 2;
     }
-    const auto *folder = new crv415::CopyFolder(QString::fromLocal8Bit(argv[1]));
+    const auto *folder =
+        new crv415::RunFolder(QStringLiteral("copies"), QString::fromLocal8Bit(argv[1]));
     if (!folder->IsValid()) {
         return 1;
     }
