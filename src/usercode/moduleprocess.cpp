@@ -26,6 +26,28 @@ constexpr int kLeaveMilliseconds = 1000;
 // ignored) ends with its process this much later.
 constexpr qint64 kBeyondTheLimitMilliseconds = 1000;
 
+// The C library's malloc debugging, which checks a block at every free() and so finds most
+// overruns inside the routine that made them. The variable alone does nothing since glibc
+// 2.34: the library that does the checks has to be preloaded. A program built with a
+// sanitizer has an allocator of the sanitizer's, which checks for itself.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMallocDebugging = false;
+#else
+constexpr bool kMallocDebugging = true;
+#endif
+
+QProcessEnvironment ModuleEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (kMallocDebugging) {
+        const QString preload = environment.value(QStringLiteral("LD_PRELOAD"));
+        environment.insert(QStringLiteral("LD_PRELOAD"),
+                           QStringLiteral("libc_malloc_debug.so.0") +
+                               (preload.isEmpty() ? QString() : QLatin1Char(' ') + preload));
+        environment.insert(QStringLiteral("MALLOC_CHECK_"), QStringLiteral("3"));
+    }
+    return environment;
+}
+
 QString &Program() {
     static QString program;
     return program;
@@ -124,6 +146,7 @@ bool ModuleProcess::Start(QString *reason) {
     const int theirs = pair.theirs;
     process_.setChildProcessModifier([theirs] { PrepareModuleChild(theirs); });
     process_.setStandardInputFile(QProcess::nullDevice());
+    process_.setProcessEnvironment(ModuleEnvironment());
     // What the module prints goes where the program's own output goes; its standard error
     // is read here too, for why its process ended.
     process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);

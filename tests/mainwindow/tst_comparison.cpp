@@ -295,17 +295,13 @@ void TestComparison::faultingReferenceTurnsComparisonOff_data() {
 #if !defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer the sanitizer's allocator stands in for the C library's, and the
     // sanitizer reports these mistakes itself and ends the process with its own exit code.
-    QTest::newRow("heap overflow") << "heap_overflow_nli"
-                                   << "DrawNLI damaged the memory it allocated (free(): invalid "
-                                      "next size)" +
-                                          restart
-                                   << true;
-    QTest::newRow("double free")
-        << "double_free_nli"
-        << "DrawNLI damaged the memory it allocated (double free or corruption)" + restart << true;
-    QTest::newRow("wild write")
-        << "wild_write_nli"
-        << "DrawNLI damaged the memory it allocated (free(): invalid size)" + restart << true;
+    // Otherwise the C library's malloc debugging finds each at the module's own free().
+    const QString damaged =
+        QStringLiteral("DrawNLI damaged the memory it allocated (free(): invalid pointer)") +
+        restart;
+    QTest::newRow("heap overflow") << "heap_overflow_nli" << damaged << true;
+    QTest::newRow("double free") << "double_free_nli" << damaged << true;
+    QTest::newRow("wild write") << "wild_write_nli" << damaged << true;
     QTest::newRow("a thread's fault")
         << "thread_null_write_nli"
         << "DrawNLI crashed (Segmentation fault, signal 11)" + restart << true;
