@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace crv415 {
 
@@ -100,8 +101,10 @@ bool ModuleHost::Reload(const std::function<void()> &release, const std::functio
     CallUserInit();
     const auto found = std::count_if(userAlgorithms.begin(), userAlgorithms.end(),
                                      [](const UserAlgorithmInfo &entry) { return entry.exported; });
-    report(QStringLiteral("Reloaded %1 (%2 %3)")
-               .arg(shownName)
+    const QString done = std::exchange(restartWanted_, false)
+                             ? QStringLiteral("Started %1 again in a new process (%2 %3)")
+                             : QStringLiteral("Reloaded %1 (%2 %3)");
+    report(done.arg(shownName)
                .arg(found)
                .arg(found == 1 ? QStringLiteral("routine") : QStringLiteral("routines")));
     Watch();
@@ -138,6 +141,7 @@ void ModuleHost::CallChosenRoutine() {
         text += QStringLiteral(". The module is started again: its own variables start over");
         // Once this call has been reported; a module that ends its process in UserInit as
         // well is not started again by itself.
+        restartWanted_ = true;
         QTimer::singleShot(0, this, &ModuleHost::ReloadWanted);
     }
     suspension_ = text;

@@ -117,6 +117,8 @@ private:
     QString firstModuleFault_;
     qint64 lastRoutineNanoseconds_ = 0;
     std::function<void(const QString &line)> reportFault_;
+    // The next reload starts the module again after its process ended.
+    bool restartWanted_ = false;
 };
 
 } // namespace crv415

@@ -285,7 +285,7 @@ void TestComparison::faultingReferenceTurnsComparisonOff_data() {
     QTest::addColumn<QString>("reference");
     QTest::addColumn<QString>("why");
     // A fault the guard in the reference's process catches keeps the process; any other ends
-    // it, and the reference is started again in a new one ("Reloaded" in Debug Output).
+    // it, and the reference is started again in a new one (a line in Debug Output).
     QTest::addColumn<bool>("processEnds");
     const QString restart = QStringLiteral(
         " and its process ended. The module is started again: its own variables start over");
