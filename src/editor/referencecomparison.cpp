@@ -153,8 +153,15 @@ bool ReferenceComparison::Start() {
 
 void ReferenceComparison::SwitchOff(const QString &why) {
     action_->setChecked(false);
-    offNotice_ = QStringLiteral("Comparison off: the reference module's ") + why;
     offAlgorithm_ = window_.Algorithms().CurrentAlgorithmName();
+    // "the reference module's DrawNLI stopped: ...", but "in the reference module, a thread of
+    // the module crashed ...".
+    const bool routineFirst = why.startsWith(QStringLiteral("UserInit")) ||
+                              (!offAlgorithm_.isEmpty() && why.startsWith(offAlgorithm_));
+    offNotice_ = QStringLiteral("Comparison off: ") +
+                 (routineFirst ? QStringLiteral("the reference module's ")
+                               : QStringLiteral("in the reference module, ")) +
+                 why;
     window_.InvalidateSurface();
 }
 

@@ -75,6 +75,22 @@ QString HeapMessage(const QByteArray &written) {
     return text.remove(bin);
 }
 
+// The line the guard in the module's process writes when a thread of the module faults
+// (NoteFaultsOfOtherThreads).
+void DescribeThreadFault(const QByteArray &errorTail, ModuleFault &fault) {
+    static const QRegularExpression line(
+        QLatin1String(kThreadFaultMark) +
+        QStringLiteral(" signal=(\\d+) code=(-?\\d+) address=0x([0-9a-f]+) during=([01])"));
+    const QRegularExpressionMatch match = line.match(QString::fromLatin1(errorTail));
+    if (!match.hasMatch()) {
+        return;
+    }
+    fault.inThread = true;
+    fault.betweenCalls = match.captured(4) == QLatin1String("0");
+    fault.signal = DescribeFaultSignal(match.captured(1).toInt(), match.captured(2).toInt(),
+                                       uintptr_t(match.captured(3).toULongLong(nullptr, 16)));
+}
+
 qint64 CallLimitMilliseconds(const ModuleRequest &request) {
     if (request.timeoutSeconds <= 0) {
         return -1;
@@ -190,7 +206,11 @@ void ModuleProcess::TakeStandardError() {
     if (bytes.isEmpty()) {
         return;
     }
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    // The guard's line about a thread's fault is for this side alone; the fault is told in words.
+    static const QRegularExpression mark(QStringLiteral("\\n?") + QLatin1String(kThreadFaultMark) +
+                                         QStringLiteral("[^\\n]*\\n"));
+    const QByteArray shown = QString::fromLatin1(bytes).remove(mark).toLatin1();
+    std::fwrite(shown.constData(), 1, static_cast<size_t>(shown.size()), stderr);
     std::fflush(stderr);
     if (callErrors_.size() < kErrorTail) {
         callErrors_ += bytes.left(kErrorTail - callErrors_.size());
@@ -215,6 +235,7 @@ ModuleFault ModuleProcess::End(const QString &what) {
         const bool crashed = process_.exitStatus() == QProcess::CrashExit;
         fault.signal = DescribeProcessEnd(crashed ? process_.exitCode() : 0,
                                           crashed ? 0 : process_.exitCode(), errorTail_);
+        DescribeThreadFault(errorTail_, fault);
     }
     CloseChannel(channel_);
     EndModuleProcessGroup(group_);

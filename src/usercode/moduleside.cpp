@@ -57,6 +57,8 @@ int ServeModule() {
     std::unique_ptr<GuardedModule> module;
     const int channel = kModuleChannelInChild;
     NoteModuleProcess();
+    // The window reads the process's standard error for why it ended.
+    NoteFaultsOfOtherThreads(2);
     for (;;) {
         QByteArray body;
         const FrameRead read = ReceiveFrame(channel, body);

@@ -291,23 +291,27 @@ void TestComparison::faultingReferenceTurnsComparisonOff_data() {
         " and its process ended. The module is started again: its own variables start over");
     QTest::newRow("a fault within the guard's reach")
         << "faulty_nli"
-        << "DrawNLI stopped: segmentation fault at address 0x0" << false;
+        << "the reference module's DrawNLI stopped: segmentation fault at address 0x0" << false;
 #if !defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer the sanitizer's allocator stands in for the C library's, and the
     // sanitizer reports these mistakes itself and ends the process with its own exit code.
     // Otherwise the C library's malloc debugging finds each at the module's own free().
     const QString damaged =
-        QStringLiteral("DrawNLI damaged the memory it allocated (free(): invalid pointer)") +
+        QStringLiteral("the reference module's DrawNLI damaged the memory it allocated (free(): "
+                       "invalid pointer)") +
         restart;
     QTest::newRow("heap overflow") << "heap_overflow_nli" << damaged << true;
     QTest::newRow("double free") << "double_free_nli" << damaged << true;
     QTest::newRow("wild write") << "wild_write_nli" << damaged << true;
-    QTest::newRow("a thread's fault")
-        << "thread_null_write_nli"
-        << "DrawNLI crashed (Segmentation fault, signal 11)" + restart << true;
 #endif
-    QTest::newRow("killed") << "killed_nli"
-                            << "DrawNLI was stopped from outside (signal 9)" + restart << true;
+    QTest::newRow("a thread's fault") << "thread_null_write_nli"
+                                      << "in the reference module, a thread of the module crashed "
+                                         "while DrawNLI ran: segmentation fault at address 0x0. "
+                                         "The module is started again: its own variables start over"
+                                      << true;
+    QTest::newRow("killed")
+        << "killed_nli"
+        << "the reference module's DrawNLI was stopped from outside (signal 9)" + restart << true;
 }
 
 // Whatever the reference does to its process, the window keeps its points and goes on.
@@ -323,8 +327,7 @@ void TestComparison::faultingReferenceTurnsComparisonOff() {
     w->Comparison().SetOn(true);
     w.grabSurface();
     QVERIFY(!w->Comparison().IsOn());
-    QVERIFY2(w->Comparison().Notice().startsWith(
-                 QStringLiteral("Comparison off: the reference module's ") + why),
+    QVERIFY2(w->Comparison().Notice().startsWith(QStringLiteral("Comparison off: ") + why),
              qPrintable(w->Comparison().Notice()));
     QVERIFY(!w->Comparison().Notice().contains(QLatin1Char('\n')));
     // Further repaints call it no more: one line in Debug Output, no box.

@@ -160,6 +160,7 @@ private slots:
     void changesReachTheWindowInTheirOrder();
     void noProcessOutlivesTheModule();
     void aProcessKilledFromOutsideIsOneFault();
+    void aThreadsFaultBetweenCallsIsNamedAtTheNext();
 };
 
 void TestModuleProcess::everyFieldSurvivesTheTrip() {
@@ -306,6 +307,22 @@ void TestModuleProcess::aProcessKilledFromOutsideIsOneFault() {
     const auto again = module->CallRoutine(1);
     QVERIFY(again);
     QCOMPARE(again->signal, fault->signal);
+}
+
+void TestModuleProcess::aThreadsFaultBetweenCallsIsNamedAtTheNext() {
+    CallLog window;
+    const crv415::ScopedServiceHost scope(&window);
+    auto module = Started(QStringLiteral("thread_fault_after_userinit"));
+    QVERIFY(module);
+    const qint64 process = module->ProcessId();
+    QVERIFY(!module->CallUserInit());
+    QTRY_VERIFY(!Runs(process));
+    const auto fault = module->CallRoutine(0);
+    QVERIFY(fault);
+    QCOMPARE(
+        crv415::DescribeModuleFault(QStringLiteral("DrawNLI"), *fault),
+        QStringLiteral(
+            "a thread of the module crashed between calls: segmentation fault at address 0x0"));
 }
 
 QTEST_MAIN(TestModuleProcess)
