@@ -161,6 +161,7 @@ private slots:
     void noProcessOutlivesTheModule();
     void aProcessKilledFromOutsideIsOneFault();
     void aThreadsFaultBetweenCallsIsNamedAtTheNext();
+    void aCallThatCannotBeInterruptedEndsItsProcess();
 };
 
 void TestModuleProcess::everyFieldSurvivesTheTrip() {
@@ -323,6 +324,25 @@ void TestModuleProcess::aThreadsFaultBetweenCallsIsNamedAtTheNext() {
         crv415::DescribeModuleFault(QStringLiteral("DrawNLI"), *fault),
         QStringLiteral(
             "a thread of the module crashed between calls: segmentation fault at address 0x0"));
+}
+
+// Its signals blocked, the call cannot be stopped by the guard in its process; the process is
+// ended a second after the limit.
+void TestModuleProcess::aCallThatCannotBeInterruptedEndsItsProcess() {
+    CallLog window;
+    const crv415::ScopedServiceHost scope(&window);
+    const double limit = crv415::ModuleTimeoutSeconds();
+    QVERIFY(crv415::SetModuleTimeout(0.2));
+    auto module = Started(QStringLiteral("blocked_endless_loop_nli"));
+    QVERIFY(module);
+    QVERIFY(!module->CallUserInit());
+    const auto fault = module->CallRoutine(0);
+    crv415::SetModuleTimeout(limit);
+    QVERIFY(fault);
+    QCOMPARE(crv415::DescribeModuleFault(QStringLiteral("DrawNLI"), *fault),
+             QStringLiteral("DrawNLI did not return within 0.2 s and could not be interrupted, so "
+                            "its process was ended"));
+    QVERIFY(module->Ended());
 }
 
 QTEST_MAIN(TestModuleProcess)
