@@ -227,7 +227,8 @@ ModuleFault ModuleProcess::End(const QString &what) {
     if (!what.isEmpty()) {
         fault.signal = what;
     } else {
-        if (!process_.waitForFinished(kStartMilliseconds)) {
+        // A channel the module closed itself leaves the process running.
+        if (!process_.waitForFinished(kLeaveMilliseconds)) {
             EndModuleProcessGroup(group_);
             process_.waitForFinished(-1);
         }
