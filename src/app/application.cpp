@@ -4,6 +4,7 @@
 #include "core/prompts.h"
 #include "debugoutput/moduleoutput.h"
 #include "debugoutput/tfrmdebugmain.h"
+#include "editor/edithistory.h"
 #include "editor/framework.h"
 #include "editor/referencecomparison.h"
 #include "editor/sessiondocument.h"
@@ -43,6 +44,7 @@ int RunProgram(const CommandLine &command) {
             std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{command.modulePath});
         // A student who started the program from a menu sees no standard error.
         mainWindow->Host().ReportFaultsTo(PostDebugMessage);
+        mainWindow->History().SetLimits(command.undoLimits);
         if (command.referencePath) {
             mainWindow->Comparison().Locate(ModuleLocation{command.referencePath});
         }

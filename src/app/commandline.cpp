@@ -15,6 +15,8 @@ namespace crv415 {
 namespace {
 
 constexpr int kLargestSide = 16384;
+constexpr int kMostUndoSteps = 1000000;
+constexpr int kMostUndoMegabytes = 65536;
 constexpr qsizetype kNameColumn = 28;
 constexpr qsizetype kLineWidth = 79;
 
@@ -58,6 +60,16 @@ struct Options {
         QStringLiteral("check: the largest distance in pixels between the two drawings that "
                        "still matches, 0 or more (default 1)."),
         QStringLiteral("PX")};
+    QCommandLineOption undoSteps{
+        QStringLiteral("undo-steps"),
+        QStringLiteral("Keep at most N steps to undo, the oldest going first; a whole number "
+                       "from 1 to 1000000 (default 10000)."),
+        QStringLiteral("N")};
+    QCommandLineOption undoMemory{
+        QStringLiteral("undo-memory"),
+        QStringLiteral("Keep at most MB megabytes of steps to undo, the oldest going first; a "
+                       "whole number from 1 to 65536 (default 16)."),
+        QStringLiteral("MB")};
     QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Print this help and exit.")};
     QCommandLineOption version{QStringList{QStringLiteral("v"), QStringLiteral("version")},
@@ -70,7 +82,8 @@ struct Options {
     Options() { worker.setFlags(QCommandLineOption::HiddenFromHelp); }
 
     QList<QCommandLineOption> All() const {
-        return {module, timeout, output, size, json, reference, tolerance, help, version, worker};
+        return {module,    timeout,   output,     size, json,    reference,
+                tolerance, undoSteps, undoMemory, help, version, worker};
     }
 };
 
@@ -99,6 +112,15 @@ bool TakesNextArgument(const QString &argument, const Options &options) {
     return std::any_of(all.begin(), all.end(), [&](const QCommandLineOption &option) {
         return !option.valueName().isEmpty() && IsOneOf(argument, option);
     });
+}
+
+std::optional<int> WholeNumber(const QString &text, int least, int most) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < least || value > most) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::optional<double> NonNegativeNumber(const QString &text) {
@@ -236,6 +258,31 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
     if (!check && (parser.isSet(options.json) || parser.isSet(options.tolerance))) {
         return Error(QStringLiteral("--json and --tolerance belong to the check command"));
     }
+    if ((render || check) &&
+        (parser.isSet(options.undoSteps) || parser.isSet(options.undoMemory))) {
+        return Error(QStringLiteral("--undo-steps and --undo-memory belong to the window"));
+    }
+    if (parser.isSet(options.undoSteps)) {
+        const std::optional<int> steps =
+            WholeNumber(parser.value(options.undoSteps), 1, kMostUndoSteps);
+        if (!steps) {
+            return Error(QStringLiteral("--undo-steps needs a whole number from 1 to %1: %2")
+                             .arg(kMostUndoSteps)
+                             .arg(parser.value(options.undoSteps)));
+        }
+        command.undoLimits.steps = *steps;
+    }
+    if (parser.isSet(options.undoMemory)) {
+        const std::optional<int> megabytes =
+            WholeNumber(parser.value(options.undoMemory), 1, kMostUndoMegabytes);
+        if (!megabytes) {
+            return Error(QStringLiteral("--undo-memory needs a whole number of megabytes from 1 "
+                                        "to %1: %2")
+                             .arg(kMostUndoMegabytes)
+                             .arg(parser.value(options.undoMemory)));
+        }
+        command.undoLimits.bytes = int64_t{*megabytes} * 1024 * 1024;
+    }
     if (render && parser.isSet(options.reference)) {
         return Error(QStringLiteral("--reference belongs to the check command and the window"));
     }
@@ -295,7 +342,7 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
 QString UsageText() {
     QString text = QStringLiteral(
         "Usage: crv415 [--module PATH] [--reference REF] [--module-timeout SECONDS]\n"
-        "              [SESSION]\n"
+        "              [--undo-steps N] [--undo-memory MB] [SESSION]\n"
         "       crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout SECONDS]\n"
         "       crv415 check [--reference REF [--tolerance PX]] [--json] [--module PATH]\n"
         "                    [--module-timeout SECONDS]\n"

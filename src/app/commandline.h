@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compare/drawingdistance.h"
+#include "core/undolimits.h"
 
 #include <QSize>
 #include <QString>
@@ -13,7 +14,8 @@ namespace crv415 {
 // What the program was asked to do. The options, their ranges and their errors are described
 // once, in the parser's own option descriptions (commandline.cpp), which --help prints:
 //
-//   crv415 [--module PATH] [--reference REF] [--module-timeout SECONDS] [SESSION]
+//   crv415 [--module PATH] [--reference REF] [--module-timeout SECONDS]
+//          [--undo-steps N] [--undo-memory MB] [SESSION]
 //   crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout SECONDS]
 //   crv415 check [--reference REF [--tolerance PX]] [--json] [--module PATH] [--module-timeout SECONDS]
 //   crv415 --help | --version
@@ -33,6 +35,8 @@ struct CommandLine {
     bool json = false;
     std::optional<QString> referencePath;
     double tolerance = kMatchTolerance;
+    // The window's undo history.
+    UndoLimits undoLimits;
     // Mode::Worker: the job file a headless command handed over.
     QString workerJob;
     // Mode::Error: what was wrong, in one line.

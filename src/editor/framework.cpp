@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QTimer>
 
@@ -70,7 +71,7 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainW
         [this](const crv415::SessionState &state, const QString &source) {
             return ApplySession(state, source);
         },
-        [this] { return surface_->grab().toImage(); }, [this] { return history_->IsModified(); });
+        [this] { return Picture(); }, [this] { return history_->IsModified(); });
     comparison_ = new crv415::ReferenceComparison(*this, services_, mnuAlgorithm);
     // Made last: it takes the session as it starts.
     history_ = new crv415::EditHistory(
@@ -144,6 +145,15 @@ void TfrmCRV415::ConnectHandlers() {
     connect(document_, &crv415::SessionDocument::Opened, this, [this](const QString &path) {
         history_->Reset();
         recent_->Add(path);
+    });
+    connect(document_, &crv415::SessionDocument::RecoveryFailed, this, [this](const QString &why) {
+        const QString text = QStringLiteral("your work is not being kept for recovery: ") + why;
+        PostDebugMessage(text);
+        SetNotice(crv415::DrawingNotices::Kind::Recovery, text);
+    });
+    connect(document_, &crv415::SessionDocument::RecoveryResumed, this, [this] {
+        PostDebugMessage(QStringLiteral("your work is being kept for recovery again"));
+        SetNotice(crv415::DrawingNotices::Kind::Recovery, QString());
     });
     connect(document_, &crv415::SessionDocument::Saved, this, [this](const QString &path) {
         history_->MarkSaved();
@@ -258,6 +268,7 @@ void TfrmCRV415::FormMouseMove(Qt::KeyboardModifiers, int32_t x, int32_t y) {
     SetStatusText(2, QStringLiteral(" Cursor: %1, %2").arg(x).arg(y));
     if (points_.Move(x, y)) {
         InvalidateSurface();
+        document_->Changed(crv415::SessionDocument::Change::Ongoing);
         return;
     }
     int32_t index = -1;
@@ -277,17 +288,34 @@ void TfrmCRV415::ShowPointCount() {
 }
 
 void TfrmCRV415::FormPaint(QPainter &painter) {
+    using Kind = crv415::DrawingNotices::Kind;
     comparison_->PaintReference(painter, surface_->rect());
     canvas_->Paint(painter, surface_->rect(), points_.points, points_.pointRadius, parameters_->GetDisplayPolyline(),
                    [this] { comparison_->RecordModule([this] { host_->CallChosenRoutine(); }); });
     if (host_->Suspension().isEmpty()) {
-        comparison_->PaintNotice(painter);
+        notices_.Clear(Kind::Suspension);
+        comparison_->UpdateNotice();
     } else {
-        canvas_->DrawNotice(painter,
-                            host_->Suspension() +
-                                QStringLiteral(". Choose an algorithm from the Algorithm menu to "
-                                               "run it again, or rebuild the module."),
-                            surface_->size());
+        // The module drew nothing to compare.
+        notices_.Clear(Kind::Comparison);
+        notices_.Set(Kind::Suspension,
+                     host_->Suspension() +
+                         QStringLiteral(". Choose an algorithm from the Algorithm menu to run it "
+                                        "again, or rebuild the module."));
+    }
+    if (!paintingPicture_) {
+        notices_.Paint(painter, surface_->size(), Color());
+    }
+}
+
+QImage TfrmCRV415::Picture() {
+    const QScopedValueRollback<bool> picture(paintingPicture_, true);
+    return surface_->grab().toImage();
+}
+
+void TfrmCRV415::SetNotice(crv415::DrawingNotices::Kind kind, const QString &text) {
+    if (notices_.Set(kind, text)) {
+        InvalidateSurface();
     }
 }
 
@@ -482,8 +510,10 @@ void TfrmCRV415::SessionChanged(const QString &step) {
     if (std::none_of(std::begin(sliders), std::end(sliders),
                      [](const QSlider *slider) { return slider->isSliderDown(); })) {
         history_->Record(step);
+        document_->Changed();
+    } else {
+        document_->Changed(crv415::SessionDocument::Change::Ongoing);
     }
-    document_->Changed();
 }
 
 void TfrmCRV415::closeEvent(QCloseEvent *event) {

@@ -2,6 +2,7 @@
 
 #include "core/pointeditor.h"
 #include "core/sessionstate.h"
+#include "editor/drawingnotices.h"
 #include "editor/sessiondocument.h"
 #include "editor/windowservices.h"
 #include "session/recoverystore.h"
@@ -9,6 +10,7 @@
 #include "usercode/modulefile.h"
 
 #include <QColor>
+#include <QImage>
 #include <QMainWindow>
 
 #include <cstdint>
@@ -59,7 +61,13 @@ public:
     void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
     void FormMouseMove(Qt::KeyboardModifiers shift, int32_t x, int32_t y);
     void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
+    // The picture and, last, the window's notices over it.
     void FormPaint(QPainter &painter);
+    // The drawing area as the module's picture: as shown, without the window's notices. What
+    // is exported and rendered.
+    QImage Picture();
+    // Sets or (with an empty text) clears the window's notice of that kind.
+    void SetNotice(crv415::DrawingNotices::Kind kind, const QString &text);
     void InvalidateSurface();
 
     // The module and its algorithms.
@@ -106,6 +114,7 @@ public:
     crv415::EditHistory &History() const { return *history_; }
     crv415::RecentMenu &Recent() const { return *recent_; }
     crv415::ReferenceComparison &Comparison() const { return *comparison_; }
+    crv415::DrawingNotices &Notices() { return notices_; }
 
 protected:
     bool event(QEvent *event) override;
@@ -141,6 +150,9 @@ private:
     crv415::RecentMenu *recent_ = nullptr;
     crv415::ReferenceComparison *comparison_ = nullptr;
     crv415::WindowServices services_{*this};
+    crv415::DrawingNotices notices_;
+    // While the picture is grabbed without the notices.
+    bool paintingPicture_ = false;
     // The caption as the window starts, which a reload gives back.
     QString startCaption_;
 };

@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 
-#include <algorithm>
-
 namespace crv415 {
 
 ModuleCanvas::ModuleCanvas(const QColor &background)
@@ -34,15 +32,6 @@ void ModuleCanvas::Paint(QPainter &painter, const QRect &area, const std::vector
     painter.save();
     drawModule();
     painter.restore();
-}
-
-void ModuleCanvas::DrawNotice(QPainter &painter, const QString &text, QSize area) const {
-    constexpr int kLeft = 208;
-    constexpr int kTop = 8;
-    const QRect box(kLeft, kTop, std::max(1, area.width() - kLeft - kTop),
-                    area.height() - 2 * kTop);
-    painter.setPen(background_.lightness() < 128 ? Qt::white : Qt::black);
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
 }
 
 void ModuleCanvas::DrawPolyline(const TPoint *polyline, int32_t count, int8_t index) {

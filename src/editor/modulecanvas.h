@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QPolygon>
 #include <QRect>
-#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -32,9 +31,6 @@ public:
     void Paint(QPainter &painter, const QRect &area, const std::vector<TPoint> &points,
                int32_t pointRadius, bool displayPolyline,
                const std::function<void()> &drawModule);
-    // A notice over the drawing area, right of the control panel, in a colour
-    // that stands out from the background.
-    void DrawNotice(QPainter &painter, const QString &text, QSize area) const;
 
     void DrawPolyline(const TPoint *polyline, int32_t count, int8_t index);
     void DrawDot(int32_t x, int32_t y, int8_t index);

@@ -216,7 +216,7 @@ void ReferenceComparison::RecordModule(const std::function<void()> &drawModule) 
     drawModule();
 }
 
-void ReferenceComparison::PaintNotice(QPainter &painter) {
+void ReferenceComparison::UpdateNotice() {
     notice_.clear();
     distance_ = {};
     const QString algorithm = window_.Algorithms().CurrentAlgorithmName();
@@ -231,9 +231,7 @@ void ReferenceComparison::PaintNotice(QPainter &painter) {
         distance_ = Measure(moduleDrewNothing);
         notice_ = ComparisonNotice(distance_, moduleDrewNothing);
     }
-    if (!notice_.isEmpty()) {
-        window_.Canvas().DrawNotice(painter, notice_, window_.Surface()->size());
-    }
+    window_.Notices().Set(DrawingNotices::Kind::Comparison, notice_);
 }
 
 // The pixels both modules left drawn, as crv415 check --reference takes them from its pictures.

@@ -45,10 +45,10 @@ public:
 
     // The three steps of a repaint with the comparison on, around the window's own: the
     // reference's drawing beneath everything, the user's module's drawing kept while drawModule
-    // runs, then the notice with the distance between the two.
+    // runs, then the window's comparison notice, with the distance between the two.
     void PaintReference(QPainter &painter, const QRect &area);
     void RecordModule(const std::function<void()> &drawModule);
-    void PaintNotice(QPainter &painter);
+    void UpdateNotice();
 
     QAction *Action() const { return action_; }
     // The notice of the last repaint, empty when none was shown.

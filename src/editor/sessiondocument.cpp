@@ -30,8 +30,13 @@ SessionDocument::SessionDocument(QWidget *dialogs, Capture capture, Apply apply,
 
 SessionDocument::~SessionDocument() = default;
 
-void SessionDocument::Changed() {
-    if (recoveryWriter_) {
+void SessionDocument::Changed(Change change) {
+    if (!recoveryWriter_) {
+        return;
+    }
+    if (change == Change::Complete) {
+        recoveryWriter_->Write();
+    } else {
         recoveryWriter_->Schedule();
     }
 }
@@ -143,6 +148,10 @@ bool SessionDocument::StartRecovery(const QString &folder) {
     }
     const std::optional<SessionState> &orphan = start.orphan;
     recoveryWriter_ = std::make_unique<RecoveryWriter>(*recoveryStore_, capture_);
+    connect(recoveryWriter_.get(), &RecoveryWriter::Failed, this, &SessionDocument::RecoveryFailed);
+    connect(recoveryWriter_.get(), &RecoveryWriter::Resumed, this,
+            &SessionDocument::RecoveryResumed);
+    recoveryWriter_->Claim();
     if (!orphan) {
         return false;
     }

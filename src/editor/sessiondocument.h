@@ -70,9 +70,12 @@ public:
     // one's session in a recovery file in folder until the document is destroyed.
     // Documents that never call it write none. True when a session was restored.
     bool StartRecovery(const QString &folder);
-    // Every change of what a session holds ends here: the recovery file follows it. Whether
-    // it is an edit to ask about is the undo history's to say.
-    void Changed();
+    // A change is complete, or a step of a gesture that goes on (a drag, a slider being dragged).
+    enum class Change { Complete, Ongoing };
+    // Every change of what a session holds ends here: the recovery file follows it, at once for
+    // a complete change, at a steady pace while a gesture goes on. Whether it is an edit to ask
+    // about is the undo history's to say.
+    void Changed(Change change = Change::Complete);
 
 signals:
     // The session now is the one in that file: it was opened from it or saved to it.
@@ -80,6 +83,10 @@ signals:
     void Saved(const QString &path);
     // An Open Recent entry names a file that is gone.
     void RecentGone(const QString &path);
+    // The recovery file cannot be written (reason in the system's words), for the first time or
+    // for another reason; and written again after that.
+    void RecoveryFailed(const QString &reason);
+    void RecoveryResumed();
 
 private:
     QWidget *dialogs_;

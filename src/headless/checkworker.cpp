@@ -3,7 +3,6 @@
 #include "compare/drawingdistance.h"
 #include "debugoutput/debugecho.h"
 #include "debugoutput/keptmessages.h"
-#include "editor/drawingsurface.h"
 #include "editor/modulepixels.h"
 #include "headless/checkrecords.h"
 #include "headless/checkscenes.h"
@@ -45,7 +44,7 @@ void RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckSc
         const uint64_t linesBefore = PostedDebugMessageCount();
         const qsizetype messagesBefore = headless.Messages().size();
         // Painted now, into an image of its own, whether or not the platform shows anything.
-        const QImage picture = window.Surface()->grab().toImage();
+        const QImage picture = window.Picture();
         CountModuleDrawing(nullptr);
         // Printed lines were echoed already; the kept copies are not needed.
         TakeKeptDebugMessages();

@@ -1,7 +1,6 @@
 #include "headless/headlesswindow.h"
 
 #include "core/programoutput.h"
-#include "editor/drawingsurface.h"
 #include "headless/headlessoptions.h"
 #include "usercode/moduleguard.h"
 
@@ -38,7 +37,7 @@ QString HeadlessWindow::FileName(FileDialogKind, QWidget *, const QString &) {
 }
 
 QImage HeadlessWindow::Grab() const {
-    return window_->Surface()->grab().toImage();
+    return window_->Picture();
 }
 
 } // namespace crv415

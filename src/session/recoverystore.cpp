@@ -73,7 +73,7 @@ QString RecoveryStore::Write(const SessionState &state) {
     if (QString error = Claim(); !error.isEmpty()) {
         return error;
     }
-    return WriteSessionFile(filePath_, state);
+    return WriteSessionData(filePath_, state);
 }
 
 void RecoveryStore::Remove() {

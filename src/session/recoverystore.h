@@ -36,7 +36,7 @@ public:
 
     // Replaces this instance's recovery file with state, atomically (the old contents stay
     // when the write fails); the first write takes a new slot. Returns an empty string, or what
-    // went wrong.
+    // went wrong, in the system's words where it has them ("No space left on device").
     QString Write(const SessionState &state);
 
     // Removes this instance's recovery file and gives up its slot.

@@ -1,37 +1,57 @@
 #include "session/recoverywriter.h"
 
-#include "core/programoutput.h"
+#include <utility>
 
 namespace crv415 {
 
 RecoveryWriter::RecoveryWriter(RecoveryStore &store, Capture capture, QObject *parent)
     : QObject(parent), store_(store), capture_(std::move(capture)) {
-    timer_.setSingleShot(true);
-    timer_.setInterval(kDelay);
-    connect(&timer_, &QTimer::timeout, this, [this] { WriteNow(); });
+    pace_.setSingleShot(true);
+    pace_.setInterval(kPace);
+    connect(&pace_, &QTimer::timeout, this, &RecoveryWriter::Write);
+    retry_.setSingleShot(true);
+    retry_.setInterval(kRetry);
+    connect(&retry_, &QTimer::timeout, this, &RecoveryWriter::Write);
 }
 
-// A running timer is left alone: restarting it on every change would put the write off for
-// as long as the changes go on.
+// A running timer is left alone: restarting it on every step would put the write off for as
+// long as the gesture goes on.
 void RecoveryWriter::Schedule() {
-    if (!timer_.isActive()) {
-        timer_.start();
+    if (!pace_.isActive()) {
+        pace_.start();
     }
 }
 
 void RecoveryWriter::Flush() {
-    if (timer_.isActive()) {
-        timer_.stop();
-        WriteNow();
+    if (pace_.isActive()) {
+        Write();
     }
 }
 
-void RecoveryWriter::WriteNow() {
-    const QString error = store_.Write(capture_());
-    if (!error.isEmpty() && error != lastError_) {
-        PrintProgramLine(QStringLiteral("the session cannot be kept for recovery: ") + error);
+void RecoveryWriter::Write() {
+    pace_.stop();
+    Report(store_.Write(capture_()));
+}
+
+void RecoveryWriter::Claim() {
+    Report(store_.Claim());
+}
+
+void RecoveryWriter::Report(const QString &error) {
+    if (error.isEmpty()) {
+        retry_.stop();
+        if (!lastError_.isEmpty()) {
+            lastError_.clear();
+            emit Resumed();
+        }
+        return;
     }
-    lastError_ = error;
+    if (!retry_.isActive()) {
+        retry_.start();
+    }
+    if (error != std::exchange(lastError_, error)) {
+        emit Failed(error);
+    }
 }
 
 } // namespace crv415

@@ -11,12 +11,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +45,9 @@ const QString kCompareWithReference = QStringLiteral("compareWithReference");
 // The first problem of a file; parsing stops at it.
 struct Problem {
     QString text;
+    // The number the text shows in place of "%1", by its value: once parsing is over, the text
+    // the file writes it in takes its place, as the document keeps only the value.
+    std::optional<double> number = std::nullopt;
 };
 
 QString TypeName(const QJsonValue &value) {
@@ -84,13 +89,14 @@ int32_t ToInt32(const QJsonValue &value, const QString &where) {
         WrongType(where, QStringLiteral("a whole number"), value);
     }
     const double number = value.toDouble();
-    const QString shown = QString::number(number, 'g', 15);
+    const QString shown = QStringLiteral("%1");
     if (!std::isfinite(number) || std::trunc(number) != number) {
-        throw Problem{QStringLiteral("%1 is not a whole number (%2)").arg(where, shown)};
+        throw Problem{QStringLiteral("%1 is not a whole number (%2)").arg(where, shown), number};
     }
     if (number < std::numeric_limits<int32_t>::min() ||
         number > std::numeric_limits<int32_t>::max()) {
-        throw Problem{QStringLiteral("%1 is beyond the 32-bit range (%2)").arg(where, shown)};
+        throw Problem{QStringLiteral("%1 is beyond the 32-bit range (%2)").arg(where, shown),
+                      number};
     }
     return static_cast<int32_t>(number);
 }
@@ -236,7 +242,114 @@ bool EndsInsideLastToken(const QByteArray &data, qsizetype offset) {
                         [](char c) { return std::strchr(",:[]{}\" \t\r\n", c) != nullptr; });
 }
 
+bool IsNumberCharacter(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// A number as the file writes it, for a message: a very long one keeps its ends.
+QString ShownNumber(QByteArrayView text) {
+    constexpr qsizetype kLongest = 40;
+    if (text.size() <= kLongest) {
+        return QString::fromLatin1(text);
+    }
+    return QStringLiteral("%1…%2 (%3 characters)")
+        .arg(QString::fromLatin1(text.first(20)), QString::fromLatin1(text.last(10)))
+        .arg(text.size());
+}
+
+// Whether a JSON number whose value a double cannot hold is too far from zero for one, rather
+// than too close: the power of ten of its first significant digit is positive.
+bool IsTooLarge(QByteArrayView number) {
+    const qsizetype exponentAt = std::max(number.indexOf('e'), number.indexOf('E'));
+    const QByteArrayView mantissa = exponentAt < 0 ? number : number.first(exponentAt);
+    double power = 0;
+    if (exponentAt >= 0) {
+        const QByteArrayView exponent = number.sliced(exponentAt + 1);
+        bool ok = false;
+        power = static_cast<double>(exponent.toLongLong(&ok));
+        if (!ok) {
+            return !exponent.startsWith('-');
+        }
+    }
+    const qsizetype point = mantissa.indexOf('.');
+    const QByteArrayView whole = point < 0 ? mantissa : mantissa.first(point);
+    const qsizetype firstDigit = whole.startsWith('-') ? 1 : 0;
+    qsizetype leading = firstDigit;
+    while (leading < whole.size() && whole[leading] == '0') {
+        ++leading;
+    }
+    if (leading < whole.size()) {
+        return power + static_cast<double>(whole.size() - leading - 1) > 0;
+    }
+    const QByteArrayView fraction = point < 0 ? QByteArrayView() : mantissa.sliced(point + 1);
+    qsizetype zeros = 0;
+    while (zeros < fraction.size() && fraction[zeros] == '0') {
+        ++zeros;
+    }
+    return power - static_cast<double>(zeros + 1) > 0;
+}
+
+// The parser refuses a well-formed number whose value a double cannot hold as it refuses
+// damage; said in words of the number itself, as the file writes it. Every number of a session
+// is a whole number, so one too close to zero (1e-400) is a fraction. Empty when the error is
+// anything else.
+QString NumberProblem(const QByteArray &data, const QJsonParseError &error) {
+    if (error.error != QJsonParseError::IllegalNumber) {
+        return QString();
+    }
+    qsizetype start = std::min(qsizetype{error.offset}, data.size());
+    while (start > 0 && IsNumberCharacter(data[start - 1])) {
+        --start;
+    }
+    qsizetype end = start;
+    while (end < data.size() && IsNumberCharacter(data[end])) {
+        ++end;
+    }
+    static const QRegularExpression jsonNumber(
+        QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"));
+    const QByteArrayView number = QByteArrayView(data).sliced(start, end - start);
+    if (!jsonNumber.match(QLatin1StringView(number)).hasMatch()) {
+        return QString();
+    }
+    return QStringLiteral("the number %1 %2 (at byte %3)")
+        .arg(ShownNumber(number), IsTooLarge(number) ? QStringLiteral("is too large")
+                                                     : QStringLiteral("is not a whole number"))
+        .arg(start);
+}
+
+// The text of the first number in data, outside the texts, whose value is value.
+QString NumberAsWritten(const QByteArray &data, double value) {
+    bool inText = false;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (inText) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inText = false;
+            }
+        } else if (c == '"') {
+            inText = true;
+        } else if (IsNumberCharacter(c)) {
+            qsizetype end = i;
+            while (end < data.size() && IsNumberCharacter(data[end])) {
+                ++end;
+            }
+            const QByteArrayView number = QByteArrayView(data).sliced(i, end - i);
+            bool ok = false;
+            if (number.toDouble(&ok) == value && ok) {
+                return ShownNumber(number);
+            }
+            i = end - 1;
+        }
+    }
+    return QString::number(value, 'g', 17);
+}
+
 QString JsonProblem(const QByteArray &data, const QJsonParseError &error) {
+    if (QString problem = NumberProblem(data, error); !problem.isEmpty()) {
+        return problem;
+    }
     if (EndsInsideLastToken(data, error.offset)) {
         return QStringLiteral("the file ends before its JSON text does; it looks truncated");
     }
@@ -352,7 +465,8 @@ std::variant<SessionState, QString> ParseSession(const QByteArray &data) {
     try {
         return ReadSession(document.object());
     } catch (const Problem &problem) {
-        return problem.text;
+        return problem.number ? problem.text.arg(NumberAsWritten(data, *problem.number))
+                              : problem.text;
     }
 }
 
@@ -382,18 +496,19 @@ bool IsNewerSessionFormat(const QString &path) {
            object.value(kVersion).toDouble() > kSessionFormatVersion;
 }
 
-QString WriteSessionFile(const QString &path, const SessionState &state) {
+QString WriteSessionData(const QString &path, const SessionState &state) {
     const QByteArray data = SessionToJson(state);
     if (data.size() > kMaxSessionFileSize) {
-        return QStringLiteral("Cannot save the session file \"%1\": it would be larger than "
-                              "%2 "
-                              "bytes, more than a session file may hold (the knot text has %3 "
-                              "characters).")
-            .arg(FileLabel(path))
+        return QStringLiteral("it would be larger than %1 bytes, more than a session file may "
+                              "hold (the knot text has %2 characters)")
             .arg(kMaxSessionFileSize)
             .arg(state.knotText.size());
     }
-    if (const QString reason = WriteFileChecked(path, data); !reason.isEmpty()) {
+    return WriteFileChecked(path, data);
+}
+
+QString WriteSessionFile(const QString &path, const SessionState &state) {
+    if (const QString reason = WriteSessionData(path, state); !reason.isEmpty()) {
         return QStringLiteral("Cannot save the session file \"%1\": %2.")
             .arg(FileLabel(path), reason);
     }

@@ -39,6 +39,8 @@ bool IsNewerSessionFormat(const QString &path);
 // Writes the session to path atomically: the file is either replaced as a whole or left as it
 // was. Returns an empty string, or a message that names the file and the reason.
 QString WriteSessionFile(const QString &path, const SessionState &state);
+// The same, but what went wrong is the reason alone, in words, without the file's name.
+QString WriteSessionData(const QString &path, const SessionState &state);
 
 // path with "." and suffix appended when its file name has no suffix of its own.
 QString WithSuffix(const QString &path, const QString &suffix);

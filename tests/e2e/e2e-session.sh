@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of session files and crash recovery with the real executable under Xvfb,
 # driven by xdotool: Save, Clear, Open and Export Picture through the file dialogs, then an
-# instance killed with SIGKILL and its points offered back at the next start. The program's
+# instance killed with SIGKILL and its points offered back at the next start, a click among
+# them when the kill comes 50 ms after it. The program's
 # data folder is a temporary one, never the user's. Screenshots go to $SHOTS.
 #
 #   e2e-session.sh BIN_DIR SHOTS
@@ -171,6 +172,25 @@ shot "$win" s12-normal-start
 xdotool search --onlyvisible --name "^CRV415$" >/dev/null 2>&1 && fail "a question after a normal exit"
 expect_pixel s12-normal-start 500 400 "$background"
 exit_by_menu "$win"
+expect_exit_zero
+
+# 4. A kill 50 ms after a click: the click is in the recovery file and comes back.
+start
+win=$(find_window "CRV415 GUI Framework")
+xdotool mousemove --window "$win" 400 300 click 1
+sleep 0.05
+kill -9 "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+file=$(ls "$recovery"/*.crv415 2>/dev/null | head -n1)
+[[ -n "$file" && $(point_count "$file") == 1 ]] || fail "the click 50 ms before the kill is not in the recovery file"
+start
+find_window "^CRV415$" >/dev/null
+xdotool key Return
+win=$(find_window "CRV415 GUI Framework")
+shot "$win" s13-recovered-click
+expect_pixel s13-recovered-click 400 300 "0,0,0"
+exit_discarding "$win"
 expect_exit_zero
 
 echo "e2e-session: all scenarios passed"

@@ -178,6 +178,16 @@ void TestHeadless::parse_data() {
         << QStringList{"--reference", "r", "--tolerance", "2"} << Mode::Error << "" << 3.0;
     QTest::newRow("a worker's job") << QStringList{"--internal-worker", "job"} << Mode::Worker << ""
                                     << 3.0;
+    QTest::newRow("undo limits") << QStringList{"--undo-steps", "50", "--undo-memory", "2"}
+                                 << Mode::Window << "" << 3.0;
+    QTest::newRow("no steps to undo")
+        << QStringList{"--undo-steps", "0"} << Mode::Error << "" << 3.0;
+    QTest::newRow("undo memory not whole")
+        << QStringList{"--undo-memory", "1.5"} << Mode::Error << "" << 3.0;
+    QTest::newRow("undo memory beyond its range")
+        << QStringList{"--undo-memory", "65537"} << Mode::Error << "" << 3.0;
+    QTest::newRow("--undo-steps with check")
+        << QStringList{"check", "--undo-steps", "5"} << Mode::Error << "" << 3.0;
 }
 
 void TestHeadless::scan_data() {
@@ -216,6 +226,12 @@ void TestHeadless::parse() {
         // Made absolute, as --module's path is.
         QCOMPARE(command.referencePath.has_value(), arguments.contains("--reference"));
         QVERIFY(QFileInfo(command.referencePath.value_or("/")).isAbsolute());
+        const auto given = [&arguments](const char *option, int otherwise) {
+            const qsizetype at = arguments.indexOf(QLatin1String(option));
+            return at < 0 ? otherwise : arguments.at(at + 1).toInt();
+        };
+        QCOMPARE(command.undoLimits.steps, given("--undo-steps", 10000));
+        QCOMPARE(command.undoLimits.bytes, given("--undo-memory", 16) * int64_t{1024 * 1024});
     }
 }
 

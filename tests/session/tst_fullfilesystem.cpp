@@ -8,9 +8,12 @@
 // is skipped.
 #include "debugoutput/debuglinestore.h"
 #include "debugoutput/savedebuglines.h"
+#include "debugoutput/tfrmdebugmain.h"
+#include "editor/framework.h"
 #include "session/picturefile.h"
 #include "session/recoverystore.h"
 #include "session/sessionfile.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 #include <cerrno>
 #include <cstring>
@@ -111,6 +115,7 @@ private slots:
     void cleanup();
     void oldFileStaysAndTheReasonIsGiven_data();
     void oldFileStaysAndTheReasonIsGiven();
+    void theWindowSaysWhileRecoveryCannotBeWritten();
 
 private:
     // Fills the file system but for room bytes.
@@ -186,7 +191,7 @@ void TestFullFileSystem::oldFileStaysAndTheReasonIsGiven() {
     Fill(room);
     const QString error = write.replace(path);
     QVERIFY2(error.contains("No space left on device"), qPrintable(error));
-    if (writer == "session" || writer == "recovery") {
+    if (writer == "session") {
         QVERIFY2(error.contains(path), qPrintable(error));
     }
     QCOMPARE(Contents(path), old);
@@ -196,6 +201,43 @@ void TestFullFileSystem::oldFileStaysAndTheReasonIsGiven() {
     QVERIFY(QFile::remove(QDir(mountPoint_->path()).filePath("filler")));
     QCOMPARE(write.replace(path), QString());
     QVERIFY(Contents(path) != old);
+}
+
+// The notice and the Debug Output line come with the change that cannot be written, and go with
+// the first write that works again, without a box.
+void TestFullFileSystem::theWindowSaysWhileRecoveryCannotBeWritten() {
+    using Kind = DrawingNotices::Kind;
+    const QString folder = QDir(mountPoint_->path()).filePath("recovery");
+    test::MainWindowFixture w(test::FixtureModule(QStringLiteral("all")));
+    TfrmDebugMain debugWindow;
+    w->StartRecovery(folder);
+    w.click({300, 300});
+    QVERIFY(w->Notices().Text(Kind::Recovery).isEmpty());
+
+    Fill(0);
+    w.click({350, 300});
+    const QString notice =
+        QStringLiteral("your work is not being kept for recovery: No space left on device");
+    QVERIFY2(w->Notices().Text(Kind::Recovery).startsWith(notice),
+             qPrintable(w->Notices().Text(Kind::Recovery)));
+    QVERIFY(debugWindow.mmoMessages->toPlainText().contains(notice));
+    QVERIFY(w.capture.messages.isEmpty());
+    w.click({400, 300});
+    QCOMPARE(debugWindow.mmoMessages->toPlainText().count(notice), 1);
+    // Shown in the window, never in its picture.
+    const QImage picture = w->Picture();
+    QVERIFY(w.grabSurface() != picture);
+
+    // Room again: the next try writes, without waiting for another change.
+    QVERIFY(QFile::remove(QDir(mountPoint_->path()).filePath("filler")));
+    QTRY_VERIFY_WITH_TIMEOUT(w->Notices().Text(Kind::Recovery).isEmpty(), 10000);
+    QVERIFY(debugWindow.mmoMessages->toPlainText().contains(
+        QStringLiteral("your work is being kept for recovery again")));
+    QCOMPARE(std::get<SessionState>(ReadSessionFile(QDir(folder).filePath(
+                 QDir(folder).entryList({QStringLiteral("*.crv415")}).value(0)))),
+             w->CaptureSession());
+    QVERIFY(w.capture.messages.isEmpty());
+    QCOMPARE(w.grabSurface(), picture);
 }
 
 QTEST_MAIN(TestFullFileSystem)

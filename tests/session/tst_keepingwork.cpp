@@ -5,6 +5,7 @@
 #include "core/pointlist.h"
 #include "core/prompts.h"
 #include "core/recentfiles.h"
+#include "core/sessionchange.h"
 #include "editor/edithistory.h"
 #include "editor/recentmenu.h"
 #include "editor/sessiondocument.h"
@@ -100,6 +101,9 @@ private slots:
     void aDragIsOneStep();
     void controlsKnotsAndAlgorithmAreSteps();
     void theModulesOwnChangesAreNoSteps();
+    void aStepHoldsWhatChanged_data();
+    void aStepHoldsWhatChanged();
+    void theHistoryKeepsWithinItsLimits();
     void openingAndSavingSetTheHistorysStart();
     void closingAsksOnlyWhenModified();
     void saveFromTheQuestion();
@@ -281,6 +285,105 @@ void TestKeepingWork::theModulesOwnChangesAreNoSteps() {
     w->actEditUndo->trigger();
     QVERIFY(w->Points().points.empty());
     QVERIFY(!w->chkDisplyPolyline->isChecked());
+}
+
+void TestKeepingWork::aStepHoldsWhatChanged_data() {
+    QTest::addColumn<SessionState>("before");
+    QTest::addColumn<SessionState>("after");
+    // What the change may hold at most, beyond its own size.
+    QTest::addColumn<int>("bytes");
+    SessionState full;
+    for (int i = 0; i < crv415::kMaxPoints; ++i) {
+        full.points.push_back({200 + i * 9, 100 + i % 7});
+    }
+    full.knotText = QString(100000, QLatin1Char('1'));
+    const auto with = [&full](auto change) {
+        SessionState state = full;
+        change(state);
+        return state;
+    };
+    QTest::newRow("a point added")
+        << with([](SessionState &s) { s.points.pop_back(); }) << full << 100;
+    QTest::newRow("the oldest point dropped for a new one") << full << with([](SessionState &s) {
+        s.points.erase(s.points.begin());
+        s.points.push_back({1, 1});
+    }) << 100;
+    QTest::newRow("a point moved")
+        << full << with([](SessionState &s) { s.points[30].X += 5; }) << 100;
+    QTest::newRow("a point deleted")
+        << full << with([](SessionState &s) { s.points.erase(s.points.begin() + 7); }) << 100;
+    QTest::newRow("Clear holds the points")
+        << full << with([](SessionState &s) { s.points.clear(); }) << 1200;
+    QTest::newRow("one knot changed in a long text")
+        << full << with([](SessionState &s) { s.knotText[50000] = QLatin1Char('2'); }) << 100;
+    QTest::newRow("a knot added at the end")
+        << full << with([](SessionState &s) { s.knotText += QStringLiteral(" 9"); }) << 100;
+    QTest::newRow("the degree") << full << with([](SessionState &s) { s.degree = 5; }) << 100;
+    QTest::newRow("algorithm and settings at once") << full << with([](SessionState &s) {
+        s.algorithm = QStringLiteral("DrawSpline");
+        s.displayShells = false;
+        s.tValues = 7;
+    }) << 100;
+    QTest::newRow("everything") << SessionState{} << full << 201000;
+}
+
+void TestKeepingWork::aStepHoldsWhatChanged() {
+    QFETCH(SessionState, before);
+    QFETCH(SessionState, after);
+    QFETCH(int, bytes);
+    const crv415::SessionChange change(before, after);
+    SessionState state = before;
+    change.Redo(state);
+    QCOMPARE(state, after);
+    change.Undo(state);
+    QCOMPARE(state, before);
+    QVERIFY2(change.Bytes() <= sizeof(change) + static_cast<size_t>(bytes),
+             qPrintable(QString::number(change.Bytes())));
+}
+
+// The oldest steps go at either limit; what is kept undoes as before, and the saved state
+// stays among the steps kept.
+void TestKeepingWork::theHistoryKeepsWithinItsLimits() {
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    w->History().SetLimits({5, crv415::UndoLimits{}.bytes});
+    for (int i = 0; i < 8; ++i) {
+        w.click({220 + i * 20, 300});
+    }
+    QCOMPARE(w->History().Stack().count(), 5);
+    while (w->actEditUndo->isEnabled()) {
+        w->actEditUndo->trigger();
+    }
+    QCOMPARE(w->Points().points.size(), size_t(3));
+
+    QTemporaryDir dir;
+    const int64_t limit = 64 * 1024;
+    w->History().SetLimits({1000, limit});
+    int64_t most = 0;
+    for (int i = 0; i < 300; ++i) {
+        w.click({220 + i % 50 * 10, 200 + i / 50 * 20});
+        most = std::max(most, w->History().Bytes());
+        if (i == 294) {
+            QVERIFY(w->Document().Save(dir.filePath("saved.crv415")));
+        }
+    }
+    QVERIFY2(most <= limit, qPrintable(QString::number(most)));
+    const int kept = w->History().Stack().count();
+    QVERIFY2(kept > 10 && kept < 300, qPrintable(QString::number(kept)));
+    const SessionState before = w->CaptureSession();
+    for (int i = 0; i < 5; ++i) {
+        w->actEditUndo->trigger();
+    }
+    QVERIFY(!w->History().IsModified());
+    QCOMPARE(w->Points().points.size(), before.points.size());
+    QCOMPARE(w->Points().points.back(), before.points[before.points.size() - 6]);
+    while (w->actEditUndo->isEnabled()) {
+        w->actEditUndo->trigger();
+    }
+    QVERIFY(w->History().IsModified());
+    for (int i = 0; i < kept; ++i) {
+        w->actEditRedo->trigger();
+    }
+    QCOMPARE(w->CaptureSession(), before);
 }
 
 void TestKeepingWork::openingAndSavingSetTheHistorysStart() {

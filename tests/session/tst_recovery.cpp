@@ -288,7 +288,7 @@ void TestRecovery::writerCoalescesChanges() {
     QCOMPARE(captures, 0);
     QTRY_COMPARE_WITH_TIMEOUT(captures, 1, 5000);
     QCOMPARE(std::get<SessionState>(ReadSessionFile(store.FilePath())), state);
-    QTest::qWait(RecoveryWriter::kDelay * 2);
+    QTest::qWait(RecoveryWriter::kPace * 2);
     QCOMPARE(captures, 1);
 
     state.tValues = 3;
@@ -297,6 +297,15 @@ void TestRecovery::writerCoalescesChanges() {
     writer.Flush();
     QCOMPARE(captures, 2);
     QCOMPARE(std::get<SessionState>(ReadSessionFile(store.FilePath())), state);
+
+    // A complete change is written at once, and takes a scheduled one with it.
+    state.degree = 5;
+    writer.Schedule();
+    writer.Write();
+    QCOMPARE(captures, 3);
+    QCOMPARE(std::get<SessionState>(ReadSessionFile(store.FilePath())), state);
+    QTest::qWait(RecoveryWriter::kPace * 2);
+    QCOMPARE(captures, 3);
 }
 
 int main(int argc, char **argv) {

@@ -98,6 +98,13 @@ QByteArray With(const QString &key, const QJsonValue &value) {
     return Json(object);
 }
 
+// A valid session whose value of key is written as text, which a document cannot write.
+QByteArray WithWritten(const QString &key, const QByteArray &text) {
+    const QByteArray placeholder = "\"placeholder\"";
+    return With(key, QString::fromLatin1(placeholder.mid(1, placeholder.size() - 2)))
+        .replace(placeholder, text);
+}
+
 QByteArray Without(const QString &key) {
     QJsonObject object = ValidObject();
     object.remove(key);
@@ -243,6 +250,22 @@ void TestSessionWindow::badFileChangesNothing_data() {
                                       << "points[0].x is beyond the 32-bit range (2147483648)";
     QTest::newRow("y beyond 32 bits") << WithPoint(1, QJsonObject{{"x", 1}, {"y", -2147483649.0}})
                                       << "points[1].y is beyond the 32-bit range (-2147483649)";
+    QTest::newRow("a fraction closer to whole than a double")
+        << WithWritten("tValues", "100.00000000000001")
+        << "tValues is not a whole number (100.00000000000001)";
+    QTest::newRow("beyond 32 bits as written")
+        << WithWritten("degree", "3e9") << "degree is beyond the 32-bit range (3e9)";
+    QTest::newRow("a number too large for a double")
+        << WithWritten("tValues", "1" + QByteArray(400, '0'))
+        << "the number 10000000000000000000…0000000000 (401 characters) is too large (at byte ";
+    QTest::newRow("a number too large in its exponent")
+        << WithWritten("degree", "-2.5E+400") << "the number -2.5E+400 is too large";
+    QTest::newRow("a fraction too small for a double")
+        << WithWritten("degree", "1e-400") << "the number 1e-400 is not a whole number";
+    QTest::newRow("a fraction too small, in its digits")
+        << WithWritten("degree", "0." + QByteArray(400, '0') + "1")
+        << "is not a whole number (at byte ";
+    QTest::newRow("a malformed number") << WithWritten("degree", "01") << "it is not valid JSON (";
     QTest::newRow("y missing") << WithPoint(2, QJsonObject{{"x", 1}}) << "points[2].y is missing";
     QTest::newRow("point as a list") << WithPoint(1, QJsonArray{1, 2})
                                      << "points[1] should be an object with x and y, not a list";
@@ -440,7 +463,7 @@ void TestSessionWindow::windowsOfTestsKeepNoRecovery() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     w.click({300, 300});
     w->sliderTCount->setValue(3);
-    QTest::qWait(crv415::RecoveryWriter::kDelay * 2);
+    QTest::qWait(crv415::RecoveryWriter::kPace * 2);
     QCOMPARE(RecoveryFiles(folder), before);
 }
 
@@ -477,23 +500,35 @@ void TestSessionWindow::recoveryFollowsEveryChange() {
                 w.click({500, 200});
             },
             [&] { w->actFileClear->trigger(); },
+            [&] { w->actEditUndo->trigger(); },
+            [&] { w->actEditRedo->trigger(); },
         };
+        // Each is in the file as soon as it is made, before the event loop runs again.
         for (size_t i = 0; i < changes.size(); ++i) {
             changes[i]();
-            QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder), w->CaptureSession(), 5000);
+            QCOMPARE(RecoveredFile(folder), w->CaptureSession());
         }
 
-        // A drag writes once it ends, not while it goes on.
+        // A drag is written at a steady pace while it goes on, and at once when it ends.
         w.click({300, 300});
-        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder), w->CaptureSession(), 5000);
+        QCOMPARE(RecoveredFile(folder), w->CaptureSession());
         w.press({300, 300});
         for (int x = 301; x <= 340; ++x) {
             w.move({x, 300});
         }
-        QTest::qWait(crv415::RecoveryWriter::kDelay * 2);
-        QCOMPARE(RecoveredFile(folder).points.at(0).X, 300);
-        w.release({340, 300});
-        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder).points.at(0).X, 340, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder).points.at(0).X, 340,
+                                  crv415::RecoveryWriter::kPace * 10);
+        w.move({350, 300});
+        w.release({350, 300});
+        QCOMPARE(RecoveredFile(folder).points.at(0).X, 350);
+        // So is a slider being dragged.
+        w->sliderTCount->setSliderDown(true);
+        w->sliderTCount->setValue(42);
+        QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder).tValues, 42,
+                                  crv415::RecoveryWriter::kPace * 10);
+        w->sliderTCount->setValue(43);
+        w->sliderTCount->setSliderDown(false);
+        QCOMPARE(RecoveredFile(folder).tValues, 43);
     }
     // A normal end leaves nothing behind, its lock included.
     QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
@@ -586,10 +621,19 @@ void TestSessionWindow::unwritableRecoveryFolderIsShown() {
     QVERIFY2(w.capture.messages[0].contains("cannot be kept for recovery") &&
                  w.capture.messages[0].contains(folder),
              qPrintable(w.capture.messages[0]));
-    // Said once: the changes that follow add no box.
+    // Said once: the changes that follow add no box; the window says it while it lasts.
     w.click({300, 300});
-    QTest::qWait(crv415::RecoveryWriter::kDelay * 2);
+    QTest::qWait(crv415::RecoveryWriter::kPace * 2);
     QCOMPARE(w.capture.messages.size(), 1);
+    const QString notice = w->Notices().Text(crv415::DrawingNotices::Kind::Recovery);
+    QVERIFY2(notice.startsWith("your work is not being kept for recovery: ") &&
+                 notice.contains(folder),
+             qPrintable(notice));
+    // In the window, never in its picture.
+    const QImage picture = w->Picture();
+    QVERIFY(w.grabSurface() != picture);
+    w->SetNotice(crv415::DrawingNotices::Kind::Recovery, QString());
+    QCOMPARE(w.grabSurface(), picture);
 }
 
 QTEST_MAIN(TestSessionWindow)

@@ -163,11 +163,12 @@ void TestFaults::drawingFaultIsContained_data() {
     };
     const QByteArray nullWrite =
         "^DrawNLI stopped: segmentation fault at address 0x0" + at("NullWrite");
-    // The overflow strikes in whichever function the deepest call entered: the module's
-    // own, or the library it asks for its plan, which has no place to name.
+    // The overflow strikes in whichever function the deepest call entered: the recursion, the
+    // module's function it asks for its plan, or the library behind that, which has no place
+    // to name.
     const QByteArray overflow =
         "^DrawBSpline stopped: stack overflow \\(a recursion that never ends\\?\\)"
-        "(, at Recurse\\+0x[0-9a-f]+ \\(faults\\.c:[0-9]+\\))?$";
+        "(, at (Recurse|Fault_Plan)\\+0x[0-9a-f]+ \\(faults\\.c:[0-9]+\\))?$";
     const char *loop = "^DrawNLI did not return within 1 s$";
 
     row("NULL write", "faults", FAULT_DRAW, FAULT_NULL_WRITE, 0, nullWrite);
