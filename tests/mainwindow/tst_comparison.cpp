@@ -88,6 +88,7 @@ private slots:
     void referenceStateStaysItsOwn();
     void faultingReferenceTurnsComparisonOff_data();
     void faultingReferenceTurnsComparisonOff();
+    void referenceEndingInUserInitStaysStopped();
     void missingReferenceDisablesTheAction();
 };
 
@@ -347,6 +348,25 @@ void TestComparison::faultingReferenceTurnsComparisonOff() {
     QTest::qWait(0);
     QCOMPARE(crv415::PostedDebugMessageCount(), lines + 2 * perFault);
     QVERIFY(w->isVisible());
+}
+
+// Started again, it would end again: it stays stopped, and each time the comparison is turned
+// on it says why, until the file changes.
+void TestComparison::referenceEndingInUserInitStaysStopped() {
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    w->Comparison().Locate(ModuleLocation{FixtureModule(QStringLiteral("killed_userinit"))});
+    const uint64_t lines = crv415::PostedDebugMessageCount();
+    const QString why = QStringLiteral("Comparison off: the reference module's UserInit was "
+                                       "stopped from outside (signal 9) and its process ended");
+    for (int turn = 1; turn <= 2; ++turn) {
+        w->Comparison().SetOn(true);
+        w.grabSurface();
+        QTest::qWait(50);
+        QVERIFY(!w->Comparison().IsOn());
+        QCOMPARE(w->Comparison().Notice(), why);
+        QCOMPARE(crv415::PostedDebugMessageCount(), lines + uint64_t(turn));
+    }
+    QVERIFY(w.capture.messages.isEmpty());
 }
 
 void TestComparison::missingReferenceDisablesTheAction() {
