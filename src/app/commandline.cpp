@@ -78,6 +78,8 @@ struct Options {
                                QStringLiteral("Print the version and exit.")};
     // A headless command's worker process: this program started again by the command.
     QCommandLineOption worker{QStringLiteral("internal-worker"), QString(), QStringLiteral("JOB")};
+    // A module's process: this program started again by the window.
+    QCommandLineOption moduleProcess{QStringLiteral("internal-module")};
 
     Options() { worker.setFlags(QCommandLineOption::HiddenFromHelp); }
 
@@ -179,6 +181,9 @@ bool LooksLikeACommand(const QString &argument) {
 
 Startup ScanCommandLine(const QStringList &arguments) {
     const Options options;
+    if (arguments.size() == 2 && IsOneOf(arguments[1], options.moduleProcess)) {
+        return Startup::ModuleProcess;
+    }
     bool headless = false;
     bool commandSeen = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {

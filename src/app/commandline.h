@@ -46,8 +46,9 @@ struct CommandLine {
 
 // What the arguments ask for, as far as it decides how the toolkit starts: read before the
 // application object exists, so that --help and --version need no display and the headless
-// commands can choose the offscreen platform.
-enum class Startup { Help, Version, Headless, Window };
+// commands can choose the offscreen platform. ModuleProcess: the program was started as a
+// module's process (moduleprocess.h), with --internal-module as its only argument.
+enum class Startup { Help, Version, Headless, Window, ModuleProcess };
 Startup ScanCommandLine(const QStringList &arguments);
 
 // arguments as the application object leaves them (its own options taken out), the program's

@@ -8,6 +8,9 @@
 #include "headless/render.h"
 #include "headless/standardoutput.h"
 #include "headless/workerjob.h"
+#include "usercode/moduleside.h"
+
+#include <QCoreApplication>
 
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -78,6 +81,11 @@ int main(int argc, char **argv) {
         std::signal(SIGPIPE, SIG_IGN);
     }
     switch (startup) {
+    case Startup::ModuleProcess: {
+        // No window, fonts or widgets: the module needs none.
+        QCoreApplication application(argc, argv);
+        return crv415::ServeModule();
+    }
     case Startup::Help:
         return crv415::WriteStandardOutput(crv415::UsageText().toLocal8Bit()) ? 0 : kNotWritten;
     case Startup::Version:

@@ -13,10 +13,10 @@ struct AlgorithmInfo {
     const char *caption;
 };
 
-// What the module supplied for one algorithm: the routine and the same texts,
-// or all three null when the export was missing, so numbers stay aligned.
+// What the module supplied for one algorithm: that it exports the routine, and the same
+// texts, or false and null when the export was missing, so numbers stay aligned.
 struct UserAlgorithmInfo {
-    DrawRoutine routine;
+    bool exported;
     const char *name;
     const char *caption;
 };

@@ -23,7 +23,7 @@ void AlgorithmMenu::Build() {
         connect(item, &QAction::triggered, this, [this, item] { emit Clicked(item); });
         menu_->insertAction(below, item);
         items_.append(item);
-        if (!entry.routine) {
+        if (!entry.exported) {
             item->setVisible(false);
             continue;
         }
@@ -65,7 +65,7 @@ QString AlgorithmMenu::CurrentAlgorithmName() const {
 bool AlgorithmMenu::Select(const QString &name) {
     for (QAction *item : std::as_const(items_)) {
         const UserAlgorithmInfo &entry = routines_[static_cast<size_t>(item->data().toInt())];
-        if (entry.routine && name == QLatin1String(entry.name)) {
+        if (entry.exported && name == QLatin1String(entry.name)) {
             item->trigger();
             return true;
         }

@@ -117,7 +117,7 @@ void ReferenceComparison::Toggled(bool on) {
 // repaint chooses the routine, which lets a routine stopped by a fault run again.
 bool ReferenceComparison::Start() {
     if (!host_) {
-        host_ = std::make_unique<ModuleHost>(location_, nullptr);
+        host_ = std::make_unique<ModuleHost>(location_, nullptr, ModuleHost::Isolation::OwnProcess);
         host_->ReportFaultsTo(ReportToDebugOutput);
         connect(host_.get(), &ModuleHost::Reported, this, &ReportToDebugOutput);
         connect(host_.get(), &ModuleHost::ReloadWanted, this, &ReferenceComparison::Reload);
@@ -153,8 +153,15 @@ bool ReferenceComparison::Start() {
 
 void ReferenceComparison::SwitchOff(const QString &why) {
     action_->setChecked(false);
-    offNotice_ = QStringLiteral("Comparison off: the reference module's ") + why;
     offAlgorithm_ = window_.Algorithms().CurrentAlgorithmName();
+    // "the reference module's DrawNLI stopped: ...", but "in the reference module, a thread of
+    // the module crashed ...".
+    const bool routineFirst = why.startsWith(QStringLiteral("UserInit")) ||
+                              (!offAlgorithm_.isEmpty() && why.startsWith(offAlgorithm_));
+    offNotice_ = QStringLiteral("Comparison off: ") +
+                 (routineFirst ? QStringLiteral("the reference module's ")
+                               : QStringLiteral("in the reference module, ")) +
+                 why;
     window_.InvalidateSurface();
 }
 
@@ -217,7 +224,7 @@ void ReferenceComparison::UpdateNotice() {
         if (!offNotice_.isEmpty() && algorithm == offAlgorithm_) {
             notice_ = offNotice_;
         }
-    } else if (!algorithm.isEmpty() && !host_->currentDraw) {
+    } else if (!algorithm.isEmpty() && !host_->ChosenRoutine()) {
         notice_ = QStringLiteral("The reference module has no %1 to compare with").arg(algorithm);
     } else if (!algorithm.isEmpty()) {
         bool moduleDrewNothing = false;

@@ -82,6 +82,10 @@ int32_t WindowServices::GetKnotCount() {
     return static_cast<int32_t>(window_.Knots().knots.size());
 }
 
+std::vector<int32_t> WindowServices::KnotsAsTheyAre() const {
+    return window_.Knots().knots;
+}
+
 void WindowServices::DrawPolyline(const TPoint *points, int32_t count, int8_t index) {
     window_.Canvas().DrawPolyline(points, count, index);
 }

@@ -10,7 +10,7 @@
 #include "headless/workerjob.h"
 #include "usercode/hostservices.h"
 #include "usercode/modulehost.h"
-#include "usercode/usermodule.h"
+#include "usercode/loadedmodule.h"
 
 #include <QImage>
 
@@ -95,7 +95,7 @@ int RunCheckWorker(const WorkerJob &job) {
     }
     header.loaded = true;
     header.module = window->Host().Module()->SourcePath();
-    header.userInitExported = window->Host().Module()->Resolve("UserInit") != nullptr;
+    header.userInitExported = window->Host().userInitExported;
     header.userInitFault = window->Host().FirstModuleFault();
     header.userInitLines = PostedDebugMessageCount();
     for (const KeptDebugMessage &message : TakeKeptDebugMessages().messages) {
@@ -105,7 +105,7 @@ int RunCheckWorker(const WorkerJob &job) {
     }
     for (size_t number = 0; number < window->Host().userAlgorithms.size(); ++number) {
         header.routines.append(QString::fromLatin1(window->Host().algorithms[number].name));
-        header.exported.append(window->Host().userAlgorithms[number].routine != nullptr);
+        header.exported.append(window->Host().userAlgorithms[number].exported);
     }
     out.Write(header);
     const std::vector<CheckScene> scenes = CheckScenes();

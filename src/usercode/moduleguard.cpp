@@ -14,6 +14,7 @@
 #include "usercode/outputcapture.h"
 #include "usercode/serviceinprogress.h"
 
+#include <cerrno>
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -121,6 +122,48 @@ uintptr_t ProgramCounter(const void *context) {
 #endif
 }
 
+// Where a fault of another thread than the guarded one is told (NoteFaultsOfOtherThreads).
+std::atomic<int> threadFaultDescriptor = -1;
+
+// Only write(): the process is about to end, and nothing else is safe in the handler.
+void WriteThreadFault(int signal, const siginfo_t *info) {
+    const int descriptor = threadFaultDescriptor.load(std::memory_order_relaxed);
+    if (descriptor < 0 || signal == kTimeoutSignal) {
+        return;
+    }
+    std::array<char, 160> line{};
+    size_t length = 0;
+    const auto text = [&](const char *part) {
+        while (*part && length < line.size()) {
+            line[length++] = *part++;
+        }
+    };
+    const auto number = [&](unsigned long long value, unsigned base) {
+        std::array<char, 24> digits{};
+        size_t count = 0;
+        do {
+            digits[count++] = "0123456789abcdef"[value % base];
+            value /= base;
+        } while (value != 0 && count < digits.size());
+        while (count > 0 && length < line.size()) {
+            line[length++] = digits[--count];
+        }
+    };
+    text("\n");
+    text(kThreadFaultMark);
+    text(" signal=");
+    number(static_cast<unsigned>(signal), 10);
+    text(" code=");
+    const int code = info ? info->si_code : 0;
+    text(code < 0 ? "-" : "");
+    number(static_cast<unsigned>(code < 0 ? -code : code), 10);
+    text(" address=0x");
+    number(info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0, 16);
+    text(state.load(std::memory_order_relaxed) != kOutside ? " during=1\n" : " during=0\n");
+    while (write(descriptor, line.data(), length) < 0 && errno == EINTR) {
+    }
+}
+
 [[noreturn]] void JumpBack(int signal) {
     caughtSignal.store(signal, std::memory_order_relaxed);
     siglongjmp(jumpBack, 1);
@@ -171,6 +214,9 @@ void Handler(int signal, siginfo_t *info, void *context) {
     // The host's own fault: it does what it would have done without the guard. A fault of an
     // instruction happens again when the handler returns; a signal that was sent (abort, raise,
     // kill) is sent again.
+    if (!OnGuardedThread()) {
+        WriteThreadFault(signal, info);
+    }
     for (size_t i = 0; i < kFaultSignals.size(); ++i) {
         if (kFaultSignals[i] == signal) {
             guard::RealSigaction(signal, &previousActions[i], nullptr);
@@ -310,9 +356,9 @@ public:
             thread_ = std::thread([this] { Run(); });
         }
         factor_.store(factor);
-        limit_.store(std::chrono::duration_cast<Clock::duration>(
-                         std::chrono::duration<double>(seconds))
-                         .count());
+        limit_.store(
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))
+                .count());
         call_.store(call);
         // Paired with Run's store of idle_ and load of call_: one of the two sees the other.
         if (idle_.load()) {
@@ -422,7 +468,13 @@ bool IsStackOverflow(uintptr_t address) {
     return stackLow > kGap && address + kGap >= stackLow && address < stackLow + kAbove;
 }
 
-QString DescribeSignal(int signal, int code, uintptr_t address) {
+} // namespace
+
+void NoteFaultsOfOtherThreads(int descriptor) {
+    threadFaultDescriptor.store(descriptor);
+}
+
+QString DescribeFaultSignal(int signal, int code, uintptr_t address) {
     switch (signal) {
     case SIGSEGV:
         if (IsStackOverflow(address)) {
@@ -451,6 +503,8 @@ QString DescribeSignal(int signal, int code, uintptr_t address) {
     }
 }
 
+namespace {
+
 // The exception being handled. Runs while the call still counts as module code, because
 // what() is the module's own code and may fault too.
 QString DescribeCurrentException() {
@@ -464,7 +518,8 @@ QString DescribeCurrentException() {
         throw;
     } catch (const std::exception &exception) {
         const char *what = exception.what();
-        const QString text = QString::fromUtf8(what, what ? qsizetype(strnlen(what, kLongestText)) : 0);
+        const QString text =
+            QString::fromUtf8(what, what ? qsizetype(strnlen(what, kLongestText)) : 0);
         return QStringLiteral("exception %1: %2").arg(name, text);
     } catch (...) {
         return QStringLiteral("exception of type ") + name;
@@ -476,9 +531,9 @@ ModuleFault CaughtFault(double limit, int factor) {
     const int signal = caughtSignal.load(std::memory_order_relaxed);
     const uintptr_t address = caughtAddress.load(std::memory_order_relaxed);
     // Taken for every fault, so that the next one starts without this one's service.
-    const QString described =
-        TakeServiceFault(DescribeSignal(signal, caughtCode.load(std::memory_order_relaxed), address),
-                         reinterpret_cast<const void *>(address));
+    const QString described = TakeServiceFault(
+        DescribeFaultSignal(signal, caughtCode.load(std::memory_order_relaxed), address),
+        reinterpret_cast<const void *>(address));
     if (signal == kTimeoutSignal) {
         fault.timedOut = true;
         fault.waited = firedWaiting.load();
@@ -490,6 +545,7 @@ ModuleFault CaughtFault(double limit, int factor) {
                            .arg(exitStatus.load());
     } else {
         fault.signal = described;
+        fault.signalNumber = signal;
         fault.place = DescribeCodePlace(caughtProgramCounter.load(std::memory_order_relaxed));
     }
     return fault;
@@ -563,7 +619,25 @@ bool SetModuleTimeout(double seconds, int factor) {
     return true;
 }
 
+double ModuleTimeoutSeconds() {
+    return timeoutSeconds;
+}
+
+int ModuleWaitingFactor() {
+    return waitingFactor;
+}
+
 QString DescribeModuleFault(const QString &routine, const ModuleFault &fault) {
+    if (fault.inThread && fault.betweenCalls) {
+        return QStringLiteral("a thread of the module crashed between calls: ") + fault.signal;
+    }
+    if (fault.inThread) {
+        return QStringLiteral("a thread of the module crashed while %1 ran: %2")
+            .arg(routine, fault.signal);
+    }
+    if (fault.processEnded) {
+        return routine + QLatin1Char(' ') + fault.signal;
+    }
     if (fault.waited) {
         return QStringLiteral("%1 waited %2 s without returning (a sleep, or a read that gets no "
                               "input?)")

@@ -22,6 +22,16 @@ struct ModuleFault {
     double limitSeconds = 0;
     // Set when the module called exit(), _Exit(), _exit() or quick_exit(); signal says which.
     bool exited = false;
+    // The fault signal that abandoned the call, 0 for anything else.
+    int signalNumber = 0;
+    // Set when a thread of the module's own faulted, which ended the module's process
+    // (processEnded is set too), while the call ran or, with betweenCalls, before it; signal
+    // says how.
+    bool inThread = false;
+    bool betweenCalls = false;
+    // Set when the module's process (moduleprocess.h) ended; signal then says how, in the
+    // words of the whole sentence after the routine's name.
+    bool processEnded = false;
     // Where in the module the fault struck, "at DrawSpline+0x2a (mycurves.c:54)", when the
     // faulting instruction lies in a module's code; empty otherwise.
     QString place;
@@ -68,6 +78,19 @@ constexpr int kHeadlessWaitingFactor = 10;
 // unchanged, for a value the guard cannot keep: not a number, or more than
 // kMaxModuleTimeoutSeconds.
 bool SetModuleTimeout(double seconds, int waitingFactor = 1);
+// The limit and waiting factor set last.
+double ModuleTimeoutSeconds();
+int ModuleWaitingFactor();
+
+// A fault signal on another thread than the guarded one still ends the process; once this is
+// set, it first writes one line to descriptor: kThreadFaultMark, then "signal=11 code=1
+// address=0x0 during=1" (during: while a guarded call ran). For the module's process, whose
+// standard error the window reads.
+inline constexpr char kThreadFaultMark[] = "crv415 thread fault:";
+void NoteFaultsOfOtherThreads(int descriptor);
+
+// "segmentation fault at address 0x0", "integer division by zero", for a fault signal.
+QString DescribeFaultSignal(int signal, int code, uintptr_t address);
 
 // "DrawSpline stopped: segmentation fault at address 0x0, at DrawSpline+0x2a (mycurves.c:54)",
 // "DrawNLI called exit(3)", "DrawNLI did not return within 3 s", "DrawNLI waited 30 s without

@@ -2,39 +2,41 @@
 
 #include "core/programoutput.h"
 #include "usercode/exporthint.h"
-#include "usercode/hostservices.h"
+#include "usercode/guardedmodule.h"
 #include "usercode/moduleguard.h"
+#include "usercode/moduleprocess.h"
 #include "usercode/modulewatcher.h"
-#include "usercode/usermodule.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace crv415 {
 
-namespace {
-
 // path is the module's file as FindModuleFile gives it.
-std::unique_ptr<UserModule> OpenModule(const QString &path, const ModuleLocation &location,
-                                       QString *reason) {
+std::unique_ptr<LoadedModule> ModuleHost::Open(const QString &path, QString *reason) const {
     if (path.isEmpty()) {
-        *reason = NotFoundReason(location);
+        *reason = NotFoundReason(location_);
         return nullptr;
     }
-    auto module = UserModule::Load(path, reason);
+    std::unique_ptr<LoadedModule> module;
+    if (isolation_ == Isolation::OwnProcess) {
+        module = ModuleProcess::Load(path, reason);
+    } else {
+        module = GuardedModule::Load(path, reason);
+    }
     if (!module) {
         *reason = path + QStringLiteral(": ") + *reason;
     }
     return module;
 }
 
-} // namespace
-
-ModuleHost::ModuleHost(ModuleLocation location, QObject *parent)
+ModuleHost::ModuleHost(ModuleLocation location, QObject *parent, Isolation isolation)
     : QObject(parent), algorithms(kBuiltInAlgorithms.begin(), kBuiltInAlgorithms.end()),
-      location_(std::move(location)),
+      location_(std::move(location)), isolation_(isolation),
       watcher_(new ModuleWatcher([this] { emit ReloadWanted(); }, this)),
       reportFault_(PrintProgramLine) {}
 
@@ -42,10 +44,10 @@ ModuleHost::ModuleHost(ModuleLocation location, QObject *parent)
 ModuleHost::~ModuleHost() = default;
 
 void ModuleHost::Load(const Report &report) {
-    userInit = nullptr;
+    userInitExported = false;
     userAlgorithms.clear();
     QString reason;
-    module_ = OpenModule(FindModuleFile(location_), location_, &reason);
+    module_ = Open(FindModuleFile(location_), &reason);
     userCodeLoaded = module_ != nullptr;
     if (!module_) {
         PrintProgramLine(QStringLiteral("unable to load ") + kModuleFileName +
@@ -60,19 +62,19 @@ void ModuleHost::Load(const Report &report) {
 
 void ModuleHost::ResolveRoutines(const std::function<void(const QString &)> &report,
                                  const QString &moduleName) {
-    userInit = reinterpret_cast<UserInitRoutine>(module_->Resolve(CRV415_EXPORT_USER_INIT));
-    if (!userInit) {
+    userInitExported = module_->ExportsUserInit();
+    if (!userInitExported) {
         report(QStringLiteral("Can't find UserInit in ") + moduleName);
     }
     userAlgorithms.clear();
-    for (const AlgorithmInfo &algorithm : algorithms) {
-        auto routine = reinterpret_cast<DrawRoutine>(module_->Resolve(algorithm.name));
-        if (routine) {
-            userAlgorithms.push_back({routine, algorithm.name, algorithm.caption});
+    for (size_t number = 0; number < algorithms.size(); ++number) {
+        const AlgorithmInfo &algorithm = algorithms[number];
+        if (module_->ExportsRoutine(number)) {
+            userAlgorithms.push_back({true, algorithm.name, algorithm.caption});
         } else {
             report(QStringLiteral("Can't find %1 in %2")
                        .arg(QString::fromLatin1(algorithm.name), moduleName));
-            userAlgorithms.push_back({nullptr, nullptr, nullptr});
+            userAlgorithms.push_back({false, nullptr, nullptr});
         }
     }
     // Beside the boxes and lines above, which say only what is missing: never a box.
@@ -87,15 +89,14 @@ bool ModuleHost::Reload(const std::function<void()> &release, const std::functio
         QFileInfo(path.isEmpty() ? QString(kModuleFileName) : path).fileName();
     const auto report = [this](const QString &text) { emit Reported(text); };
     QString reason;
-    auto next = OpenModule(path, location_, &reason);
+    auto next = Open(path, &reason);
     if (!next) {
         report(QStringLiteral("Unable to reload %1: %2; the module loaded before goes on running")
                    .arg(shownName, reason));
         return false;
     }
     release();
-    currentDraw = nullptr;
-    userInit = nullptr;
+    userInitExported = false;
     userAlgorithms.clear();
     module_ = std::move(next);
     userCodeLoaded = true;
@@ -104,9 +105,11 @@ bool ModuleHost::Reload(const std::function<void()> &release, const std::functio
     adopt();
     CallUserInit();
     const auto found = std::count_if(userAlgorithms.begin(), userAlgorithms.end(),
-                                     [](const UserAlgorithmInfo &entry) { return entry.routine; });
-    report(QStringLiteral("Reloaded %1 (%2 %3)")
-               .arg(shownName)
+                                     [](const UserAlgorithmInfo &entry) { return entry.exported; });
+    const QString done = std::exchange(restartWanted_, false)
+                             ? QStringLiteral("Started %1 again in a new process (%2 %3)")
+                             : QStringLiteral("Reloaded %1 (%2 %3)");
+    report(done.arg(shownName)
                .arg(found)
                .arg(found == 1 ? QStringLiteral("routine") : QStringLiteral("routines")));
     Watch();
@@ -114,12 +117,10 @@ bool ModuleHost::Reload(const std::function<void()> &release, const std::functio
 }
 
 bool ModuleHost::CallUserInit() {
-    if (!userCodeLoaded || !userInit) {
+    if (!userCodeLoaded || !userInitExported) {
         return true;
     }
-    const auto fault =
-        CallModule([](void *init) { reinterpret_cast<UserInitRoutine>(init)(&HostServices); },
-                   reinterpret_cast<void *>(userInit));
+    const auto fault = module_->CallUserInit();
     if (!fault) {
         return true;
     }
@@ -130,27 +131,39 @@ bool ModuleHost::CallUserInit() {
 }
 
 void ModuleHost::CallChosenRoutine() {
-    if (!currentDraw || !suspension_.isEmpty()) {
+    if (!ChosenRoutine() || !suspension_.isEmpty()) {
         return;
     }
     QElapsedTimer clock;
     clock.start();
-    const auto fault = CallModule(currentDraw);
+    const auto fault = module_->CallRoutine(chosen_);
     lastRoutineNanoseconds_ = clock.nsecsElapsed();
     if (!fault) {
         return;
     }
-    const QString text =
-        DescribeModuleFault(QString::fromLatin1(userAlgorithms[chosen_].name), *fault);
+    QString text = DescribeModuleFault(QString::fromLatin1(userAlgorithms[chosen_].name), *fault);
+    if (fault->processEnded) {
+        text += QStringLiteral(". The module is started again: its own variables start over");
+        // Once this call has been reported; a module that ends its process in UserInit as
+        // well is not started again by itself.
+        restartWanted_ = true;
+        QTimer::singleShot(0, this, &ModuleHost::ReloadWanted);
+    }
     suspension_ = text;
     suspendedByTimeout_ = fault->timedOut;
     NoteFault(text);
     emit RoutineFaulted(text);
 }
 
+std::optional<size_t> ModuleHost::ChosenRoutine() const {
+    if (chosen_ < userAlgorithms.size() && userAlgorithms[chosen_].exported) {
+        return chosen_;
+    }
+    return std::nullopt;
+}
+
 void ModuleHost::Choose(size_t number) {
     chosen_ = number;
-    currentDraw = number < userAlgorithms.size() ? userAlgorithms[number].routine : nullptr;
     // Choosing again is how the user asks a routine stopped by a fault to run
     // once more.
     suspension_.clear();

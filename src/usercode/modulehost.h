@@ -10,12 +10,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace crv415 {
 
+class LoadedModule;
 class ModuleWatcher;
-class UserModule;
 struct ModuleFault;
 
 // The loaded module and everything that belongs to it alone: its file and the
@@ -29,8 +30,12 @@ class ModuleHost : public QObject {
 public:
     // A start-up problem: the text of its box and, when there is one, why.
     using Report = std::function<void(const QString &text, const QString &detail)>;
+    // Where the module runs: in this process behind the guard, or in a process of its own
+    // (moduleprocess.h), where nothing it does reaches this one.
+    enum class Isolation { InProcess, OwnProcess };
 
-    ModuleHost(ModuleLocation location, QObject *parent);
+    ModuleHost(ModuleLocation location, QObject *parent,
+               Isolation isolation = Isolation::InProcess);
     ~ModuleHost() override;
 
     // Loads the module at start-up and looks up UserInit and the six routines;
@@ -59,7 +64,7 @@ public:
     const ModuleLocation &Location() const { return location_; }
     void SetLocation(ModuleLocation location) { location_ = std::move(location); }
 
-    const UserModule *Module() const { return module_.get(); }
+    const LoadedModule *Module() const { return module_.get(); }
     ModuleWatcher *Watcher() const { return watcher_; }
     // Why the chosen routine is not run until an algorithm is chosen again, or
     // empty.
@@ -77,12 +82,13 @@ public:
     std::vector<AlgorithmInfo> algorithms;
     std::vector<UserAlgorithmInfo> userAlgorithms;
     bool userCodeLoaded = false;
-    UserInitRoutine userInit = nullptr;
-    // The chosen routine, or null.
-    DrawRoutine currentDraw = nullptr;
+    bool userInitExported = false;
+    // The number of the chosen routine, when the module exports it.
+    std::optional<size_t> ChosenRoutine() const;
 
 signals:
-    // A new version of the module's file is complete.
+    // A new version of the module's file is complete, or the module's process ended and the
+    // module is to be started again.
     void ReloadWanted();
     // A line about a reload, for the Debug Output window.
     void Reported(const QString &text);
@@ -93,6 +99,7 @@ signals:
     void RoutineFaulted(const QString &text);
 
 private:
+    std::unique_ptr<LoadedModule> Open(const QString &path, QString *reason) const;
     void ResolveRoutines(const std::function<void(const QString &)> &report,
                          const QString &moduleName);
     void Watch();
@@ -100,7 +107,8 @@ private:
     void NoteFault(const QString &text);
 
     ModuleLocation location_;
-    std::unique_ptr<UserModule> module_;
+    Isolation isolation_;
+    std::unique_ptr<LoadedModule> module_;
     ModuleWatcher *watcher_;
     // The registry number of currentDraw.
     size_t chosen_ = 0;
@@ -109,6 +117,8 @@ private:
     QString firstModuleFault_;
     qint64 lastRoutineNanoseconds_ = 0;
     std::function<void(const QString &line)> reportFault_;
+    // The next reload starts the module again after its process ended.
+    bool restartWanted_ = false;
 };
 
 } // namespace crv415

@@ -77,6 +77,10 @@ int32_t ReferenceServices::GetKnotCount() {
     return window_.GetKnotCount();
 }
 
+std::vector<int32_t> ReferenceServices::KnotsAsTheyAre() const {
+    return window_.KnotsAsTheyAre();
+}
+
 void ReferenceServices::DrawPolyline(const TPoint *points, int32_t count, int8_t index) {
     if (record_) {
         record_->AddPolyline(points, count, palette_.GetPaletteEntry(index));

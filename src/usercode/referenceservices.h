@@ -47,6 +47,7 @@ public:
     void SetShellRange(int32_t low, int32_t high) override;
     const int32_t *GetKnots() override;
     int32_t GetKnotCount() override;
+    std::vector<int32_t> KnotsAsTheyAre() const override;
     void DrawPolyline(const TPoint *points, int32_t count, int8_t index) override;
     void DrawDot(int32_t x, int32_t y, int8_t index) override;
     QSize DrawingArea() const override;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace crv415 {
 
@@ -41,6 +42,8 @@ public:
     // The knot sequence, lengthened to fit the points and degree first.
     virtual const int32_t *GetKnots() = 0;
     virtual int32_t GetKnotCount() = 0;
+    // The knot sequence as it is, not lengthened: what a module's process starts a call with.
+    virtual std::vector<int32_t> KnotsAsTheyAre() const = 0;
 
     // Drawing, only while a repaint is in progress; otherwise nothing is drawn.
     virtual void DrawPolyline(const TPoint *points, int32_t count, int8_t index) = 0;

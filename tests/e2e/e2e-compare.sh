@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Algorithm > Compare with Reference, with the real executable under Xvfb, driven by xdotool:
 # a module with a known error (the control polygon moved 12 pixels down) against the reference
-# module given with --reference. Screenshots go to $SHOTS for a person to look at.
+# module given with --reference; then a reference that overruns a block it allocated, which ends
+# its own process and costs the window nothing. Screenshots go to $SHOTS for a person to look at.
 #
 #   e2e-compare.sh BIN_DIR FIXTURE_DIR SHOTS
 set -euo pipefail
@@ -77,5 +78,30 @@ expect_pixel compare-04-dragging 500 280 "$faint"
 press "$win" ctrl+shift+c
 shot "$win" compare-05-off-again
 expect_pixel compare-05-off-again 500 280 "$background"
+
+# A reference whose DrawNLI writes past a block it allocated and frees it: its process ends
+# (where the C library checks the heap), the comparison goes off with a notice, and the window
+# goes on with its points.
+exit_discarding "$win"
+expect_exit_zero
+"$bin_dir/crv415" --module "$fixture_dir/shifted/usercode.so" \
+    --reference "$fixture_dir/heap_overflow_nli/usercode.so" >"$work/app.log" 2>&1 &
+app_pid=$!
+win=$(find_window "CRV415 GUI Framework")
+click "$win" 300 400
+click "$win" 500 200
+click "$win" 700 400
+press "$win" ctrl+shift+c
+xdotool mousemove --window "$win" 500 200 mousedown 1
+sleep 0.1
+xdotool mousemove --window "$win" 500 180
+sleep 0.1
+xdotool mousemove --window "$win" 500 160
+sleep 0.3
+xdotool mouseup 1
+shot "$win" compare-06-reference-overran-its-heap
+kill -0 "$app_pid" 2>/dev/null || fail "the window ended with the reference"
+# The module's polygon follows the dragged point, 12 pixels below it.
+expect_pixel compare-06-reference-overran-its-heap 500 172 "255,0,0"
 
 echo "e2e-compare: passed"

@@ -95,7 +95,9 @@ private slots:
     void contrastRatios_data();
     void contrastRatios();
     void referenceStateStaysItsOwn();
+    void faultingReferenceTurnsComparisonOff_data();
     void faultingReferenceTurnsComparisonOff();
+    void referenceEndingInUserInitStaysStopped();
     void missingReferenceDisablesTheAction();
 };
 
@@ -401,29 +403,91 @@ void TestComparison::referenceStateStaysItsOwn() {
     record->hook = nullptr;
 }
 
+void TestComparison::faultingReferenceTurnsComparisonOff_data() {
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("why");
+    // A fault the guard in the reference's process catches keeps the process; any other ends
+    // it, and the reference is started again in a new one (a line in Debug Output).
+    QTest::addColumn<bool>("processEnds");
+    const QString restart = QStringLiteral(
+        " and its process ended. The module is started again: its own variables start over");
+    QTest::newRow("a fault within the guard's reach")
+        << "faulty_nli"
+        << "the reference module's DrawNLI stopped: segmentation fault at address 0x0" << false;
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer the sanitizer's allocator stands in for the C library's, and the
+    // sanitizer reports these mistakes itself and ends the process with its own exit code.
+    // Otherwise the C library's malloc debugging finds each at the module's own free().
+    const QString damaged =
+        QStringLiteral("the reference module's DrawNLI damaged the memory it allocated (free(): "
+                       "invalid pointer)") +
+        restart;
+    QTest::newRow("heap overflow") << "heap_overflow_nli" << damaged << true;
+    QTest::newRow("double free") << "double_free_nli" << damaged << true;
+    QTest::newRow("wild write") << "wild_write_nli" << damaged << true;
+#endif
+    QTest::newRow("a thread's fault") << "thread_null_write_nli"
+                                      << "in the reference module, a thread of the module crashed "
+                                         "while DrawNLI ran: segmentation fault at address 0x0. "
+                                         "The module is started again: its own variables start over"
+                                      << true;
+    QTest::newRow("killed")
+        << "killed_nli"
+        << "the reference module's DrawNLI was stopped from outside (signal 9)" + restart << true;
+}
+
+// Whatever the reference does to its process, the window keeps its points and goes on.
 void TestComparison::faultingReferenceTurnsComparisonOff() {
+    QFETCH(QString, reference);
+    QFETCH(QString, why);
+    QFETCH(bool, processEnds);
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
-    w->Comparison().Locate(ModuleLocation{FixtureModule(QStringLiteral("faulty_nli"))});
+    w.click({300, 300});
+    w.click({400, 350});
+    w->Comparison().Locate(ModuleLocation{FixtureModule(reference)});
     const uint64_t lines = crv415::PostedDebugMessageCount();
     w->Comparison().SetOn(true);
     w.grabSurface();
     QVERIFY(!w->Comparison().IsOn());
-    QVERIFY2(w->Comparison().Notice().startsWith(
-                 QStringLiteral("Comparison off: the reference module's DrawNLI stopped: ")),
+    QVERIFY2(w->Comparison().Notice().startsWith(QStringLiteral("Comparison off: ") + why),
              qPrintable(w->Comparison().Notice()));
     QVERIFY(!w->Comparison().Notice().contains(QLatin1Char('\n')));
     // Further repaints call it no more: one line in Debug Output, no box.
     w.grabSurface();
     w.grabSurface();
-    QCOMPARE(crv415::PostedDebugMessageCount(), lines + 1);
+    QTest::qWait(0);
+    const uint64_t perFault = processEnds ? 2 : 1;
+    QCOMPARE(crv415::PostedDebugMessageCount(), lines + perFault);
     QVERIFY(w.capture.messages.isEmpty());
     QVERIFY(w->Host().Suspension().isEmpty());
+    QCOMPARE(w->Points().points.size(), size_t(2));
 
     // Turned on again, the routine runs again, and faults again.
     w->Comparison().SetOn(true);
     w.grabSurface();
     QVERIFY(!w->Comparison().IsOn());
-    QCOMPARE(crv415::PostedDebugMessageCount(), lines + 2);
+    QTest::qWait(0);
+    QCOMPARE(crv415::PostedDebugMessageCount(), lines + 2 * perFault);
+    QVERIFY(w->isVisible());
+}
+
+// Started again, it would end again: it stays stopped, and each time the comparison is turned
+// on it says why, until the file changes.
+void TestComparison::referenceEndingInUserInitStaysStopped() {
+    MainWindowFixture w(FixtureModule(QStringLiteral("all")));
+    w->Comparison().Locate(ModuleLocation{FixtureModule(QStringLiteral("killed_userinit"))});
+    const uint64_t lines = crv415::PostedDebugMessageCount();
+    const QString why = QStringLiteral("Comparison off: the reference module's UserInit was "
+                                       "stopped from outside (signal 9) and its process ended");
+    for (int turn = 1; turn <= 2; ++turn) {
+        w->Comparison().SetOn(true);
+        w.grabSurface();
+        QTest::qWait(50);
+        QVERIFY(!w->Comparison().IsOn());
+        QCOMPARE(w->Comparison().Notice(), why);
+        QCOMPARE(crv415::PostedDebugMessageCount(), lines + uint64_t(turn));
+    }
+    QVERIFY(w.capture.messages.isEmpty());
 }
 
 void TestComparison::missingReferenceDisablesTheAction() {

@@ -234,7 +234,7 @@ void TestLayout::panelsWithoutModule() {
     }
     QVERIFY(w->pnlPolyline->isVisible());
     QCOMPARE(w->pnlPolyline->geometry().top(), 1);
-    QVERIFY(w->Host().currentDraw == nullptr);
+    QVERIFY(!w->Host().ChosenRoutine());
 }
 
 void TestLayout::statusPanels() {

@@ -449,7 +449,7 @@ QString StressWalk::ChooseAlgorithm(QString &event) {
             return QStringLiteral("the check mark is not on item %1").arg(number - 1);
         }
     }
-    if (w_->Host().currentDraw != w_->Host().userAlgorithms[size_t(number - 1)].routine) {
+    if (w_->Host().ChosenRoutine() != std::optional<size_t>(number - 1)) {
         return QStringLiteral("the routine of item %1 is not selected").arg(number - 1);
     }
     return QString();

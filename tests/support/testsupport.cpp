@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "core/prompts.h"
+#include "usercode/moduleprocess.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,6 +15,15 @@
 #include <numeric>
 
 namespace crv415::test {
+
+namespace {
+
+const bool programSet = [] {
+    ModuleProcess::SetProgram(QStringLiteral(CRV415_MODULE_PROCESS_PROGRAM));
+    return true;
+}();
+
+} // namespace
 
 void ScriptedPrompts::Message(const QString &text, const QString &detail, bool) {
     if (message) {

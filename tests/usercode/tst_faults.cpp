@@ -355,7 +355,7 @@ void TestFaults::faultInUserInitLetsStartUpGoOn() {
     QVERIFY(w.capture.messages[0].startsWith(
         QStringLiteral("UserInit stopped: segmentation fault at address 0x0, at NullWrite+")));
     QCOMPARE(w->Algorithms().Items().size(), 6);
-    QVERIFY(w->Host().currentDraw == w->Host().userAlgorithms[0].routine);
+    QCOMPARE(w->Host().ChosenRoutine(), std::optional<size_t>(0));
     QVERIFY(w->Host().Suspension().isEmpty());
     w.click(kPoints[0]);
     QCOMPARE(w->Points().GetPointCount(), 1);

@@ -176,22 +176,21 @@ void TestRegistry::startUp() {
         QCOMPARE(items[i]->text(), found ? kCaptions[i] : QString());
         QCOMPARE(items[i]->shortcut().toString(QKeySequence::PortableText), shortcuts[i]);
         QCOMPARE(items[i]->isChecked(), i == selected);
-        QCOMPARE(w->Host().userAlgorithms[static_cast<size_t>(i)].routine != nullptr, found);
+        QCOMPARE(w->Host().userAlgorithms[static_cast<size_t>(i)].exported, found);
     }
 
     if (selected < 0) {
-        QVERIFY(!w->Host().currentDraw);
+        QVERIFY(!w->Host().ChosenRoutine());
         for (QFrame *panel :
              {w->pnlTSlices, w->pnlTShell, w->pnlKCount, w->pnlBSpline, w->pnlKnots}) {
             QVERIFY2(!panel->isVisible(), qPrintable(panel->objectName()));
         }
     } else {
-        QVERIFY(w->Host().currentDraw ==
-                w->Host().userAlgorithms[static_cast<size_t>(selected)].routine);
+        QCOMPARE(w->Host().ChosenRoutine(), std::optional<size_t>(selected));
     }
     QVERIFY(w->pnlPolyline->isVisible());
 
-    QCOMPARE(w->Host().userInit != nullptr, userInitCalls > 0);
+    QCOMPARE(w->Host().userInitExported, userInitCalls > 0);
     if (!record) {
         return;
     }
@@ -288,8 +287,8 @@ void TestRegistry::notALibrary() {
     QVERIFY(w->Algorithms().Items().isEmpty());
     QCOMPARE(w->mnuAlgorithm->actions().size(), 2);
     QVERIFY(w->Host().userAlgorithms.empty());
-    QVERIFY(!w->Host().currentDraw);
-    QVERIFY(!w->Host().userInit);
+    QVERIFY(!w->Host().ChosenRoutine());
+    QVERIFY(!w->Host().userInitExported);
     QCOMPARE(w->StatusText(3), QStringLiteral(" DLL Version"));
     w.surface()->repaint();
 }
@@ -339,8 +338,7 @@ void TestRegistry::choosing() {
                         Qt::ControlModifier);
     }
 
-    QVERIFY(w->Host().currentDraw ==
-            w->Host().userAlgorithms[static_cast<size_t>(routine)].routine);
+    QCOMPARE(w->Host().ChosenRoutine(), std::optional<size_t>(routine));
     QTEST(w->StatusText(0), "method");
     const QList<QAction *> items = w->Algorithms().Items();
     for (int i = 0; i < items.size(); ++i) {
@@ -364,9 +362,9 @@ void TestRegistry::unresolvedSymbolIsNamed() {
 void TestRegistry::exportOfADependencyIsNotTheModules() {
     MainWindowFixture w(FixtureModule(QStringLiteral("no_bb_with_dependency")));
     QCOMPARE(w.capture.messages, QStringList{CantFind("DrawBB")});
-    QVERIFY(!w->Host().userAlgorithms[1].routine);
+    QVERIFY(!w->Host().userAlgorithms[1].exported);
     QVERIFY(!w->Algorithms().Items()[1]->isVisible());
-    QVERIFY(w->Host().userAlgorithms[0].routine);
+    QVERIFY(w->Host().userAlgorithms[0].exported);
 }
 
 void TestRegistry::slips_data() {

@@ -156,7 +156,7 @@ void TestReload::missingRoutineFallsBackToTheFirstFound() {
     QVERIFY(Overwrite(module.path, Bytes(FixtureModule(QStringLiteral("reload_b")))));
     QVERIFY(w->ReloadUserCode());
     QCOMPARE(w->Algorithms().CurrentAlgorithmName(), QStringLiteral("DrawBB"));
-    QVERIFY(w->Host().currentDraw == w->Host().userAlgorithms[1].routine);
+    QCOMPARE(w->Host().ChosenRoutine(), std::optional<size_t>(1));
     QVERIFY(!w->Algorithms().Items()[0]->isVisible());
 }
 

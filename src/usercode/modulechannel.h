@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <functional>
+
+namespace crv415 {
+
+// The channel between the window's side of a module and the module's process: a connected
+// pair of local sockets, one end in each process, carrying the frames of modulewire.h. The
+// platform's part lives in modulechannel_<platform>.cpp.
+
+// Where the module's process finds its end: the descriptor it inherits under this number.
+inline constexpr int kModuleChannelInChild = 3;
+
+struct ChannelPair {
+    int ours = -1;
+    int theirs = -1;
+};
+
+// False when the pair cannot be made. Neither end is inherited by a program this process
+// starts, except as PrepareModuleChild hands it on.
+bool OpenChannelPair(ChannelPair &pair);
+void CloseChannel(int &channel);
+
+// Runs in the module's process between its start and the program it runs (nothing there may
+// allocate or lock): the child's end becomes kModuleChannelInChild, the process leads a group
+// of its own (so that its children end with it) and ends when the process that started it ends.
+void PrepareModuleChild(int theirs);
+// Ends the module's process and everything it started in its group.
+void EndModuleProcessGroup(qint64 processId);
+
+// The process that serves the module notes itself at its start; a child the module forked,
+// which returns from the module as its parent does, finds that it is not that process.
+void NoteModuleProcess();
+bool IsModuleProcess();
+
+// Writes the whole frame; false when the other end is gone.
+bool SendFrame(int channel, const QByteArray &frame);
+
+enum class FrameRead { Read, Closed, TimedOut, NotOurs };
+// Reads one frame's body. timeoutMilliseconds < 0 waits for ever; otherwise idle runs at
+// least every 20 ms while the frame has not arrived, and the wait ends after that long.
+FrameRead ReceiveFrame(int channel, QByteArray &body, qint64 timeoutMilliseconds = -1,
+                       const std::function<void()> &idle = {});
+
+} // namespace crv415
