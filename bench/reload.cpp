@@ -9,6 +9,7 @@
 // --session writes the benchmark scene as a session file (for the render figure);
 // --median-to writes the median reload time in seconds, one number, for the start-up launcher.
 #include "benchmarks.h"
+#include "residentmemory.h"
 #include "scene.h"
 #include "startup/firstpaint.h"
 #include "statistics.h"
@@ -31,29 +32,12 @@ namespace {
 using crv415::bench::LowerQuartile;
 using crv415::bench::Median;
 using crv415::bench::MonotonicNanoseconds;
+using crv415::bench::ResidentKiB;
 using crv415::bench::UpperQuartile;
 
 constexpr int kDefaultReloads = 100;
 constexpr int kWarmUpReloads = 3;
 constexpr double kMemoryGoalMiB = 4.0;
-
-// The resident set of this process in kibibytes, from /proc/self/status; -1 when unreadable.
-long ResidentKiB() {
-    std::FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status) {
-        return -1;
-    }
-    long kib = -1;
-    char line[256];
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, "VmRSS:", 6) == 0) {
-            kib = std::atol(line + 6);
-            break;
-        }
-    }
-    std::fclose(status);
-    return kib;
-}
 
 // One reload and the repaint it asks for; the seconds it took, or a negative number when the
 // reload failed or painted nothing.

@@ -5,6 +5,7 @@
 //
 //   crv415_undo_bench [--actions=N] [--every=N] [--undo-steps=N] [--undo-memory=MB] [--seed=N]
 #include "scene.h"
+#include "residentmemory.h"
 
 #include "core/undolimits.h"
 #include "editor/algorithmmenu.h"
@@ -26,22 +27,7 @@
 
 namespace {
 
-long ResidentKiB() {
-    std::FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status) {
-        return -1;
-    }
-    long kib = -1;
-    char line[256];
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, "VmRSS:", 6) == 0) {
-            kib = std::atol(line + 6);
-            break;
-        }
-    }
-    std::fclose(status);
-    return kib;
-}
+using crv415::bench::ResidentKiB;
 
 QPoint RandomPoint(QRandomGenerator &random) {
     return {random.bounded(210, 790), random.bounded(10, 550)};
