@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "core/algorithms.h"
 #include "usercode/moduleguard.h"
 
 #include <QCommandLineOption>
@@ -56,8 +57,20 @@ struct Options {
     QCommandLineOption tolerance{
         QStringLiteral("tolerance"),
         QStringLiteral("check: the largest distance in pixels between the two drawings that "
-                       "still matches, 0 or more (default 1)."),
-        QStringLiteral("PX")};
+                       "still matches, 0 or more (default 1); NAME=PX sets it for the routine "
+                       "NAME (DrawSpline=6) alone. May be given more than once."),
+        QStringLiteral("[NAME=]PX")};
+    QCommandLineOption weight{
+        QStringLiteral("weight"),
+        QStringLiteral("check: what the routine NAME's points are worth, 0 or more (default 1): "
+                       "its points are the share of the scenes that match, times W. May be "
+                       "given more than once."),
+        QStringLiteral("NAME=W")};
+    QCommandLineOption scenes{
+        QStringLiteral("scenes"),
+        QStringLiteral("check: run the routines over all scenes (the default), the ordinary "
+                       "ones only (the cases a student tries), or the edge cases only."),
+        QStringLiteral("all|ordinary|edge")};
     QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Print this help and exit.")};
     QCommandLineOption version{QStringList{QStringLiteral("v"), QStringLiteral("version")},
@@ -68,7 +81,8 @@ struct Options {
     Options() { worker.setFlags(QCommandLineOption::HiddenFromHelp); }
 
     QList<QCommandLineOption> All() const {
-        return {module, timeout, output, size, json, reference, tolerance, help, version, worker};
+        return {module,    timeout, output, size, json,   reference,
+                tolerance, weight,  scenes, help, version, worker};
     }
 };
 
@@ -106,6 +120,34 @@ std::optional<double> NonNegativeNumber(const QString &text) {
         return std::nullopt;
     }
     return value;
+}
+
+struct RoutineValue {
+    // Empty for a value without a name.
+    QString name;
+    double value = 0;
+};
+
+// "DrawSpline=2", or with bareAllowed "2"; the name one of the six export names.
+std::optional<RoutineValue> ParseRoutineValue(const QString &text, bool bareAllowed) {
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (equals < 0) {
+        const std::optional<double> value = NonNegativeNumber(text);
+        if (!bareAllowed || !value) {
+            return std::nullopt;
+        }
+        return RoutineValue{QString(), *value};
+    }
+    const QString name = text.left(equals);
+    const std::optional<double> value = NonNegativeNumber(text.mid(equals + 1));
+    const bool known = std::any_of(kBuiltInAlgorithms.begin(), kBuiltInAlgorithms.end(),
+                                   [&](const AlgorithmInfo &info) {
+                                       return name == QLatin1String(info.name);
+                                   });
+    if (!known || !value) {
+        return std::nullopt;
+    }
+    return RoutineValue{name, *value};
 }
 
 QString OptionNames(const QCommandLineOption &option) {
@@ -228,8 +270,9 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
     if (!render && (parser.isSet(options.output) || parser.isSet(options.size))) {
         return Error(QStringLiteral("-o and --size belong to the render command"));
     }
-    if (!check && (parser.isSet(options.json) || parser.isSet(options.tolerance))) {
-        return Error(QStringLiteral("--json and --tolerance belong to the check command"));
+    if (!check && (parser.isSet(options.json) || parser.isSet(options.tolerance) ||
+                   parser.isSet(options.weight) || parser.isSet(options.scenes))) {
+        return Error(QStringLiteral("--json, --tolerance, --weight and --scenes belong to the check command"));
     }
     if (render && parser.isSet(options.reference)) {
         return Error(QStringLiteral("--reference belongs to the check command and the window"));
@@ -251,16 +294,41 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         command.referencePath = QFileInfo(path).absoluteFilePath();
     }
     if (check) {
-        if (parser.isSet(options.tolerance)) {
-            if (!command.referencePath) {
-                return Error(QStringLiteral("--tolerance needs --reference"));
-            }
-            const std::optional<double> tolerance = NonNegativeNumber(parser.value(options.tolerance));
+        if ((parser.isSet(options.tolerance) || parser.isSet(options.weight)) &&
+            !command.referencePath) {
+            return Error(QStringLiteral("--tolerance and --weight need --reference"));
+        }
+        for (const QString &value : parser.values(options.tolerance)) {
+            const std::optional<RoutineValue> tolerance = ParseRoutineValue(value, true);
             if (!tolerance) {
-                return Error(QStringLiteral("--tolerance needs a number of pixels, 0 or more: ") +
-                             parser.value(options.tolerance));
+                return Error(QStringLiteral("--tolerance needs a number of pixels, 0 or more, or "
+                                            "NAME=PX for a routine NAME: ") +
+                             value);
             }
-            command.tolerance = *tolerance;
+            if (tolerance->name.isEmpty()) {
+                command.tolerance = tolerance->value;
+            } else {
+                command.tolerances[tolerance->name] = tolerance->value;
+            }
+        }
+        for (const QString &value : parser.values(options.weight)) {
+            const std::optional<RoutineValue> weight = ParseRoutineValue(value, false);
+            if (!weight) {
+                return Error(QStringLiteral("--weight needs NAME=W, a routine NAME and a number W, "
+                                            "0 or more: ") +
+                             value);
+            }
+            command.weights[weight->name] = weight->value;
+        }
+        if (parser.isSet(options.scenes)) {
+            const QString set = parser.value(options.scenes);
+            if (set == QStringLiteral("ordinary")) {
+                command.scenes = SceneSelection::Ordinary;
+            } else if (set == QStringLiteral("edge")) {
+                command.scenes = SceneSelection::Edge;
+            } else if (set != QStringLiteral("all")) {
+                return Error(QStringLiteral("--scenes needs all, ordinary or edge: ") + set);
+            }
         }
     }
     if (render) {
@@ -292,7 +360,8 @@ QString UsageText() {
         "Usage: crv415 [--module PATH] [--reference REF] [--module-timeout SECONDS]\n"
         "              [SESSION]\n"
         "       crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout SECONDS]\n"
-        "       crv415 check [--reference REF [--tolerance PX]] [--json] [--module PATH]\n"
+        "       crv415 check [--reference REF [--tolerance [NAME=]PX]... [--weight NAME=W]...]\n"
+        "                    [--scenes all|ordinary|edge] [--json] [--module PATH]\n"
         "                    [--module-timeout SECONDS]\n"
         "\n"
         "Place control points with the mouse and see a curve module of your own draw\n"

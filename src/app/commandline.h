@@ -1,11 +1,13 @@
 #pragma once
 
 #include "compare/drawingdistance.h"
+#include "headless/checkscenes.h"
 
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 
 namespace crv415 {
@@ -15,7 +17,8 @@ namespace crv415 {
 //
 //   crv415 [--module PATH] [--reference REF] [--module-timeout SECONDS] [SESSION]
 //   crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout SECONDS]
-//   crv415 check [--reference REF [--tolerance PX]] [--json] [--module PATH] [--module-timeout SECONDS]
+//   crv415 check [--reference REF [--tolerance [NAME=]PX]... [--weight NAME=W]...] [--scenes SET]
+//                [--json] [--module PATH] [--module-timeout SECONDS]
 //   crv415 --help | --version
 //
 // The toolkit's own options (-platform NAME, -style NAME, -qmljsdebugger=..., ...) are taken by
@@ -33,6 +36,10 @@ struct CommandLine {
     bool json = false;
     std::optional<QString> referencePath;
     double tolerance = kMatchTolerance;
+    // By routine: --tolerance NAME=PX and --weight NAME=W.
+    std::map<QString, double> tolerances;
+    std::map<QString, double> weights;
+    SceneSelection scenes = SceneSelection::All;
     // Mode::Worker: the job file a headless command handed over.
     QString workerJob;
     // Mode::Error: what was wrong, in one line.

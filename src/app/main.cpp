@@ -47,7 +47,8 @@ int RunHeadless(const crv415::CommandLine &command) {
                                   command.outputPath, command.windowSize});
     case Mode::Check:
         return crv415::RunCheck({ModuleOptionsFrom(command), command.json, command.referencePath,
-                                 command.tolerance});
+                                 command.tolerance, command.tolerances, command.weights,
+                                 command.scenes});
     case Mode::Worker:
         return crv415::RunWorker(command.workerJob);
     case Mode::Error:

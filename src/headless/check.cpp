@@ -37,11 +37,11 @@ struct ModuleRun {
 
 // After a worker the module ended, the next one starts after the routine that was running, so
 // that every routine still gets its verdict.
-ModuleRun RunModule(const ModuleOptions &module, bool pictures, const RunFolder &folder,
-                    const QString &tag, bool passOutput) {
+ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pictures,
+                    const RunFolder &folder, const QString &tag, bool passOutput) {
     ModuleRun run;
     run.side.path = module.path.value_or(QStringLiteral("usercode.so"));
-    const size_t sceneCount = CheckScenes().size();
+    const size_t sceneCount = CheckScenes(scenes).size();
     int first = 0;
     for (int attempt = 0;; ++attempt) {
         WorkerJob job;
@@ -49,6 +49,7 @@ ModuleRun RunModule(const ModuleOptions &module, bool pictures, const RunFolder 
         job.module = module;
         job.firstRoutine = first;
         job.pictures = pictures;
+        job.scenes = scenes;
         const QString name = QStringLiteral("%1-%2").arg(tag).arg(attempt);
         job.resultsPath = folder.FilePath(name + QStringLiteral(".results"));
         const QString jobPath = folder.FilePath(name + QStringLiteral(".job"));
@@ -120,14 +121,28 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
         routine.inReference = index < reference->header.exported.size() &&
                               reference->header.exported[index];
     }
+    const auto referenceRan = [&](size_t scene) -> const SceneResult * {
+        const std::optional<SceneResult> &theirs = reference->results[number][scene];
+        return theirs && theirs->fault.isEmpty() ? &*theirs : nullptr;
+    };
+    if (reference && routine.inReference) {
+        for (size_t scene = 0; scene < scenes.size(); ++scene) {
+            routine.scenesGraded += referenceRan(scene) ? 1 : 0;
+        }
+    }
     if (!routine.found) {
         return routine;
     }
+    routine.scenes.resize(scenes.size());
     for (size_t scene = 0; scene < scenes.size(); ++scene) {
         const std::optional<SceneResult> &result = module.results[number][scene];
+        SceneOutcome &outcome = routine.scenes[scene];
         if (!result) {
             continue;
         }
+        outcome.kind = result->hang                  ? SceneOutcome::Kind::Hung
+                       : !result->fault.isEmpty()    ? SceneOutcome::Kind::Faulted
+                                                     : SceneOutcome::Kind::Ran;
         ++routine.scenesRun;
         routine.vertices += result->vertices;
         routine.verticesOutside += result->verticesOutside;
@@ -144,11 +159,15 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
         } else {
             routine.callNanoseconds.push_back(result->nanoseconds);
         }
-        if (!reference || !result->fault.isEmpty()) {
+        if (!reference) {
             continue;
         }
-        const std::optional<SceneResult> &theirs = reference->results[number][scene];
-        if (!theirs || !theirs->fault.isEmpty() || theirs->pictureSize != result->pictureSize) {
+        const SceneResult *theirs = referenceRan(scene);
+        if (!theirs) {
+            outcome.kind = SceneOutcome::Kind::NotGraded;
+            continue;
+        }
+        if (!result->fault.isEmpty() || theirs->pictureSize != result->pictureSize) {
             continue;
         }
         ++routine.scenesCompared;
@@ -159,6 +178,8 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
         const DrawnPixels ours = DrawnPixels::FromIndices(result->pictureSize, result->drawn);
         const DrawingDistance distance = MeasureDrawingDistance(
             ours, DrawnPixels::FromIndices(theirs->pictureSize, theirs->drawn));
+        outcome.distance = distance.pixels;
+        outcome.drewNothing = std::isinf(distance.pixels) && ours.Empty();
         if (distance.pixels > routine.largestDistance) {
             routine.largestDistance = distance.pixels;
             routine.largestDistanceScene = scenes[scene].name;
@@ -169,6 +190,10 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
         const QString text = QStringLiteral("%1 stopped: %2").arg(routine.name, end->text);
         const QString scene = end->scene >= 0 ? scenes[static_cast<size_t>(end->scene)].name
                                               : QStringLiteral("before its first scene");
+        if (end->scene >= 0) {
+            routine.scenes[static_cast<size_t>(end->scene)].kind =
+                end->stalled ? SceneOutcome::Kind::Hung : SceneOutcome::Kind::Faulted;
+        }
         if (end->stalled) {
             ++routine.hangs;
             routine.firstHang = text;
@@ -185,6 +210,8 @@ CheckReport Report(const CheckOptions &options, const ModuleRun &module,
                    const std::optional<ModuleRun> &reference) {
     CheckReport report;
     report.tolerance = options.tolerance;
+    report.selection = options.scenes;
+    report.scenes = CheckScenes(options.scenes);
     report.module = module.side;
     if (options.referencePath) {
         report.reference =
@@ -199,10 +226,14 @@ CheckReport Report(const CheckOptions &options, const ModuleRun &module,
     report.userInitFault = module.header.userInitFault;
     report.userInitLines = module.header.userInitLines;
     report.userInitPrinted = module.header.userInitPrinted;
-    const std::vector<CheckScene> scenes = CheckScenes();
     for (size_t number = 0; number < module.results.size(); ++number) {
-        report.routines.push_back(
-            Routine(module, reference ? &*reference : nullptr, number, scenes));
+        RoutineReport routine =
+            Routine(module, reference ? &*reference : nullptr, number, report.scenes);
+        const auto tolerance = options.tolerances.find(routine.name);
+        routine.tolerance = tolerance != options.tolerances.end() ? tolerance->second : options.tolerance;
+        const auto weight = options.weights.find(routine.name);
+        routine.weight = weight != options.weights.end() ? weight->second : 1;
+        report.routines.push_back(std::move(routine));
     }
     return report;
 }
@@ -223,11 +254,11 @@ int RunCheck(const CheckOptions &options) {
         if (options.referencePath) {
             referenceRun = std::async(std::launch::async, [&] {
                 return RunModule(ModuleOptions{options.referencePath, options.module.timeoutSeconds},
-                                 true, folder, QStringLiteral("reference"), false);
+                                 options.scenes, true, folder, QStringLiteral("reference"), false);
             });
         }
-        module = RunModule(options.module, options.referencePath.has_value(), folder,
-                           QStringLiteral("module"), true);
+        module = RunModule(options.module, options.scenes, options.referencePath.has_value(),
+                           folder, QStringLiteral("module"), true);
         if (referenceRun.valid()) {
             reference = referenceRun.get();
         }

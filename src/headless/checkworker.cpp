@@ -109,7 +109,7 @@ int RunCheckWorker(const WorkerJob &job) {
         header.exported.append(window->Host().userAlgorithms[number].routine != nullptr);
     }
     out.Write(header);
-    const std::vector<CheckScene> scenes = CheckScenes();
+    const std::vector<CheckScene> scenes = CheckScenes(job.scenes);
     for (int routine = job.firstRoutine; routine < header.routines.size(); ++routine) {
         if (header.exported[routine]) {
             RunRoutine(window, routine, scenes, job.pictures, out);

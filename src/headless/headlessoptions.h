@@ -1,8 +1,11 @@
 #pragma once
 
+#include "headless/checkscenes.h"
+
 #include <QSize>
 #include <QString>
 
+#include <map>
 #include <optional>
 
 namespace crv415 {
@@ -33,8 +36,13 @@ struct CheckOptions {
     bool json = false;
     // The module whose drawings the module's are compared with; none: no comparison.
     std::optional<QString> referencePath;
-    // The largest distance in pixels that still matches.
+    // The largest distance in pixels that still matches, and that of a routine by its export
+    // name where it differs.
     double tolerance = 1;
+    std::map<QString, double> tolerances;
+    // A routine's weight by its export name; 1 for the others.
+    std::map<QString, double> weights;
+    SceneSelection scenes = SceneSelection::All;
 };
 
 } // namespace crv415

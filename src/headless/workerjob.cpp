@@ -20,6 +20,7 @@ QString WriteWorkerJob(const QString &path, const WorkerJob &job) {
         {QStringLiteral("results"), job.resultsPath},
         {QStringLiteral("firstRoutine"), job.firstRoutine},
         {QStringLiteral("pictures"), job.pictures},
+        {QStringLiteral("scenes"), static_cast<int>(job.scenes)},
         {QStringLiteral("session"), job.sessionPath},
         {QStringLiteral("width"), job.windowSize.width()},
         {QStringLiteral("height"), job.windowSize.height()}};
@@ -54,6 +55,11 @@ std::optional<WorkerJob> ReadWorkerJob(const QString &path) {
     job.resultsPath = object[QStringLiteral("results")].toString();
     job.firstRoutine = object[QStringLiteral("firstRoutine")].toInt();
     job.pictures = object[QStringLiteral("pictures")].toBool();
+    const int scenes = object[QStringLiteral("scenes")].toInt();
+    if (scenes == static_cast<int>(SceneSelection::Ordinary) ||
+        scenes == static_cast<int>(SceneSelection::Edge)) {
+        job.scenes = static_cast<SceneSelection>(scenes);
+    }
     job.sessionPath = object[QStringLiteral("session")].toString();
     job.windowSize = QSize(object[QStringLiteral("width")].toInt(),
                            object[QStringLiteral("height")].toInt());

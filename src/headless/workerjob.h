@@ -21,6 +21,8 @@ struct WorkerJob {
     int firstRoutine = 0;
     // check: hand over the drawn pixels of every scene.
     bool pictures = false;
+    // check: the scenes to run.
+    SceneSelection scenes = SceneSelection::All;
     // render
     QString sessionPath;
     QSize windowSize;

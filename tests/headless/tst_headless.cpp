@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QFileInfo>
 #include <QTest>
@@ -103,6 +104,7 @@ private slots:
     void scan();
     void parse_data();
     void parse();
+    void sceneSet();
     void helpVersionAndWrongOptions();
     void lineCollapser_data();
     void lineCollapser();
@@ -123,6 +125,7 @@ private slots:
     void checkVerdicts_data();
     void checkVerdicts();
     void checkPrintsUserInitsLines();
+    void checkScoresEveryScene();
     void checkCollapsesRepeatedLines();
     void reportsThatCannotBeWritten();
 };
@@ -178,6 +181,22 @@ void TestHeadless::parse_data() {
         << QStringList{"--reference", "r", "--tolerance", "2"} << Mode::Error << "" << 3.0;
     QTest::newRow("a worker's job") << QStringList{"--internal-worker", "job"} << Mode::Worker << ""
                                     << 3.0;
+    QTest::newRow("tolerance and weight by routine")
+        << QStringList{"check", "--reference", "r", "--tolerance", "DrawSpline=6", "--weight",
+                       "DrawBB=2", "--tolerance", "2", "--scenes", "ordinary"}
+        << Mode::Check << "" << 3.0;
+    QTest::newRow("a weight for no routine")
+        << QStringList{"check", "--reference", "r", "--weight", "DrawSplines=2"} << Mode::Error << ""
+        << 3.0;
+    QTest::newRow("a weight without a name")
+        << QStringList{"check", "--reference", "r", "--weight", "2"} << Mode::Error << "" << 3.0;
+    QTest::newRow("a negative tolerance by routine")
+        << QStringList{"check", "--reference", "r", "--tolerance", "DrawBB=-1"} << Mode::Error << ""
+        << 3.0;
+    QTest::newRow("--weight without --reference")
+        << QStringList{"check", "--weight", "DrawBB=2"} << Mode::Error << "" << 3.0;
+    QTest::newRow("an unknown scene set")
+        << QStringList{"check", "--scenes", "hard"} << Mode::Error << "" << 3.0;
 }
 
 void TestHeadless::scan_data() {
@@ -217,6 +236,41 @@ void TestHeadless::parse() {
         QCOMPARE(command.referencePath.has_value(), arguments.contains("--reference"));
         QVERIFY(QFileInfo(command.referencePath.value_or("/")).isAbsolute());
     }
+    if (arguments.contains("DrawSpline=6")) {
+        QCOMPARE(command.tolerance, 2.0);
+        QCOMPARE(command.tolerances, (std::map<QString, double>{{"DrawSpline", 6.0}}));
+        QCOMPARE(command.weights, (std::map<QString, double>{{"DrawBB", 2.0}}));
+        QCOMPARE(command.scenes, crv415::SceneSelection::Ordinary);
+    }
+}
+
+// Ids that stay put, ordinary scenes in the shapes and ranges students use, and at least as
+// many of them as edge cases.
+void TestHeadless::sceneSet() {
+    const std::vector<crv415::CheckScene> all = crv415::CheckScenes();
+    QSet<QString> ids;
+    QSet<QString> names;
+    qsizetype ordinary = 0;
+    for (const crv415::CheckScene &scene : all) {
+        ids.insert(scene.id);
+        names.insert(scene.name);
+        QVERIFY(scene.id.startsWith(scene.ordinary ? QStringLiteral("ordinary-") : QStringLiteral("edge-")));
+        if (scene.ordinary) {
+            ++ordinary;
+            QVERIFY2(scene.state.points.size() >= 3 && scene.state.points.size() <= 12, qPrintable(scene.name));
+            QVERIFY(scene.state.tValues >= 20 && scene.state.tValues <= 100);
+            QVERIFY(scene.state.degree >= 2 && scene.state.degree <= 4);
+        }
+    }
+    QCOMPARE(ids.size(), qsizetype(all.size()));
+    QCOMPARE(names.size(), qsizetype(all.size()));
+    QVERIFY(ordinary >= qsizetype(all.size()) - ordinary);
+    QCOMPARE(all.front().id, QStringLiteral("ordinary-01"));
+    QCOMPARE(all.back().id, QStringLiteral("edge-55"));
+    const std::vector<crv415::CheckScene> edge = crv415::CheckScenes(crv415::SceneSelection::Edge);
+    QCOMPARE(qsizetype(edge.size()), qsizetype(all.size()) - ordinary);
+    QCOMPARE(edge.front().id, QStringLiteral("edge-01"));
+    QCOMPARE(edge.front().state, all[static_cast<size_t>(ordinary)].state);
 }
 
 void TestHeadless::helpVersionAndWrongOptions() {
@@ -649,7 +703,7 @@ void TestHeadless::checkVerdicts() {
     const QJsonDocument report = QJsonDocument::fromJson(check.out, &error);
     QVERIFY2(error.error == QJsonParseError::NoError, check.out.constData());
     QCOMPARE(report[QStringLiteral("format")].toString(), QStringLiteral("crv415-check"));
-    QCOMPARE(report[QStringLiteral("formatVersion")].toInt(), 1);
+    QCOMPARE(report[QStringLiteral("formatVersion")].toInt(), 2);
     QCOMPARE(report[QStringLiteral("exitCode")].toInt(), check.exitCode);
     QCOMPARE(report[QStringLiteral("clean")].toBool(), check.exitCode == 0);
     if (verdicts.isEmpty()) {
@@ -697,6 +751,48 @@ void TestHeadless::checkPrintsUserInitsLines() {
     QCOMPARE(userInit[QStringLiteral("printed")].toArray().first().toString(),
              QStringLiteral("conformance UserInit 23"));
     QVERIFY2(check.err.contains("1: conformance UserInit 23"), check.err.constData());
+}
+
+// Points are the share of graded scenes that match, times the weight; a scene that faulted
+// counts as not matching, a routine the module lacks scores 0.
+void TestHeadless::checkScoresEveryScene() {
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
+                               FixtureModule(QStringLiteral("exit_in_nli")), QStringLiteral("--reference"),
+                               kReference, QStringLiteral("--weight"), QStringLiteral("DrawBB=4"),
+                               QStringLiteral("--tolerance"), QStringLiteral("DrawBB=1000000"),
+                               QStringLiteral("--scenes"), QStringLiteral("ordinary")});
+    QCOMPARE(check.exitCode, 1);
+    const QJsonDocument report = QJsonDocument::fromJson(check.out);
+    const QJsonArray scenes = report[QStringLiteral("scenes")].toArray();
+    QCOMPARE(report[QStringLiteral("sceneSet")][QStringLiteral("ordinary")].toInt(), scenes.size());
+    QCOMPARE(report[QStringLiteral("sceneSet")][QStringLiteral("edge")].toInt(), 0);
+    QCOMPARE(scenes.first()[QStringLiteral("id")].toString(), QStringLiteral("ordinary-01"));
+
+    // The control polygon lies within a huge tolerance of every curve.
+    const QJsonObject bb = RoutineIn(report, QStringLiteral("DrawBB"));
+    QCOMPARE(bb[QStringLiteral("tolerance")].toDouble(), 1000000.0);
+    QCOMPARE(bb[QStringLiteral("verdict")].toString(), QStringLiteral("matches"));
+    QCOMPARE(bb[QStringLiteral("scenesMatched")].toInt(), scenes.size());
+    QCOMPARE(bb[QStringLiteral("points")].toDouble(), 4.0);
+    const QJsonArray bbScenes = bb[QStringLiteral("scenes")].toArray();
+    QCOMPARE(bbScenes.size(), scenes.size());
+    QCOMPARE(bbScenes[2][QStringLiteral("id")], scenes[2][QStringLiteral("id")]);
+    QCOMPARE(bbScenes[2][QStringLiteral("verdict")].toString(), QStringLiteral("matches"));
+    QVERIFY(bbScenes[2][QStringLiteral("distance")].toDouble() > 1);
+
+    // exit() in the first scene ends the worker: that scene faulted, the rest were not run.
+    const QJsonObject nli = RoutineIn(report, QStringLiteral("DrawNLI"));
+    const QJsonArray nliScenes = nli[QStringLiteral("scenes")].toArray();
+    QCOMPARE(nliScenes[0][QStringLiteral("verdict")].toString(), QStringLiteral("faulted"));
+    QCOMPARE(nliScenes[1][QStringLiteral("verdict")].toString(), QStringLiteral("not run"));
+    QCOMPARE(nli[QStringLiteral("points")].toDouble(), 0.0);
+    QCOMPARE(nli[QStringLiteral("firstFaultSceneId")].toString(), QStringLiteral("ordinary-01"));
+
+    const QJsonObject spline = RoutineIn(report, QStringLiteral("DrawSpline"));
+    QCOMPARE(spline[QStringLiteral("verdict")].toString(), QStringLiteral("missing"));
+    QCOMPARE(spline[QStringLiteral("points")].toDouble(), 0.0);
+    QCOMPARE(report[QStringLiteral("points")].toDouble(), 4.0);
+    QCOMPARE(report[QStringLiteral("pointsPossible")].toDouble(), 9.0);
 }
 
 // A routine that faults in every scene says so once, then how many more times.
