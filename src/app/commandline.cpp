@@ -71,6 +71,12 @@ struct Options {
         QStringLiteral("check: run the routines over all scenes (the default), the ordinary "
                        "ones only (the cases a student tries), or the edge cases only."),
         QStringLiteral("all|ordinary|edge")};
+    QCommandLineOption budget{
+        QStringLiteral("budget"),
+        QStringLiteral("check: the processor time the whole check of the module may use, in "
+                       "seconds (0: no limit; default 60), and ten times that by the clock; the "
+                       "routines not reached within it are hung."),
+        QStringLiteral("SECONDS")};
     QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Print this help and exit.")};
     QCommandLineOption version{QStringList{QStringLiteral("v"), QStringLiteral("version")},
@@ -82,7 +88,7 @@ struct Options {
 
     QList<QCommandLineOption> All() const {
         return {module,    timeout, output, size, json,   reference,
-                tolerance, weight,  scenes, help, version, worker};
+                tolerance, weight,  scenes, budget, help, version, worker};
     }
 };
 
@@ -271,8 +277,10 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         return Error(QStringLiteral("-o and --size belong to the render command"));
     }
     if (!check && (parser.isSet(options.json) || parser.isSet(options.tolerance) ||
-                   parser.isSet(options.weight) || parser.isSet(options.scenes))) {
-        return Error(QStringLiteral("--json, --tolerance, --weight and --scenes belong to the check command"));
+                   parser.isSet(options.weight) || parser.isSet(options.scenes) ||
+                   parser.isSet(options.budget))) {
+        return Error(QStringLiteral(
+            "--json, --tolerance, --weight, --scenes and --budget belong to the check command"));
     }
     if (render && parser.isSet(options.reference)) {
         return Error(QStringLiteral("--reference belongs to the check command and the window"));
@@ -320,6 +328,13 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
             }
             command.weights[weight->name] = weight->value;
         }
+        if (parser.isSet(options.budget)) {
+            command.budget = NonNegativeNumber(parser.value(options.budget));
+            if (!command.budget || *command.budget > kMaxModuleTimeoutSeconds) {
+                return Error(QStringLiteral("--budget needs a number of seconds from 0 to 1000000: ") +
+                             parser.value(options.budget));
+            }
+        }
         if (parser.isSet(options.scenes)) {
             const QString set = parser.value(options.scenes);
             if (set == QStringLiteral("ordinary")) {
@@ -361,8 +376,8 @@ QString UsageText() {
         "              [SESSION]\n"
         "       crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout SECONDS]\n"
         "       crv415 check [--reference REF [--tolerance [NAME=]PX]... [--weight NAME=W]...]\n"
-        "                    [--scenes all|ordinary|edge] [--json] [--module PATH]\n"
-        "                    [--module-timeout SECONDS]\n"
+        "                    [--scenes all|ordinary|edge] [--budget SECONDS] [--json]\n"
+        "                    [--module PATH] [--module-timeout SECONDS]\n"
         "\n"
         "Place control points with the mouse and see a curve module of your own draw\n"
         "through them. SESSION is a .crv415 file saved by File > Save. The toolkit's own\n"

@@ -18,7 +18,7 @@ namespace crv415 {
 //   crv415 [--module PATH] [--reference REF] [--module-timeout SECONDS] [SESSION]
 //   crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout SECONDS]
 //   crv415 check [--reference REF [--tolerance [NAME=]PX]... [--weight NAME=W]...] [--scenes SET]
-//                [--json] [--module PATH] [--module-timeout SECONDS]
+//                [--budget SECONDS] [--json] [--module PATH] [--module-timeout SECONDS]
 //   crv415 --help | --version
 //
 // The toolkit's own options (-platform NAME, -style NAME, -qmljsdebugger=..., ...) are taken by
@@ -40,6 +40,8 @@ struct CommandLine {
     std::map<QString, double> tolerances;
     std::map<QString, double> weights;
     SceneSelection scenes = SceneSelection::All;
+    // Unset: the default of the command.
+    std::optional<double> budget;
     // Mode::Worker: the job file a headless command handed over.
     QString workerJob;
     // Mode::Error: what was wrong, in one line.

@@ -48,7 +48,8 @@ int RunHeadless(const crv415::CommandLine &command) {
     case Mode::Check:
         return crv415::RunCheck({ModuleOptionsFrom(command), command.json, command.referencePath,
                                  command.tolerance, command.tolerances, command.weights,
-                                 command.scenes});
+                                 command.scenes,
+                                 command.budget.value_or(crv415::kDefaultBudgetSeconds)});
     case Mode::Worker:
         return crv415::RunWorker(command.workerJob);
     case Mode::Error:

@@ -7,10 +7,13 @@
 #include "headless/checkscenes.h"
 #include "headless/childprocess.h"
 #include "headless/headlessoptions.h"
+#include "headless/outputcap.h"
 #include "headless/standardoutput.h"
 #include "headless/workerjob.h"
 
+#include <csignal>
 #include <cmath>
+#include <cstdio>
 #include <future>
 
 namespace crv415 {
@@ -18,12 +21,30 @@ namespace crv415 {
 namespace {
 
 constexpr int kNotWritten = 3;
+// A module that waits rather than computes still ends within this many times its budget.
+constexpr double kClockCeilingFactor = 10;
 
 // How the worker of one routine ended early, when it did.
 struct RoutineEnd {
     QString text;
     int scene = -1;
     bool stalled = false;
+};
+
+// Where the check's budget ran out, when it did: the routine then running (at that scene, -1
+// before its first) and every routine after it count as hung, for this reason.
+struct BudgetEnd {
+    int routine = 0;
+    int scene = -1;
+    QString reason;
+};
+
+// What one module's workers may spend, over all of them.
+struct ModuleLimits {
+    // Processor seconds, 0 for no limit.
+    double budgetSeconds = 0;
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
+    OutputCap *output = nullptr;
 };
 
 // Everything the workers of one module reported, over as many workers as it took.
@@ -33,16 +54,33 @@ struct ModuleRun {
     // [routine][scene]
     std::vector<std::vector<std::optional<SceneResult>>> results;
     std::vector<std::optional<RoutineEnd>> ends;
+    std::optional<BudgetEnd> budgetEnd;
 };
+
+QString BudgetReason(double budgetSeconds) {
+    return QStringLiteral("the check's budget of %1 s of processor time was spent").arg(budgetSeconds);
+}
+
+QString CeilingReason(double budgetSeconds) {
+    return QStringLiteral("the check's clock-time ceiling of %1 s was reached")
+        .arg(kClockCeilingFactor * budgetSeconds);
+}
+
+// The worker was ended by the system for its processor time (SIGXCPU at the soft limit,
+// SIGKILL at the hard one).
+bool EndedForProcessorTime(const ChildEnd &end) {
+    return end.kind == ChildEnd::Kind::Signalled && (end.code == SIGXCPU || end.code == SIGKILL);
+}
 
 // After a worker the module ended, the next one starts after the routine that was running, so
 // that every routine still gets its verdict.
 ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pictures,
-                    const RunFolder &folder, const QString &tag, bool passOutput) {
+                    const RunFolder &folder, const QString &tag, const ModuleLimits &limits) {
     ModuleRun run;
     run.side.path = module.path.value_or(QStringLiteral("usercode.so"));
     const size_t sceneCount = CheckScenes(scenes).size();
     int first = 0;
+    double used = 0;
     for (int attempt = 0;; ++attempt) {
         WorkerJob job;
         job.kind = WorkerJob::Kind::Check;
@@ -50,6 +88,7 @@ ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pic
         job.firstRoutine = first;
         job.pictures = pictures;
         job.scenes = scenes;
+        job.budgetSeconds = limits.budgetSeconds > 0 ? limits.budgetSeconds - used : 0;
         const QString name = QStringLiteral("%1-%2").arg(tag).arg(attempt);
         job.resultsPath = folder.FilePath(name + QStringLiteral(".results"));
         const QString jobPath = folder.FilePath(name + QStringLiteral(".job"));
@@ -58,9 +97,12 @@ ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pic
             run.side.loadError = QStringLiteral("cannot write %1: %2").arg(jobPath, problem);
             return run;
         }
-        const ChildEnd end =
-            RunWorkerProcess(jobPath, job.resultsPath, StallSeconds(module), passOutput);
+        const ChildEnd end = RunWorkerProcess(
+            jobPath, job.resultsPath, {StallSeconds(module), limits.deadline, limits.output});
         WorkerRecords records = ReadRecords(job.resultsPath);
+        if (!records.starts.empty()) {
+            used += records.starts.back().processorSeconds;
+        }
         const QString ending = QStringLiteral("the module ") + DescribeChildEnd(end);
         if (attempt == 0) {
             if (!records.hasHeader) {
@@ -87,6 +129,11 @@ ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pic
                     std::move(result);
             }
         }
+        if (records.budgetSpent) {
+            run.budgetEnd = BudgetEnd{records.budgetSpent->routine, records.budgetSpent->scene,
+                                      BudgetReason(limits.budgetSeconds)};
+            return run;
+        }
         if (records.finished) {
             return run;
         }
@@ -103,6 +150,16 @@ ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pic
         }
         if (blamed < 0 || blamed >= run.header.routines.size()) {
             return run;
+        }
+        const bool spent = limits.budgetSeconds > 0 && EndedForProcessorTime(end);
+        if (spent || end.kind == ChildEnd::Kind::OutOfTime) {
+            run.budgetEnd = BudgetEnd{blamed, scene,
+                                      spent ? BudgetReason(limits.budgetSeconds)
+                                            : CeilingReason(limits.budgetSeconds)};
+            return run;
+        }
+        if (limits.budgetSeconds > 0 && used >= limits.budgetSeconds) {
+            run.budgetEnd = BudgetEnd{blamed + 1, -1, BudgetReason(limits.budgetSeconds)};
         }
         run.ends[static_cast<size_t>(blamed)] =
             RoutineEnd{ending, scene, end.kind == ChildEnd::Kind::Stalled};
@@ -186,6 +243,21 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
             routine.drewNothing = std::isinf(distance.pixels) && ours.Empty();
         }
     }
+    if (module.budgetEnd && static_cast<int>(number) >= module.budgetEnd->routine &&
+        routine.hangs == 0 && routine.faults == 0) {
+        const bool running = static_cast<int>(number) == module.budgetEnd->routine &&
+                             module.budgetEnd->scene >= 0;
+        ++routine.hangs;
+        if (running) {
+            routine.scenes[static_cast<size_t>(module.budgetEnd->scene)].kind = SceneOutcome::Kind::Hung;
+            routine.firstHang = QStringLiteral("%1 stopped: %2").arg(routine.name, module.budgetEnd->reason);
+            routine.firstHangScene = scenes[static_cast<size_t>(module.budgetEnd->scene)].name;
+        } else {
+            routine.firstHang =
+                QStringLiteral("%1 was not reached: %2").arg(routine.name, module.budgetEnd->reason);
+            routine.firstHangScene = QStringLiteral("before its first scene");
+        }
+    }
     if (const std::optional<RoutineEnd> &end = module.ends[number]) {
         const QString text = QStringLiteral("%1 stopped: %2").arg(routine.name, end->text);
         const QString scene = end->scene >= 0 ? scenes[static_cast<size_t>(end->scene)].name
@@ -254,11 +326,23 @@ int RunCheck(const CheckOptions &options) {
         if (options.referencePath) {
             referenceRun = std::async(std::launch::async, [&] {
                 return RunModule(ModuleOptions{options.referencePath, options.module.timeoutSeconds},
-                                 options.scenes, true, folder, QStringLiteral("reference"), false);
+                                 options.scenes, true, folder, QStringLiteral("reference"), {});
             });
         }
+        OutputCap output(options.outputBytes, [](const QByteArray &line) {
+            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+        });
+        ModuleLimits limits;
+        limits.budgetSeconds = options.budgetSeconds;
+        if (options.budgetSeconds > 0) {
+            limits.deadline.setRemainingTime(
+                static_cast<qint64>(kClockCeilingFactor * options.budgetSeconds * 1000));
+        }
+        limits.output = &output;
         module = RunModule(options.module, options.scenes, options.referencePath.has_value(),
-                           folder, QStringLiteral("module"), true);
+                           folder, QStringLiteral("module"), limits);
+        output.Finish();
+        std::fflush(stderr);
         if (referenceRun.valid()) {
             reference = referenceRun.get();
         }

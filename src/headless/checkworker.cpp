@@ -8,6 +8,7 @@
 #include "headless/checkrecords.h"
 #include "headless/checkscenes.h"
 #include "headless/headlesswindow.h"
+#include "headless/processbudget.h"
 #include "headless/workerjob.h"
 #include "usercode/hostservices.h"
 #include "usercode/modulehost.h"
@@ -29,13 +30,19 @@ std::vector<uint32_t> DrawnByModule(const TfrmCRV415 &window, const QImage &pict
     return DrawnPixels::IndicesFromPicture(picture, window.Color().rgb(), WindowsOwnAreas(window));
 }
 
-void RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckScene> &scenes,
-                bool pictures, RecordWriter &out) {
+// False when the budget was spent before a scene: the worker stops there.
+bool RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckScene> &scenes,
+                const WorkerJob &job, RecordWriter &out) {
     TfrmCRV415 &window = *headless;
     const QString name = QString::fromLatin1(window.Host().algorithms[static_cast<size_t>(routine)].name);
     for (size_t number = 0; number < scenes.size(); ++number) {
         const int scene = static_cast<int>(number);
-        out.Write(SceneStart{routine, scene});
+        const double used = ProcessProcessorSeconds();
+        if (job.budgetSeconds > 0 && used >= job.budgetSeconds) {
+            out.Write(BudgetSpent{routine, scene});
+            return false;
+        }
+        out.Write(SceneStart{routine, scene, used});
         SessionState state = scenes[number].state;
         state.algorithm = name;
         // Choosing the routine again runs it even after a fault in an earlier scene.
@@ -64,7 +71,7 @@ void RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckSc
         }
         if (result.fault.isEmpty()) {
             result.nanoseconds = window.Host().LastRoutineNanoseconds();
-            if (pictures) {
+            if (job.pictures) {
                 result.pictureSize = picture.size();
                 result.drawn = DrawnByModule(window, picture);
             }
@@ -72,15 +79,17 @@ void RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckSc
         out.Write(result);
         if (result.hang) {
             // Every further scene could cost the whole time limit again.
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 } // namespace
 
 int RunCheckWorker(const WorkerJob &job) {
     SetDebugEcho(stderr);
+    LimitProcessProcessorTime(job.budgetSeconds);
     RecordWriter out;
     if (!out.Open(job.resultsPath)) {
         std::fprintf(stderr, "crv415: cannot write %s\n", qPrintable(job.resultsPath));
@@ -111,8 +120,8 @@ int RunCheckWorker(const WorkerJob &job) {
     out.Write(header);
     const std::vector<CheckScene> scenes = CheckScenes(job.scenes);
     for (int routine = job.firstRoutine; routine < header.routines.size(); ++routine) {
-        if (header.exported[routine]) {
-            RunRoutine(window, routine, scenes, job.pictures, out);
+        if (header.exported[routine] && !RunRoutine(window, routine, scenes, job, out)) {
+            break;
         }
     }
     out.WriteFinished();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "headless/checkscenes.h"
+#include "headless/outputcap.h"
 
 #include <QSize>
 #include <QString>
@@ -15,6 +16,9 @@ namespace crv415 {
 // Headless runs share the machine with others (a class checked in parallel), so one call into
 // the module may run longer than in the window before it counts as hung.
 constexpr double kHeadlessModuleTimeout = 10;
+
+// What one check of a module may spend, in processor seconds.
+constexpr double kDefaultBudgetSeconds = 60;
 
 struct ModuleOptions {
     // The module's file; empty: the search the window uses.
@@ -43,6 +47,11 @@ struct CheckOptions {
     // A routine's weight by its export name; 1 for the others.
     std::map<QString, double> weights;
     SceneSelection scenes = SceneSelection::All;
+    // The processor time the module's workers may spend in all, in seconds (0: no limit); by
+    // the clock, ten times that.
+    double budgetSeconds = kDefaultBudgetSeconds;
+    // What the module prints that is passed on, in bytes.
+    qint64 outputBytes = OutputCap::kDefaultBytes;
 };
 
 } // namespace crv415

@@ -4,6 +4,7 @@
 #include "core/runfolder.h"
 #include "headless/childprocess.h"
 #include "headless/headlessoptions.h"
+#include "headless/outputcap.h"
 #include "headless/picturetarget.h"
 #include "headless/renderworker.h"
 #include "headless/workerjob.h"
@@ -47,7 +48,12 @@ int RunRender(const RenderOptions &options) {
         return kMissing;
     }
     // The worker writes its outcome at the end: the limit covers the whole render.
-    const ChildEnd end = RunWorkerProcess(jobPath, job.resultsPath, StallSeconds(options.module));
+    OutputCap output(OutputCap::kDefaultBytes, [](const QByteArray &line) {
+        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    });
+    const ChildEnd end = RunWorkerProcess(jobPath, job.resultsPath,
+                                          {StallSeconds(options.module), QDeadlineTimer::Forever, &output});
+    output.Finish();
     const std::optional<RenderOutcome> outcome = ReadRenderOutcome(job.resultsPath);
     if (!outcome) {
         PrintProgramLine(QStringLiteral("the module ") + DescribeChildEnd(end));

@@ -21,6 +21,7 @@ QString WriteWorkerJob(const QString &path, const WorkerJob &job) {
         {QStringLiteral("firstRoutine"), job.firstRoutine},
         {QStringLiteral("pictures"), job.pictures},
         {QStringLiteral("scenes"), static_cast<int>(job.scenes)},
+        {QStringLiteral("budget"), job.budgetSeconds},
         {QStringLiteral("session"), job.sessionPath},
         {QStringLiteral("width"), job.windowSize.width()},
         {QStringLiteral("height"), job.windowSize.height()}};
@@ -55,6 +56,7 @@ std::optional<WorkerJob> ReadWorkerJob(const QString &path) {
     job.resultsPath = object[QStringLiteral("results")].toString();
     job.firstRoutine = object[QStringLiteral("firstRoutine")].toInt();
     job.pictures = object[QStringLiteral("pictures")].toBool();
+    job.budgetSeconds = object[QStringLiteral("budget")].toDouble();
     const int scenes = object[QStringLiteral("scenes")].toInt();
     if (scenes == static_cast<int>(SceneSelection::Ordinary) ||
         scenes == static_cast<int>(SceneSelection::Edge)) {

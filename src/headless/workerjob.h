@@ -21,6 +21,8 @@ struct WorkerJob {
     int firstRoutine = 0;
     // check: hand over the drawn pixels of every scene.
     bool pictures = false;
+    // check: the processor time the worker may use in all, in seconds; 0 for no limit.
+    double budgetSeconds = 0;
     // check: the scenes to run.
     SceneSelection scenes = SceneSelection::All;
     // render

@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "headless/checkrecords.h"
 #include "headless/linecollapser.h"
+#include "headless/outputcap.h"
 #include "session/sessionfile.h"
 #include "testsupport.h"
 
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
 
@@ -108,6 +110,7 @@ private slots:
     void helpVersionAndWrongOptions();
     void lineCollapser_data();
     void lineCollapser();
+    void outputCap();
     void workerRecordsComeBackWhole();
     void renderDrawsWhatTheWindowShows_data();
     void renderDrawsWhatTheWindowShows();
@@ -126,6 +129,9 @@ private slots:
     void checkVerdicts();
     void checkPrintsUserInitsLines();
     void checkScoresEveryScene();
+    void checkKeepsToItsBudget_data();
+    void checkKeepsToItsBudget();
+    void checkCapsAFlood();
     void checkCollapsesRepeatedLines();
     void reportsThatCannotBeWritten();
 };
@@ -285,7 +291,8 @@ void TestHeadless::helpVersionAndWrongOptions() {
     QCOMPARE(debugger.exitCode, 0);
     // Every option is described, and every command's exit codes are given.
     for (const char *text : {"--module PATH", "--module-timeout SECONDS", "-o, --output OUT",
-                             "--size WxH", "--json", "--reference REF", "--tolerance PX",
+                             "--size WxH", "--json", "--reference REF", "--tolerance [NAME=]PX",
+                             "--weight NAME=W", "--scenes all|ordinary|edge", "--budget SECONDS",
                              "Exit codes:", "3 the report cannot be"}) {
         QVERIFY2(help.out.contains(text), text);
     }
@@ -316,6 +323,29 @@ void TestHeadless::lineCollapser_data() {
         << QByteArrayList{"ab", "c\nab", "c\n"} << QByteArray("abc\n... 1 more time\n");
     QTest::newRow("a last line without its line feed")
         << QByteArrayList{"a\n", "a"} << QByteArray("a\n... 1 more time\n");
+    QTest::newRow("Debug Output lines repeat whatever their stamp and number")
+        << QByteArrayList{"[21:45:24.568] 1: x\n[21:45:24.569] 2: x\n[21:45:25.001] 3: y\n"}
+        << QByteArray("[21:45:24.568] 1: x\n... 1 more time\n[21:45:25.001] 3: y\n");
+    QTest::newRow("printed lines with other numbers are different lines")
+        << QByteArrayList{"1: x\n2: x\n"} << QByteArray("1: x\n2: x\n");
+    const QByteArray longest(crv415::LineCollapser::kLongestLine, 'z');
+    QTest::newRow("a line too long is shortened, over pieces, and the next line kept")
+        << QByteArrayList{longest.left(10), longest.mid(10) + "abc", "def\nnext\n"}
+        << longest + " [... the line goes on for 6 more bytes]\nnext\n";
+}
+
+// Whole lines up to the cap, then one line that says how much was dropped; a line that does
+// not fit is not cut, and the lines after it are dropped too.
+void TestHeadless::outputCap() {
+    QByteArray passed;
+    crv415::OutputCap cap(10, [&](const QByteArray &line) { passed += line; });
+    QVERIFY(cap.Line("abcd\n"));
+    cap.Note("... 1 more time\n");
+    QVERIFY(!cap.Line("efghijk\n"));
+    QVERIFY(!cap.Line("l\n"));
+    cap.Finish();
+    QCOMPARE(passed, QByteArray("abcd\n... 1 more time\ncrv415: 2 more line(s) of output, 10 bytes, "
+                                "were dropped: a check passes on 10 bytes of what a module prints\n"));
 }
 
 void TestHeadless::lineCollapser() {
@@ -597,7 +627,8 @@ void TestHeadless::checkNamesFaultsAndHangs() {
     const QJsonObject nli = RoutineIn(faults, QStringLiteral("DrawNLI"));
     QVERIFY(nli[QStringLiteral("firstFault")].toString().startsWith(
         QStringLiteral("DrawNLI stopped: segmentation fault at address 0x0, at NullWrite+")));
-    QVERIFY(nli[QStringLiteral("firstFaultScene")].toString().startsWith(QStringLiteral("no points")));
+    QVERIFY(nli[QStringLiteral("firstFaultScene")].toString().startsWith(QStringLiteral("3 points, an arch")));
+    QCOMPARE(nli[QStringLiteral("firstFaultSceneId")].toString(), QStringLiteral("ordinary-01"));
     QCOMPARE(nli[QStringLiteral("faults")], nli[QStringLiteral("scenesRun")]);
     QCOMPARE(RoutineIn(faults, QStringLiteral("DrawBB"))[QStringLiteral("faults")].toInt(), 0);
 
@@ -605,7 +636,7 @@ void TestHeadless::checkNamesFaultsAndHangs() {
                                  FixtureModule(QStringLiteral("hanging_spline")),
                                  QStringLiteral("--module-timeout"), QStringLiteral("0.2")});
     QCOMPARE(hanging.exitCode, 1);
-    QVERIFY2(hanging.out.contains("DrawSpline did not return within 0.2 s (first in scene: no points"),
+    QVERIFY2(hanging.out.contains("DrawSpline did not return within 0.2 s (first in scene: 3 points, an arch"),
              hanging.out.constData());
 }
 
@@ -780,11 +811,12 @@ void TestHeadless::checkScoresEveryScene() {
     QCOMPARE(bbScenes[2][QStringLiteral("verdict")].toString(), QStringLiteral("matches"));
     QVERIFY(bbScenes[2][QStringLiteral("distance")].toDouble() > 1);
 
-    // exit() in the first scene ends the worker: that scene faulted, the rest were not run.
+    // exit() is a fault of the scene it is called in, every time.
     const QJsonObject nli = RoutineIn(report, QStringLiteral("DrawNLI"));
-    const QJsonArray nliScenes = nli[QStringLiteral("scenes")].toArray();
-    QCOMPARE(nliScenes[0][QStringLiteral("verdict")].toString(), QStringLiteral("faulted"));
-    QCOMPARE(nliScenes[1][QStringLiteral("verdict")].toString(), QStringLiteral("not run"));
+    for (const QJsonValue &scene : nli[QStringLiteral("scenes")].toArray()) {
+        QCOMPARE(scene[QStringLiteral("verdict")].toString(), QStringLiteral("faulted"));
+        QVERIFY(scene[QStringLiteral("distance")].isNull());
+    }
     QCOMPARE(nli[QStringLiteral("points")].toDouble(), 0.0);
     QCOMPARE(nli[QStringLiteral("firstFaultSceneId")].toString(), QStringLiteral("ordinary-01"));
 
@@ -793,6 +825,57 @@ void TestHeadless::checkScoresEveryScene() {
     QCOMPARE(spline[QStringLiteral("points")].toDouble(), 0.0);
     QCOMPARE(report[QStringLiteral("points")].toDouble(), 4.0);
     QCOMPARE(report[QStringLiteral("pointsPossible")].toDouble(), 9.0);
+}
+
+void TestHeadless::checkKeepsToItsBudget_data() {
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("budget");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<double>("longestSeconds");
+    QTest::newRow("a module that computes: processor time")
+        << "spin_in_nli" << "0.5" << "the check's budget of 0.5 s of processor time was spent" << 20.0;
+    QTest::newRow("a module that sleeps: the clock")
+        << "sleep_in_nli" << "0.2" << "the check's clock-time ceiling of 2 s was reached" << 20.0;
+}
+
+// The routine that was running when the budget ran out, and every routine after it, are hung
+// with the reason; the check ends soon after the budget.
+void TestHeadless::checkKeepsToItsBudget() {
+    QFETCH(QString, module);
+    QFETCH(QString, budget);
+    QFETCH(QString, reason);
+    QFETCH(double, longestSeconds);
+    QElapsedTimer clock;
+    clock.start();
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
+                               FixtureModule(module), QStringLiteral("--budget"), budget});
+    QVERIFY(static_cast<double>(clock.elapsed()) < longestSeconds * 1000);
+    QCOMPARE(check.exitCode, 1);
+    const QJsonDocument report = QJsonDocument::fromJson(check.out);
+    const QJsonObject nli = RoutineIn(report, QStringLiteral("DrawNLI"));
+    QCOMPARE(nli[QStringLiteral("verdict")].toString(), QStringLiteral("hung"));
+    QCOMPARE(nli[QStringLiteral("firstHang")].toString(), QStringLiteral("DrawNLI stopped: ") + reason);
+    const QJsonObject bb = RoutineIn(report, QStringLiteral("DrawBB"));
+    QCOMPARE(bb[QStringLiteral("verdict")].toString(), QStringLiteral("hung"));
+    QCOMPARE(bb[QStringLiteral("firstHang")].toString(), QStringLiteral("DrawBB was not reached: ") + reason);
+    QCOMPARE(bb[QStringLiteral("scenes")].toArray().first()[QStringLiteral("verdict")].toString(),
+             QStringLiteral("not run"));
+}
+
+// A module that prints a flood leaves a log of about the cap, repeated lines counted (its
+// DebugPrint lines among them), no line cut, and one line saying what was dropped.
+void TestHeadless::checkCapsAFlood() {
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--module"),
+                               FixtureModule(QStringLiteral("flood_in_nli"))});
+    QCOMPARE(check.exitCode, 0);
+    QVERIFY(check.err.size() <= crv415::OutputCap::kDefaultBytes + 1024);
+    QCOMPARE(check.err.count("the same line\n"), qsizetype(1));
+    QCOMPARE(check.err.count(": the same debug line\n"), qsizetype(1));
+    QCOMPARE(check.err.count("... 4999 more times\n"), qsizetype(2));
+    QVERIFY2(check.err.contains("more line(s) of output, "), check.err.right(300).constData());
+    for (const QByteArray &line : check.err.split('\n')) {
+        QVERIFY2(!line.startsWith("line ") || line.endsWith(" of a flood of different lines"), line.constData());
+    }
 }
 
 // A routine that faults in every scene says so once, then how many more times.
