@@ -18,9 +18,11 @@ namespace {
 constexpr int kLargestSide = 16384;
 constexpr qsizetype kNameColumn = 28;
 constexpr qsizetype kLineWidth = 79;
+constexpr int kMostJobs = 4096;
 
 const QString kRender = QStringLiteral("render");
 const QString kCheck = QStringLiteral("check");
+const QString kGrade = QStringLiteral("grade");
 
 struct Options {
     QCommandLineOption module{QStringLiteral("module"),
@@ -38,8 +40,16 @@ struct Options {
         QStringList{QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("render: write the picture to OUT, in the format its suffix names (png, jpg, "
                        "bmp, ...; png without a suffix). A FIFO or a device is written into, "
-                       "- is standard output."),
+                       "- is standard output. grade: the folder for the grades, made if need be."),
         QStringLiteral("OUT")};
+    QCommandLineOption jobs{QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
+                            QStringLiteral("grade: run up to N checks at once (default: the "
+                                           "number of processors, fewer when the memory free "
+                                           "holds fewer at 512 MiB each)."),
+                            QStringLiteral("N")};
+    QCommandLineOption merge{QStringLiteral("merge"),
+                             QStringLiteral("grade: join the grade folders given in place of the "
+                                            "submissions into OUT.")};
     QCommandLineOption size{QStringLiteral("size"),
                             QStringLiteral("render: the window's size, each side 1 to 16384 "
                                            "(default 800x600)."),
@@ -83,12 +93,22 @@ struct Options {
                                QStringLiteral("Print the version and exit.")};
     // A headless command's worker process: this program started again by the command.
     QCommandLineOption worker{QStringLiteral("internal-worker"), QString(), QStringLiteral("JOB")};
+    // A check as grade runs it.
+    QCommandLineOption referenceDrawings{QStringLiteral("internal-reference-drawings"), QString(),
+                                         QStringLiteral("FILE")};
+    QCommandLineOption pictures{QStringLiteral("internal-pictures"), QString(),
+                                QStringLiteral("FOLDER")};
 
-    Options() { worker.setFlags(QCommandLineOption::HiddenFromHelp); }
+    Options() {
+        worker.setFlags(QCommandLineOption::HiddenFromHelp);
+        referenceDrawings.setFlags(QCommandLineOption::HiddenFromHelp);
+        pictures.setFlags(QCommandLineOption::HiddenFromHelp);
+    }
 
     QList<QCommandLineOption> All() const {
-        return {module,    timeout, output, size, json,   reference,
-                tolerance, weight,  scenes, budget, help, version, worker};
+        return {module, timeout, output,  size,    json,   reference,         tolerance, weight,
+                scenes, budget,  jobs,    merge,   help,   version,           worker,    referenceDrawings,
+                pictures};
     }
 };
 
@@ -217,7 +237,7 @@ Startup ScanCommandLine(const QStringList &arguments) {
             i += TakesNextArgument(argument, options) ? 1 : 0;
         } else if (!commandSeen) {
             commandSeen = true;
-            headless = headless || argument == kRender || argument == kCheck;
+            headless = headless || argument == kRender || argument == kCheck || argument == kGrade;
         }
     }
     return headless ? Startup::Headless : Startup::Window;
@@ -269,12 +289,57 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
     } else if (verb == kCheck) {
         command.mode = CommandLine::Mode::Check;
         positional.removeFirst();
+    } else if (verb == kGrade) {
+        command.mode = CommandLine::Mode::Grade;
+        positional.removeFirst();
     }
     const bool render = command.mode == CommandLine::Mode::Render;
-    const bool check = command.mode == CommandLine::Mode::Check;
+    const bool grade = command.mode == CommandLine::Mode::Grade;
+    // grade takes the check's options and hands them on.
+    const bool check = command.mode == CommandLine::Mode::Check || grade;
 
-    if (!render && (parser.isSet(options.output) || parser.isSet(options.size))) {
-        return Error(QStringLiteral("-o and --size belong to the render command"));
+    if (!render && !grade && parser.isSet(options.output)) {
+        return Error(QStringLiteral("-o belongs to the render and grade commands"));
+    }
+    if (!render && parser.isSet(options.size)) {
+        return Error(QStringLiteral("--size belongs to the render command"));
+    }
+    if (!grade && (parser.isSet(options.jobs) || parser.isSet(options.merge))) {
+        return Error(QStringLiteral("-j and --merge belong to the grade command"));
+    }
+    if (grade) {
+        command.outputPath = parser.value(options.output);
+        if (command.outputPath.isEmpty()) {
+            return Error(QStringLiteral("grade needs -o OUT"));
+        }
+        command.merge = parser.isSet(options.merge);
+        command.submissions = positional;
+        positional.clear();
+        if (command.submissions.isEmpty()) {
+            return Error(command.merge ? QStringLiteral("grade --merge needs the folders to join")
+                                       : QStringLiteral("grade needs at least one submission"));
+        }
+        if (!command.merge && !parser.isSet(options.reference)) {
+            return Error(QStringLiteral("grade needs --reference REF"));
+        }
+        if (parser.isSet(options.jobs)) {
+            bool ok = false;
+            command.jobs = parser.value(options.jobs).toInt(&ok);
+            if (!ok || command.jobs < 1 || command.jobs > kMostJobs) {
+                return Error(QStringLiteral("-j needs a number of checks from 1 to %1: %2")
+                                 .arg(kMostJobs)
+                                 .arg(parser.value(options.jobs)));
+            }
+        }
+        if (parser.isSet(options.json)) {
+            return Error(QStringLiteral("grade writes its JSON into OUT/report.json; --json belongs to check"));
+        }
+    }
+    if (parser.isSet(options.referenceDrawings)) {
+        command.referenceDrawings = parser.value(options.referenceDrawings);
+    }
+    if (parser.isSet(options.pictures)) {
+        command.picturesFolder = parser.value(options.pictures);
     }
     if (!check && (parser.isSet(options.json) || parser.isSet(options.tolerance) ||
                    parser.isSet(options.weight) || parser.isSet(options.scenes) ||
@@ -378,6 +443,10 @@ QString UsageText() {
         "       crv415 check [--reference REF [--tolerance [NAME=]PX]... [--weight NAME=W]...]\n"
         "                    [--scenes all|ordinary|edge] [--budget SECONDS] [--json]\n"
         "                    [--module PATH] [--module-timeout SECONDS]\n"
+        "       crv415 grade --reference REF -o OUT [-j N] [--tolerance [NAME=]PX]...\n"
+        "                    [--weight NAME=W]... [--scenes all|ordinary|edge]\n"
+        "                    [--budget SECONDS] [--module-timeout SECONDS] SUBMISSION...\n"
+        "       crv415 grade --merge -o OUT FOLDER...\n"
         "\n"
         "Place control points with the mouse and see a curve module of your own draw\n"
         "through them. SESSION is a .crv415 file saved by File > Save. The toolkit's own\n"
@@ -387,6 +456,9 @@ QString UsageText() {
         "  render    draw the session's drawing area into a picture\n"
         "  check     run every routine of the module over a fixed set of scenes and give\n"
         "            each a verdict; with --reference, compare what it draws\n"
+        "  grade     check every SUBMISSION (a module, or a folder holding usercode.so or\n"
+        "            build/usercode.so) against the reference and write grades.csv,\n"
+        "            index.html, a page per student and report.json into OUT\n"
         "\n"
         "Options:\n");
     const Options options;
@@ -408,7 +480,10 @@ QString UsageText() {
         "  check             0 every routine matches (without --reference: the module has\n"
         "                    a routine and none faulted or hung); 1 otherwise; 2 the module\n"
         "                    or the reference cannot be loaded; 3 the report cannot be\n"
-        "                    written\n");
+        "                    written\n"
+        "  grade             0 every submission was graded (whatever its points); 1 OUT\n"
+        "                    cannot be written; 2 the reference cannot be loaded, or a\n"
+        "                    folder to merge is not a grade folder or does not fit\n");
     return text;
 }
 

@@ -4,12 +4,16 @@
 #include "core/runfolder.h"
 #include "headless/checkrecords.h"
 #include "headless/checkreport.h"
+#include "core/programoutput.h"
+#include "headless/checkpictures.h"
 #include "headless/checkscenes.h"
 #include "headless/childprocess.h"
 #include "headless/headlessoptions.h"
 #include "headless/outputcap.h"
 #include "headless/standardoutput.h"
 #include "headless/workerjob.h"
+
+#include <QDir>
 
 #include <csignal>
 #include <cmath>
@@ -72,6 +76,56 @@ bool EndedForProcessorTime(const ChildEnd &end) {
     return end.kind == ChildEnd::Kind::Signalled && (end.code == SIGXCPU || end.code == SIGKILL);
 }
 
+// The first worker's header: false when the module was not loaded, and why is in run.side.
+bool TakeHeader(ModuleRun &run, const WorkerRecords &records, size_t sceneCount,
+                const QString &ending) {
+    if (!records.hasHeader) {
+        run.side.loadError = ending + QStringLiteral(" while it was being loaded");
+        return false;
+    }
+    run.header = records.header;
+    run.side.loaded = records.header.loaded;
+    run.side.loadError = records.header.loadError;
+    if (records.header.loaded) {
+        run.side.path = records.header.module;
+    }
+    if (!run.side.loaded) {
+        return false;
+    }
+    run.results.assign(static_cast<size_t>(run.header.routines.size()),
+                       std::vector<std::optional<SceneResult>>(sceneCount));
+    run.ends.resize(static_cast<size_t>(run.header.routines.size()));
+    return true;
+}
+
+void TakeResults(ModuleRun &run, WorkerRecords &records, size_t sceneCount) {
+    for (SceneResult &result : records.results) {
+        if (result.routine >= 0 && static_cast<size_t>(result.routine) < run.results.size() &&
+            result.scene >= 0 && static_cast<size_t>(result.scene) < sceneCount) {
+            run.results[static_cast<size_t>(result.routine)][static_cast<size_t>(result.scene)] =
+                std::move(result);
+        }
+    }
+}
+
+// A reference's drawings computed before (ComputeReferenceDrawings): only a file one worker
+// finished, with the module loaded and the scenes of this check, counts.
+std::optional<ModuleRun> ReadReferenceDrawings(const QString &path, SceneSelection scenes) {
+    WorkerRecords records = ReadRecords(path);
+    const size_t sceneCount = CheckScenes(scenes).size();
+    ModuleRun run;
+    if (!records.finished || !TakeHeader(run, records, sceneCount, QString())) {
+        return std::nullopt;
+    }
+    for (const SceneResult &result : records.results) {
+        if (static_cast<size_t>(result.scene) >= sceneCount) {
+            return std::nullopt;
+        }
+    }
+    TakeResults(run, records, sceneCount);
+    return run;
+}
+
 // After a worker the module ended, the next one starts after the routine that was running, so
 // that every routine still gets its verdict.
 ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pictures,
@@ -104,31 +158,10 @@ ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pic
             used += records.starts.back().processorSeconds;
         }
         const QString ending = QStringLiteral("the module ") + DescribeChildEnd(end);
-        if (attempt == 0) {
-            if (!records.hasHeader) {
-                run.side.loadError = ending + QStringLiteral(" while it was being loaded");
-                return run;
-            }
-            run.header = records.header;
-            run.side.loaded = records.header.loaded;
-            run.side.loadError = records.header.loadError;
-            if (records.header.loaded) {
-                run.side.path = records.header.module;
-            }
-            if (!run.side.loaded) {
-                return run;
-            }
-            run.results.assign(static_cast<size_t>(run.header.routines.size()),
-                               std::vector<std::optional<SceneResult>>(sceneCount));
-            run.ends.resize(static_cast<size_t>(run.header.routines.size()));
+        if (attempt == 0 && !TakeHeader(run, records, sceneCount, ending)) {
+            return run;
         }
-        for (SceneResult &result : records.results) {
-            if (result.routine >= 0 && static_cast<size_t>(result.routine) < run.results.size() &&
-                result.scene >= 0 && static_cast<size_t>(result.scene) < sceneCount) {
-                run.results[static_cast<size_t>(result.routine)][static_cast<size_t>(result.scene)] =
-                    std::move(result);
-            }
-        }
+        TakeResults(run, records, sceneCount);
         if (records.budgetSpent) {
             run.budgetEnd = BudgetEnd{records.budgetSpent->routine, records.budgetSpent->scene,
                                       BudgetReason(limits.budgetSeconds)};
@@ -278,6 +311,14 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
     return routine;
 }
 
+const std::vector<uint32_t> *Drawn(const ModuleRun &run, size_t routine, size_t scene) {
+    if (routine >= run.results.size() || scene >= run.results[routine].size()) {
+        return nullptr;
+    }
+    const std::optional<SceneResult> &result = run.results[routine][scene];
+    return result && result->fault.isEmpty() ? &result->drawn : nullptr;
+}
+
 CheckReport Report(const CheckOptions &options, const ModuleRun &module,
                    const std::optional<ModuleRun> &reference) {
     CheckReport report;
@@ -305,12 +346,72 @@ CheckReport Report(const CheckOptions &options, const ModuleRun &module,
         routine.tolerance = tolerance != options.tolerances.end() ? tolerance->second : options.tolerance;
         const auto weight = options.weights.find(routine.name);
         routine.weight = weight != options.weights.end() ? weight->second : 1;
+        if (reference) {
+            routine.tellingScene = TellingScene(routine, report, [&](size_t index) {
+                const std::vector<uint32_t> *theirs = Drawn(*reference, number, index);
+                return theirs && !theirs->empty();
+            });
+        }
         report.routines.push_back(std::move(routine));
     }
     return report;
 }
 
+// For every routine graded and not matching: its telling scene drawn, and the scene as a
+// session file that opens it in the window.
+void WritePictures(const QString &folder, const CheckReport &report, const ModuleRun &module,
+                   const ModuleRun &reference) {
+    if (!QDir().mkpath(folder)) {
+        PrintProgramLine(QStringLiteral("cannot make the folder ") + folder);
+        return;
+    }
+    for (size_t number = 0; number < report.routines.size(); ++number) {
+        const RoutineReport &routine = report.routines[number];
+        const std::optional<size_t> scene = routine.tellingScene;
+        if (!scene) {
+            continue;
+        }
+        const std::optional<SceneResult> &theirs = reference.results[number][*scene];
+        const std::vector<uint32_t> none;
+        const std::vector<uint32_t> *ours = routine.found ? Drawn(module, number, *scene) : nullptr;
+        const QString problem = WriteScenePicture(
+            folder, routine.name, report.scenes[*scene], theirs->pictureSize, theirs->drawn,
+            ours ? *ours : none);
+        if (!problem.isEmpty()) {
+            PrintProgramLine(problem);
+        }
+    }
+}
+
 } // namespace
+
+QString ComputeReferenceDrawings(const ModuleOptions &reference, SceneSelection scenes,
+                                 const QString &recordsPath) {
+    const RunFolder folder(QStringLiteral("work"));
+    if (!folder.IsValid()) {
+        return QStringLiteral("no temporary folder for the worker: ") + folder.ErrorString();
+    }
+    WorkerJob job;
+    job.kind = WorkerJob::Kind::Check;
+    job.module = reference;
+    job.pictures = true;
+    job.scenes = scenes;
+    job.resultsPath = recordsPath;
+    const QString jobPath = folder.FilePath(QStringLiteral("reference.job"));
+    const QString problem = WriteWorkerJob(jobPath, job);
+    if (!problem.isEmpty()) {
+        return QStringLiteral("cannot write %1: %2").arg(jobPath, problem);
+    }
+    const ChildEnd end = RunWorkerProcess(jobPath, recordsPath, {StallSeconds(reference), QDeadlineTimer::Forever, nullptr});
+    const WorkerRecords records = ReadRecords(recordsPath);
+    if (records.hasHeader && !records.header.loaded) {
+        return records.header.loadError;
+    }
+    if (!records.finished) {
+        return QStringLiteral("the reference ") + DescribeChildEnd(end);
+    }
+    return QString();
+}
 
 int RunCheck(const CheckOptions &options) {
     const RunFolder folder(QStringLiteral("work"));
@@ -323,7 +424,10 @@ int RunCheck(const CheckOptions &options) {
     } else {
         // The two modules run at the same time, each in workers of its own.
         std::future<ModuleRun> referenceRun;
-        if (options.referencePath) {
+        if (options.referenceDrawings) {
+            reference = ReadReferenceDrawings(*options.referenceDrawings, options.scenes);
+        }
+        if (options.referencePath && !reference) {
             referenceRun = std::async(std::launch::async, [&] {
                 return RunModule(ModuleOptions{options.referencePath, options.module.timeoutSeconds},
                                  options.scenes, true, folder, QStringLiteral("reference"), {});
@@ -348,6 +452,9 @@ int RunCheck(const CheckOptions &options) {
         }
     }
     const CheckReport report = Report(options, module, reference);
+    if (options.picturesFolder && reference) {
+        WritePictures(*options.picturesFolder, report, module, *reference);
+    }
     const QByteArray text = options.json ? FormatCheckJson(report)
                                          : FormatCheckTable(report).toLocal8Bit();
     if (!WriteStandardOutput(text)) {

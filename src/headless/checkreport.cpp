@@ -373,6 +373,10 @@ QByteArray FormatCheckJson(const CheckReport &report) {
             entry.insert(QStringLiteral("scenesMatched"), routine.found ? routine.ScenesMatched() : 0);
             entry.insert(QStringLiteral("points"), points ? QJsonValue(*points) : QJsonValue());
             entry.insert(QStringLiteral("inReference"), routine.inReference);
+            entry.insert(QStringLiteral("tellingSceneId"),
+                         routine.tellingScene && *routine.tellingScene < report.scenes.size()
+                             ? QJsonValue(report.scenes[*routine.tellingScene].id)
+                             : QJsonValue());
             entry.insert(QStringLiteral("scenesCompared"), routine.scenesCompared);
             // A routine the module lacks draws nothing where the reference draws.
             const bool drawsNothing = std::isinf(routine.largestDistance) ||

@@ -91,6 +91,9 @@ struct RoutineReport {
     // The largest distance that still matches, and what the routine's points are worth.
     double tolerance = 1;
     double weight = 1;
+    // With --reference, for a routine that does not match: the index of the scene that shows
+    // best why (checkpictures.h).
+    std::optional<size_t> tellingScene;
 
     qint64 MedianNanoseconds() const;
     qint64 WorstNanoseconds() const;

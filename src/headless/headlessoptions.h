@@ -5,6 +5,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <optional>
@@ -52,6 +53,24 @@ struct CheckOptions {
     double budgetSeconds = kDefaultBudgetSeconds;
     // What the module prints that is passed on, in bytes.
     qint64 outputBytes = OutputCap::kDefaultBytes;
+    // The reference's drawings of these scenes, computed before (ComputeReferenceDrawings):
+    // used instead of running the reference again when the file holds them.
+    std::optional<QString> referenceDrawings;
+    // For each routine that does not match: its telling scene drawn, into this folder.
+    std::optional<QString> picturesFolder;
+};
+
+struct GradeOptions {
+    // What every submission is checked with; its module is the submission's.
+    CheckOptions check;
+    QString outputFolder;
+    // Module files or folders holding one; with merge, grade folders to join.
+    QStringList submissions;
+    // Checks at once; 0: as many as the processors and the memory allow.
+    int jobs = 0;
+    bool merge = false;
+    // Recorded with the grades, and part of the key of the reference's cached drawings.
+    QString programVersion;
 };
 
 } // namespace crv415

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace crv415 {
 
 // The processor time a check worker may spend, over all its threads: the whole check of one
@@ -12,5 +14,8 @@ double ProcessProcessorSeconds();
 // past the budget is stopped by the system, not by a check the module could keep waiting).
 // seconds <= 0: no limit.
 void LimitProcessProcessorTime(double seconds);
+
+// The memory the system could give programs now without swapping, in bytes; 0 when unknown.
+qint64 AvailableMemoryBytes();
 
 } // namespace crv415

@@ -1,5 +1,7 @@
 #include "headless/processbudget.h"
 
+#include <QFile>
+
 #include <sys/resource.h>
 
 #include <cmath>
@@ -24,6 +26,19 @@ void LimitProcessProcessorTime(double seconds) {
     const auto soft = static_cast<rlim_t>(std::ceil(seconds));
     const rlimit limit{soft, soft + 1};
     setrlimit(RLIMIT_CPU, &limit);
+}
+
+qint64 AvailableMemoryBytes() {
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : meminfo.readAll().split('\n')) {
+        if (line.startsWith("MemAvailable:")) {
+            return line.mid(13).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    return 0;
 }
 
 } // namespace crv415

@@ -13,7 +13,12 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QUrl>
+#include <QXmlStreamReader>
 #include <QFileInfo>
 #include <QTest>
 
@@ -48,6 +53,9 @@ Run Program(const QStringList &arguments, const Where &where = {}) {
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The reference's drawings that grade keeps go here, not into the user's cache.
+    static const QTemporaryDir cache;
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
     process.setProcessEnvironment(environment);
     if (!where.standardOutput.isEmpty()) {
         process.setStandardOutputFile(where.standardOutput, QIODevice::Append);
@@ -132,6 +140,8 @@ private slots:
     void checkKeepsToItsBudget_data();
     void checkKeepsToItsBudget();
     void checkCapsAFlood();
+    void gradeWritesTheClass();
+    void gradeFoldersMerge();
     void checkCollapsesRepeatedLines();
     void reportsThatCannotBeWritten();
 };
@@ -201,6 +211,19 @@ void TestHeadless::parse_data() {
         << 3.0;
     QTest::newRow("--weight without --reference")
         << QStringList{"check", "--weight", "DrawBB=2"} << Mode::Error << "" << 3.0;
+    QTest::newRow("grade") << QStringList{"grade", "--reference", "r", "-o", "out", "-j", "4", "a", "b"}
+                           << Mode::Grade << "" << 3.0;
+    QTest::newRow("grade without a reference")
+        << QStringList{"grade", "-o", "out", "a"} << Mode::Error << "" << 3.0;
+    QTest::newRow("grade without -o") << QStringList{"grade", "--reference", "r", "a"} << Mode::Error
+                                      << "" << 3.0;
+    QTest::newRow("grade without submissions")
+        << QStringList{"grade", "--reference", "r", "-o", "out"} << Mode::Error << "" << 3.0;
+    QTest::newRow("grade with -j 0")
+        << QStringList{"grade", "--reference", "r", "-o", "out", "-j", "0", "a"} << Mode::Error << "" << 3.0;
+    QTest::newRow("merge") << QStringList{"grade", "--merge", "-o", "out", "a", "b"} << Mode::Grade
+                           << "" << 3.0;
+    QTest::newRow("-j outside grade") << QStringList{"check", "-j", "2"} << Mode::Error << "" << 3.0;
     QTest::newRow("an unknown scene set")
         << QStringList{"check", "--scenes", "hard"} << Mode::Error << "" << 3.0;
 }
@@ -876,6 +899,159 @@ void TestHeadless::checkCapsAFlood() {
     for (const QByteArray &line : check.err.split('\n')) {
         QVERIFY2(!line.startsWith("line ") || line.endsWith(" of a flood of different lines"), line.constData());
     }
+}
+
+QString Csv(const QString &folder) {
+    QFile file(QDir(folder).filePath(QStringLiteral("grades.csv")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Every link of an HTML page (written to read as XML), as a path relative to its folder
+// with its fragment.
+QStringList Links(const QString &page) {
+    QFile file(page);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QXmlStreamReader xml(&file);
+    QStringList links;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            for (const char *attribute : {"href", "src"}) {
+                if (xml.attributes().hasAttribute(QLatin1String(attribute))) {
+                    links.append(QUrl::fromPercentEncoding(
+                        xml.attributes().value(QLatin1String(attribute)).toUtf8()));
+                }
+            }
+        }
+    }
+    if (xml.hasError()) {
+        qWarning("%s: %s", qPrintable(page), qPrintable(xml.errorString()));
+        return {};
+    }
+    return links;
+}
+
+// Every link leads to a file that is there, and a fragment to an element of that id.
+void VerifyLinks(const QString &page) {
+    const QStringList links = Links(page);
+    QVERIFY2(!links.isEmpty(), qPrintable(page));
+    for (const QString &link : links) {
+        const QString path = link.section(u'#', 0, 0);
+        const QString target = path.isEmpty() ? page : QFileInfo(page).dir().filePath(path);
+        QVERIFY2(QFileInfo(target).isFile(), qPrintable(page + QStringLiteral(": ") + link));
+        const QString fragment = link.section(u'#', 1);
+        if (!fragment.isEmpty()) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.readAll().contains(QStringLiteral("id=\"%1\"").arg(fragment).toUtf8()),
+                     qPrintable(link));
+        }
+    }
+}
+
+// One command grades a class: a row per student in the gradebook, a page for each with the
+// failing scenes drawn and as session files, and what the grades were given with.
+void TestHeadless::gradeWritesTheClass() {
+    QTemporaryDir folder;
+    const QString alice = folder.filePath(QStringLiteral("submissions/alice"));
+    QVERIFY(QDir().mkpath(alice + QStringLiteral("/build")));
+    QVERIFY(QFile::copy(FixtureModule(QStringLiteral("faults")), alice + QStringLiteral("/build/usercode.so")));
+    const QString copy = folder.filePath(QStringLiteral("submissions/bob, the reference.so"));
+    QVERIFY(QFile::copy(kReference, copy));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    const QStringList submissions{alice,
+                                  QFileInfo(FixtureModule(QStringLiteral("spline_only"))).path(),
+                                  QFileInfo(FixtureModule(QStringLiteral("exit_in_nli"))).path(),
+                                  QFileInfo(FixtureModule(QStringLiteral("crash_at_load"))).path(),
+                                  copy,
+                                  folder.filePath(QStringLiteral("submissions/nobody"))};
+    const Run grade = Program(QStringList{QStringLiteral("grade"), QStringLiteral("--reference"), kReference,
+                                          QStringLiteral("-o"), out, QStringLiteral("-j"), QStringLiteral("3"),
+                                          QStringLiteral("--weight"), QStringLiteral("DrawNLI=2")} +
+                              submissions);
+    QCOMPARE(grade.exitCode, 0);
+    const QStringList rows = Csv(out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 7);
+    QCOMPARE(rows[0], QStringLiteral("student,DrawNLI,DrawBB,DrawMidpoint,DrawPolynomial,DrawSpline,"
+                                     "DrawBSpline,total,status"));
+    QVERIFY2(rows[1].startsWith(QStringLiteral("alice,")) && rows[1].endsWith(QStringLiteral(",graded")),
+             qPrintable(rows[1]));
+    QVERIFY(rows[2].startsWith(QStringLiteral("spline_only,0.00,0.00,0.00,0.00,")));
+    QVERIFY(rows[3].startsWith(QStringLiteral("exit_in_nli,0.00,")));
+    QCOMPARE(rows[4], QStringLiteral("crash_at_load,0.00,0.00,0.00,0.00,0.00,0.00,0.00,not loaded"));
+    QCOMPARE(rows[5], QStringLiteral("\"bob, the reference\",2.00,1.00,1.00,1.00,1.00,1.00,7.00,graded"));
+    QCOMPARE(rows[6], QStringLiteral("nobody,0.00,0.00,0.00,0.00,0.00,0.00,0.00,no module"));
+
+    QFile metaFile(QDir(out).filePath(QStringLiteral("grades-meta.json")));
+    QVERIFY(metaFile.open(QIODevice::ReadOnly));
+    const QJsonObject meta = QJsonDocument::fromJson(metaFile.readAll()).object();
+    QFile reference(kReference);
+    QVERIFY(reference.open(QIODevice::ReadOnly));
+    QCOMPARE(meta[QStringLiteral("reference")][QStringLiteral("sha256")].toString(),
+             QString::fromLatin1(QCryptographicHash::hash(reference.readAll(), QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(meta[QStringLiteral("sceneSetVersion")].toInt(), 2);
+    QCOMPARE(meta[QStringLiteral("weights")][QStringLiteral("DrawNLI")].toDouble(), 2.0);
+    QCOMPARE(meta[QStringLiteral("tolerances")][QStringLiteral("DrawBB")].toDouble(), 1.0);
+
+    VerifyLinks(QDir(out).filePath(QStringLiteral("index.html")));
+    for (const char *name : {"alice", "spline_only", "crash_at_load", "bob, the reference", "nobody"}) {
+        VerifyLinks(QDir(out).filePath(QString::fromUtf8(name) + QStringLiteral("/index.html")));
+    }
+    // A picture and a session file for each routine that does not match, none for one that does.
+    const QStringList alicesLinks = Links(QDir(out).filePath(QStringLiteral("alice/index.html")));
+    QVERIFY(alicesLinks.contains(QStringLiteral("DrawNLI.png")));
+    QVERIFY(alicesLinks.contains(QStringLiteral("DrawNLI.crv415")));
+    QVERIFY(!Links(QDir(out).filePath(QStringLiteral("bob, the reference/index.html"))).contains(QStringLiteral("DrawNLI.png")));
+    const auto scene = crv415::ReadSessionFile(QDir(out).filePath(QStringLiteral("alice/DrawNLI.crv415")));
+    QVERIFY(std::holds_alternative<crv415::SessionState>(scene));
+    QCOMPARE(std::get<crv415::SessionState>(scene).algorithm, QStringLiteral("DrawNLI"));
+    QVERIFY(std::get<crv415::SessionState>(scene).compareWithReference);
+    QImage picture(QDir(out).filePath(QStringLiteral("alice/DrawNLI.png")));
+    QCOMPARE(picture.size(), QSize(800, 556));
+
+    QFile all(QDir(out).filePath(QStringLiteral("report.json")));
+    QVERIFY(all.open(QIODevice::ReadOnly));
+    const QJsonObject report = QJsonDocument::fromJson(all.readAll()).object();
+    QCOMPARE(report[QStringLiteral("format")].toString(), QStringLiteral("crv415-grade"));
+    const QJsonArray students = report[QStringLiteral("students")].toArray();
+    QCOMPARE(students.size(), 6);
+    QCOMPARE(students[3][QStringLiteral("check")][QStringLiteral("exitCode")].toInt(), 2);
+}
+
+// Halves of a class graded apart join into one folder; halves graded differently do not.
+void TestHeadless::gradeFoldersMerge() {
+    QTemporaryDir folder;
+    const auto gradeInto = [&](const QString &name, const QString &submission, const QString &weight) {
+        return Program({QStringLiteral("grade"), QStringLiteral("--reference"), kReference,
+                        QStringLiteral("-o"), folder.filePath(name), QStringLiteral("--weight"), weight,
+                        QStringLiteral("--scenes"), QStringLiteral("ordinary"),
+                        QFileInfo(FixtureModule(submission)).path()})
+            .exitCode;
+    };
+    QCOMPARE(gradeInto(QStringLiteral("a"), QStringLiteral("spline_only"), QStringLiteral("DrawBB=3")), 0);
+    QCOMPARE(gradeInto(QStringLiteral("b"), QStringLiteral("exit_in_nli"), QStringLiteral("DrawBB=3")), 0);
+    QCOMPARE(gradeInto(QStringLiteral("c"), QStringLiteral("thread_in_nli"), QStringLiteral("DrawBB=2")), 0);
+    const QString joined = folder.filePath(QStringLiteral("joined"));
+    const Run merge = Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"), joined,
+                               folder.filePath(QStringLiteral("a")), folder.filePath(QStringLiteral("b"))});
+    QCOMPARE(merge.exitCode, 0);
+    const QStringList rows = Csv(joined).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 3);
+    QVERIFY(rows[1].startsWith(QStringLiteral("exit_in_nli,")));
+    QVERIFY(rows[2].startsWith(QStringLiteral("spline_only,")));
+    VerifyLinks(QDir(joined).filePath(QStringLiteral("index.html")));
+    VerifyLinks(QDir(joined).filePath(QStringLiteral("spline_only/index.html")));
+
+    const Run different = Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"),
+                                   folder.filePath(QStringLiteral("wrong")), folder.filePath(QStringLiteral("a")),
+                                   folder.filePath(QStringLiteral("c"))});
+    QCOMPARE(different.exitCode, 2);
+    QVERIFY2(different.err.contains("was graded with another reference"), different.err.constData());
+    const Run twice = Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"),
+                               folder.filePath(QStringLiteral("twice")), folder.filePath(QStringLiteral("a")),
+                               folder.filePath(QStringLiteral("a"))});
+    QCOMPARE(twice.exitCode, 2);
 }
 
 // A routine that faults in every scene says so once, then how many more times.
