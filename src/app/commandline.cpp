@@ -87,6 +87,11 @@ struct Options {
                        "seconds (0: no limit; default 60), and ten times that by the clock; the "
                        "routines not reached within it are hung."),
         QStringLiteral("SECONDS")};
+    QCommandLineOption requireSandbox{
+        QStringLiteral("require-sandbox"),
+        QStringLiteral("render, check, grade: where the module's process cannot be kept in a "
+                       "sandbox (no bwrap, no user namespaces), run nothing and exit with 4 "
+                       "instead of running the module without one.")};
     QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Print this help and exit.")};
     QCommandLineOption version{QStringList{QStringLiteral("v"), QStringLiteral("version")},
@@ -107,8 +112,8 @@ struct Options {
 
     QList<QCommandLineOption> All() const {
         return {module, timeout, output,  size,    json,   reference,         tolerance, weight,
-                scenes, budget,  jobs,    merge,   help,   version,           worker,    referenceDrawings,
-                pictures};
+                scenes, budget,  jobs,    merge,   requireSandbox, help,  version,   worker,
+                referenceDrawings, pictures};
     }
 };
 
@@ -335,6 +340,10 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
             return Error(QStringLiteral("grade writes its JSON into OUT/report.json; --json belongs to check"));
         }
     }
+    command.requireSandbox = parser.isSet(options.requireSandbox);
+    if (command.requireSandbox && !render && !check) {
+        return Error(QStringLiteral("--require-sandbox belongs to the render, check and grade commands"));
+    }
     if (parser.isSet(options.referenceDrawings)) {
         command.referenceDrawings = parser.value(options.referenceDrawings);
     }
@@ -447,6 +456,7 @@ QString UsageText() {
         "                    [--weight NAME=W]... [--scenes all|ordinary|edge]\n"
         "                    [--budget SECONDS] [--module-timeout SECONDS] SUBMISSION...\n"
         "       crv415 grade --merge -o OUT FOLDER...\n"
+        "       (render, check and grade also take --require-sandbox)\n"
         "\n"
         "Place control points with the mouse and see a curve module of your own draw\n"
         "through them. SESSION is a .crv415 file saved by File > Save. The toolkit's own\n"
@@ -483,7 +493,8 @@ QString UsageText() {
         "                    written\n"
         "  grade             0 every submission was graded (whatever its points); 1 OUT\n"
         "                    cannot be written; 2 the reference cannot be loaded, or a\n"
-        "                    folder to merge is not a grade folder or does not fit\n");
+        "                    folder to merge is not a grade folder or does not fit\n"
+        "  render, check, grade with --require-sandbox: 4 no sandbox can be made\n");
     return text;
 }
 

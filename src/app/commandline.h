@@ -52,6 +52,7 @@ struct CommandLine {
     // Mode::Check, as grade runs it: the reference's drawings computed before, and the
     // folder for the pictures of the routines that do not match.
     std::optional<QString> referenceDrawings;
+    bool requireSandbox = false;
     std::optional<QString> picturesFolder;
     // Mode::Worker: the job file a headless command handed over.
     QString workerJob;

@@ -52,6 +52,7 @@ crv415::CheckOptions CheckOptionsFrom(const crv415::CommandLine &command) {
     check.budgetSeconds = command.budget.value_or(crv415::kDefaultBudgetSeconds);
     check.referenceDrawings = command.referenceDrawings;
     check.picturesFolder = command.picturesFolder;
+    check.requireSandbox = command.requireSandbox;
     return check;
 }
 
@@ -60,7 +61,7 @@ int RunHeadless(const crv415::CommandLine &command) {
     switch (command.mode) {
     case Mode::Render:
         return crv415::RunRender({ModuleOptionsFrom(command), command.sessionPath,
-                                  command.outputPath, command.windowSize});
+                                  command.outputPath, command.windowSize, command.requireSandbox});
     case Mode::Check:
         return crv415::RunCheck(CheckOptionsFrom(command));
     case Mode::Grade:

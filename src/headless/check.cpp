@@ -4,6 +4,7 @@
 #include "core/runfolder.h"
 #include "headless/checkrecords.h"
 #include "headless/checkreport.h"
+#include "core/privatefiles.h"
 #include "core/programoutput.h"
 #include "headless/checkpictures.h"
 #include "headless/checkscenes.h"
@@ -12,8 +13,11 @@
 #include "headless/outputcap.h"
 #include "headless/standardoutput.h"
 #include "headless/workerjob.h"
+#include "headless/workersandbox.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <csignal>
 #include <cmath>
@@ -49,6 +53,8 @@ struct ModuleLimits {
     double budgetSeconds = 0;
     QDeadlineTimer deadline{QDeadlineTimer::Forever};
     OutputCap *output = nullptr;
+    // The box each worker runs in, its scratch folder left to RunModule; none: no box.
+    std::optional<SandboxPlan> sandbox;
 };
 
 // Everything the workers of one module reported, over as many workers as it took.
@@ -144,16 +150,33 @@ ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pic
         job.scenes = scenes;
         job.budgetSeconds = limits.budgetSeconds > 0 ? limits.budgetSeconds - used : 0;
         const QString name = QStringLiteral("%1-%2").arg(tag).arg(attempt);
-        job.resultsPath = folder.FilePath(name + QStringLiteral(".results"));
-        const QString jobPath = folder.FilePath(name + QStringLiteral(".job"));
+        // A boxed worker sees its scratch folder alone of the run folder: not the other
+        // module's files, which hold the reference's drawings.
+        std::optional<SandboxPlan> box = limits.sandbox;
+        QDir files(folder.Path());
+        if (box) {
+            box->scratch = folder.FilePath(name + QStringLiteral(".box"));
+            const QString problem = MakeScratch(*box);
+            if (!problem.isEmpty()) {
+                run.side.loadError = QStringLiteral("cannot make the sandbox's scratch folder: ") + problem;
+                return run;
+            }
+            files.setPath(box->scratch);
+        }
+        job.resultsPath = files.filePath(name + QStringLiteral(".results"));
+        const QString jobPath = files.filePath(name + QStringLiteral(".job"));
         const QString problem = WriteWorkerJob(jobPath, job);
         if (!problem.isEmpty()) {
             run.side.loadError = QStringLiteral("cannot write %1: %2").arg(jobPath, problem);
             return run;
         }
-        const ChildEnd end = RunWorkerProcess(
-            jobPath, job.resultsPath, {StallSeconds(module), limits.deadline, limits.output});
+        const ChildEnd end =
+            RunWorkerProcess(jobPath, job.resultsPath,
+                             {StallSeconds(module), limits.deadline, limits.output, box ? &*box : nullptr});
         WorkerRecords records = ReadRecords(job.resultsPath);
+        if (box) {
+            RemoveOwnPrivateFolder(box->scratch);
+        }
         if (!records.starts.empty()) {
             used += records.starts.back().processorSeconds;
         }
@@ -383,6 +406,25 @@ void WritePictures(const QString &folder, const CheckReport &report, const Modul
     }
 }
 
+std::optional<SandboxPlan> ModuleBox(const CheckOptions &options) {
+    if (!SandboxProblem().isEmpty()) {
+        return std::nullopt;
+    }
+    SandboxPlan plan;
+    plan.readOnly = ProgramFiles();
+    if (options.module.path) {
+        plan.readOnly.append(QFileInfo(*options.module.path).absolutePath());
+    }
+    // The student's module may not load the reference and hand on its drawings; a check of
+    // the reference itself needs it, of course.
+    if (options.referencePath &&
+        QFileInfo(*options.referencePath).canonicalFilePath() !=
+            QFileInfo(options.module.path.value_or(QString())).canonicalFilePath()) {
+        plan.hidden.append(*options.referencePath);
+    }
+    return plan;
+}
+
 } // namespace
 
 QString ComputeReferenceDrawings(const ModuleOptions &reference, SceneSelection scenes,
@@ -417,7 +459,14 @@ int RunCheck(const CheckOptions &options) {
     const RunFolder folder(QStringLiteral("work"));
     ModuleRun module;
     std::optional<ModuleRun> reference;
-    if (!folder.IsValid()) {
+    const QString boxProblem = SandboxProblem();
+    if (!boxProblem.isEmpty()) {
+        PrintProgramLine(QStringLiteral("the module runs outside a sandbox: ") + boxProblem);
+    }
+    if (!boxProblem.isEmpty() && options.requireSandbox) {
+        module.side.path = options.module.path.value_or(QStringLiteral("usercode.so"));
+        module.side.loadError = QStringLiteral("not run: --require-sandbox, and ") + boxProblem;
+    } else if (!folder.IsValid()) {
         module.side.path = options.module.path.value_or(QStringLiteral("usercode.so"));
         module.side.loadError =
             QStringLiteral("no temporary folder for the worker: ") + folder.ErrorString();
@@ -443,6 +492,7 @@ int RunCheck(const CheckOptions &options) {
                 static_cast<qint64>(kClockCeilingFactor * options.budgetSeconds * 1000));
         }
         limits.output = &output;
+        limits.sandbox = ModuleBox(options);
         module = RunModule(options.module, options.scenes, options.referencePath.has_value(),
                            folder, QStringLiteral("module"), limits);
         output.Finish();
@@ -451,7 +501,10 @@ int RunCheck(const CheckOptions &options) {
             reference = referenceRun.get();
         }
     }
-    const CheckReport report = Report(options, module, reference);
+    CheckReport report = Report(options, module, reference);
+    report.sandboxed = boxProblem.isEmpty();
+    report.sandboxProblem = boxProblem;
+    report.sandboxRequired = options.requireSandbox;
     if (options.picturesFolder && reference) {
         WritePictures(*options.picturesFolder, report, module, *reference);
     }

@@ -1,5 +1,7 @@
 #include "headless/checkreport.h"
 
+#include "headless/headlessoptions.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -208,6 +210,9 @@ double CheckReport::PointsPossible() const {
 }
 
 int CheckReport::ExitCode() const {
+    if (sandboxRequired && !sandboxed) {
+        return kNoSandbox;
+    }
     if (!module.loaded || (reference && !reference->loaded)) {
         return kNotLoaded;
     }
@@ -238,6 +243,8 @@ QString FormatCheckTable(const CheckReport &report) {
     }
     const bool comparing = Comparing(report);
     QString text = QStringLiteral("Module: %1\n").arg(report.module.path);
+    text += report.sandboxed ? QStringLiteral("Sandbox: on\n")
+                             : QStringLiteral("Sandbox: off: %1\n").arg(report.sandboxProblem);
     if (comparing) {
         text += QStringLiteral("Reference: %1 (tolerance %2 px)\n")
                     .arg(report.reference->path, Pixels(report.tolerance));
@@ -404,6 +411,9 @@ QByteArray FormatCheckJson(const CheckReport &report) {
                           report.reference ? QJsonValue(SideJson(*report.reference)) : QJsonValue()},
                          {QStringLiteral("tolerance"),
                           comparing ? QJsonValue(report.tolerance) : QJsonValue()},
+                         {QStringLiteral("sandbox"),
+                          QJsonObject{{QStringLiteral("confined"), report.sandboxed},
+                                      {QStringLiteral("problem"), TextOrNull(report.sandboxProblem)}}},
                          {QStringLiteral("userInit"),
                           QJsonObject{{QStringLiteral("exported"), report.userInitExported},
                                       {QStringLiteral("fault"), TextOrNull(report.userInitFault)},

@@ -128,8 +128,12 @@ struct CheckReport {
     uint64_t userInitLines = 0;
     QStringList userInitPrinted;
     std::vector<RoutineReport> routines;
+    // Whether the module ran in the sandbox (workersandbox.h), why not, and whether it had to.
+    bool sandboxed = false;
+    QString sandboxProblem;
+    bool sandboxRequired = false;
 
-    // 0: every routine the reference provides matches it (without a reference: the module
+    // 4 (kNoSandbox): a sandbox was required and none could be made. 0: every routine the reference provides matches it (without a reference: the module
     // has a routine, and nothing faulted or hung); 1 otherwise; 2 when the module or the
     // reference cannot be loaded.
     int ExitCode() const;

@@ -3,6 +3,7 @@
 #include "headless/headlessoptions.h"
 #include "headless/linecollapser.h"
 #include "headless/outputcap.h"
+#include "headless/workersandbox.h"
 #include "usercode/moduleguard.h"
 
 #include <QCoreApplication>
@@ -78,8 +79,13 @@ ChildEnd RunWorkerProcess(const QString &jobPath, const QString &watchedFile,
         }
     };
     worker.setInputChannelMode(QProcess::ForwardedInputChannel);
-    worker.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--internal-worker"), jobPath});
+    const QStringList command{QCoreApplication::applicationFilePath(),
+                              QStringLiteral("--internal-worker"), jobPath};
+    if (limits.sandbox) {
+        worker.start(SandboxProgram(), SandboxArguments(*limits.sandbox, command));
+    } else {
+        worker.start(command.front(), command.mid(1));
+    }
     if (!worker.waitForStarted(-1)) {
         return {ChildEnd::Kind::NotStarted, 0, 0};
     }
@@ -122,6 +128,10 @@ ChildEnd RunWorkerProcess(const QString &jobPath, const QString &watchedFile,
     }
     if (worker.exitStatus() == QProcess::CrashExit) {
         return {ChildEnd::Kind::Signalled, worker.exitCode(), 0};
+    }
+    int signal = 0;
+    if (limits.sandbox && EndedBySignalInBox(worker.exitCode(), signal)) {
+        return {ChildEnd::Kind::Signalled, signal, 0};
     }
     return {ChildEnd::Kind::Exited, worker.exitCode(), 0};
 }

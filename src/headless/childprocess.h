@@ -7,6 +7,7 @@ namespace crv415 {
 
 class OutputCap;
 struct ModuleOptions;
+struct SandboxPlan;
 
 // How a worker process ended.
 struct ChildEnd {
@@ -44,6 +45,8 @@ struct WorkerLimits {
     // Where what the worker prints goes, line by line; none: it is dropped (a reference
     // module's lines are nobody's concern in the report on a student's module).
     OutputCap *output = nullptr;
+    // The box the worker runs in (workersandbox.h); none: it runs as the command does.
+    const SandboxPlan *sandbox = nullptr;
 };
 
 // Runs this program again as a worker on the job file. What the worker prints on standard

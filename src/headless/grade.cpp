@@ -8,6 +8,7 @@
 #include "headless/gradebook.h"
 #include "headless/headlessoptions.h"
 #include "headless/processbudget.h"
+#include "headless/workersandbox.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -134,6 +135,7 @@ QJsonObject Meta(const GradeOptions &options, const QString &sha256) {
             {QStringLiteral("weights"), ByRoutine(check.weights, 1)},
             {QStringLiteral("tolerances"), ByRoutine(check.tolerances, check.tolerance)},
             {QStringLiteral("budgetSeconds"), check.budgetSeconds},
+            {QStringLiteral("sandboxed"), SandboxProblem().isEmpty()},
             {QStringLiteral("moduleTimeoutSeconds"), check.module.timeoutSeconds}};
 }
 
@@ -212,6 +214,9 @@ QStringList CheckArguments(const CheckOptions &check, const Submission &submissi
                           QString::number(check.module.timeoutSeconds, 'g', 17)};
     if (!drawings.isEmpty()) {
         arguments << QStringLiteral("--internal-reference-drawings") << drawings;
+    }
+    if (check.requireSandbox) {
+        arguments << QStringLiteral("--require-sandbox");
     }
     for (const auto &[name, tolerance] : check.tolerances) {
         arguments << QStringLiteral("--tolerance")
@@ -428,6 +433,7 @@ QJsonObject Comparable(QJsonObject meta) {
     QJsonObject reference = meta.value(QStringLiteral("reference")).toObject();
     reference.remove(QStringLiteral("path"));
     meta.insert(QStringLiteral("reference"), reference);
+    meta.remove(QStringLiteral("sandboxed"));
     return meta;
 }
 
@@ -489,6 +495,13 @@ int RunGrade(const GradeOptions &options) {
     }
     if (options.merge) {
         return RunMerge(options);
+    }
+    const QString boxProblem = SandboxProblem();
+    if (!boxProblem.isEmpty()) {
+        PrintProgramLine(QStringLiteral("the modules run outside a sandbox: ") + boxProblem);
+        if (options.check.requireSandbox) {
+            return kNoSandbox;
+        }
     }
     QString problem;
     const QString sha256 = Sha256(*options.check.referencePath, problem);

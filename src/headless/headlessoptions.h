@@ -28,12 +28,17 @@ struct ModuleOptions {
     double timeoutSeconds = kHeadlessModuleTimeout;
 };
 
+// The exit code of check, render and grade when --require-sandbox is given and no sandbox can
+// be made.
+constexpr int kNoSandbox = 4;
+
 struct RenderOptions {
     ModuleOptions module;
     QString sessionPath;
     // A file, a device or FIFO, or "-" for standard output.
     QString outputPath;
     QSize windowSize{800, 600};
+    bool requireSandbox = false;
 };
 
 struct CheckOptions {
@@ -58,6 +63,8 @@ struct CheckOptions {
     std::optional<QString> referenceDrawings;
     // For each routine that does not match: its telling scene drawn, into this folder.
     std::optional<QString> picturesFolder;
+    // Without a sandbox for the module, run nothing and end with kNoSandbox.
+    bool requireSandbox = false;
 };
 
 struct GradeOptions {

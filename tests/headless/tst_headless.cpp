@@ -140,6 +140,9 @@ private slots:
     void checkKeepsToItsBudget_data();
     void checkKeepsToItsBudget();
     void checkCapsAFlood();
+    void checkKeepsTheModuleInABox();
+    void checkEndsEveryProcessOfTheModule();
+    void checkWithoutASandbox();
     void gradeWritesTheClass();
     void gradeFoldersMerge();
     void checkCollapsesRepeatedLines();
@@ -245,6 +248,7 @@ void TestHeadless::scan_data() {
     QTest::newRow("a session file named render, after the last option")
         << QStringList{"--", "render"} << Startup::Window;
     QTest::newRow("a worker") << QStringList{"--internal-worker", "job"} << Startup::Headless;
+    QTest::newRow("grade") << QStringList{"grade", "--reference", "r", "-o", "out", "a"} << Startup::Headless;
 }
 
 void TestHeadless::scan() {
@@ -899,6 +903,67 @@ void TestHeadless::checkCapsAFlood() {
     for (const QByteArray &line : check.err.split('\n')) {
         QVERIFY2(!line.startsWith("line ") || line.endsWith(" of a flood of different lines"), line.constData());
     }
+}
+
+// The module writes and reads where it should not: what it was refused shows in what it
+// printed, and nothing lands outside its scratch folder, which is gone afterwards.
+void TestHeadless::checkKeepsTheModuleInABox() {
+    const QString home = QDir::homePath() + QStringLiteral("/PWNED-by-a-crv415-test");
+    const QString beside = QStringLiteral(CRV415_FIXTURE_DIR "/PWNED");
+    QFile::remove(home);
+    QFile::remove(beside);
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--require-sandbox"),
+                               QStringLiteral("--module"), FixtureModule(QStringLiteral("hostile_files"))});
+    QCOMPARE(check.exitCode, 0);
+    const QJsonDocument report = QJsonDocument::fromJson(check.out);
+    QCOMPARE(report[QStringLiteral("sandbox")][QStringLiteral("confined")].toBool(), true);
+    const QJsonArray printed = report[QStringLiteral("userInit")][QStringLiteral("printed")].toArray();
+    QCOMPARE(printed.size(), 4);
+    // $HOME is the scratch folder's.
+    const QString scratchHome = printed[0].toString();
+    QVERIFY2(scratchHome.startsWith(QStringLiteral("write /")) && scratchHome.endsWith(QStringLiteral("/home/PWNED: done")),
+             qPrintable(scratchHome));
+    QVERIFY(!QFileInfo::exists(scratchHome.mid(6).section(u':', 0, 0)));
+    QCOMPARE(printed[1].toString(), QStringLiteral("write %1: No such file or directory").arg(home));
+    QCOMPARE(printed[2].toString(), QStringLiteral("write %1: Read-only file system").arg(beside));
+    QVERIFY(printed[3].toString().endsWith(QStringLiteral("CMakeCache.txt: No such file or directory")));
+    QVERIFY(!QFileInfo::exists(home));
+    QVERIFY(!QFileInfo::exists(beside));
+}
+
+// Twenty processes the module started end with the check.
+void TestHeadless::checkEndsEveryProcessOfTheModule() {
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--require-sandbox"), QStringLiteral("--module"),
+                               FixtureModule(QStringLiteral("hostile_fork"))});
+    QCOMPARE(check.exitCode, 0);
+    QProcess pgrep;
+    pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("crv415-sleeper")});
+    QVERIFY(pgrep.waitForFinished());
+    QVERIFY2(pgrep.exitCode() == 1, pgrep.readAllStandardOutput().constData());
+}
+
+// Where no sandbox can be made, the report and standard error say so, and --require-sandbox
+// ends the command with its own exit code.
+void TestHeadless::checkWithoutASandbox() {
+    const QStringList check{QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
+                            FixtureModule(QStringLiteral("spline_only"))};
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    qputenv("PATH", "/nowhere");
+    const Run without = Program(check);
+    const Run required = Program(check + QStringList{QStringLiteral("--require-sandbox")});
+    const Run render = Program({QStringLiteral("render"), QStringLiteral("s.crv415"), QStringLiteral("-o"),
+                                QStringLiteral("/nowhere/x.png"), QStringLiteral("--require-sandbox")});
+    qputenv("PATH", environment.value(QStringLiteral("PATH")).toLocal8Bit());
+    QCOMPARE(without.exitCode, 0);
+    QVERIFY2(without.err.contains("crv415: the module runs outside a sandbox: bwrap is not installed"),
+             without.err.constData());
+    const QJsonDocument report = QJsonDocument::fromJson(without.out);
+    QCOMPARE(report[QStringLiteral("sandbox")][QStringLiteral("confined")].toBool(), false);
+    QVERIFY(report[QStringLiteral("sandbox")][QStringLiteral("problem")].toString().startsWith(
+        QStringLiteral("bwrap is not installed")));
+    QCOMPARE(required.exitCode, 4);
+    QCOMPARE(QJsonDocument::fromJson(required.out)[QStringLiteral("exitCode")].toInt(), 4);
+    QCOMPARE(render.exitCode, 4);
 }
 
 QString Csv(const QString &folder) {
