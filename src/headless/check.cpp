@@ -14,9 +14,11 @@
 #include "headless/standardoutput.h"
 #include "headless/workerjob.h"
 #include "headless/workersandbox.h"
+#include "usercode/moduleguard.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
@@ -37,7 +39,20 @@ struct RoutineEnd {
     QString text;
     int scene = -1;
     bool stalled = false;
+    // A thread the module started faulted, rather than the routine itself; text says all.
+    bool byThread = false;
 };
+
+// What the worker's guard wrote of a fault on a thread of the module's, when there was one.
+std::optional<OtherThreadFault> ReadThreadFault(const QString &path) {
+    QFile file(path);
+    OtherThreadFault fault;
+    if (!file.open(QIODevice::ReadOnly) ||
+        file.read(reinterpret_cast<char *>(&fault), sizeof fault) != sizeof fault) {
+        return std::nullopt;
+    }
+    return fault;
+}
 
 // Where the check's budget ran out, when it did: the routine then running (at that scene, -1
 // before its first) and every routine after it count as hung, for this reason.
@@ -174,6 +189,7 @@ ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pic
             RunWorkerProcess(jobPath, job.resultsPath,
                              {StallSeconds(module), limits.deadline, limits.output, box ? &*box : nullptr});
         WorkerRecords records = ReadRecords(job.resultsPath);
+        const std::optional<OtherThreadFault> threadFault = ReadThreadFault(ThreadFaultPath(job.resultsPath));
         if (box) {
             RemoveOwnPrivateFolder(box->scratch);
         }
@@ -217,8 +233,20 @@ ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pic
         if (limits.budgetSeconds > 0 && used >= limits.budgetSeconds) {
             run.budgetEnd = BudgetEnd{blamed + 1, -1, BudgetReason(limits.budgetSeconds)};
         }
-        run.ends[static_cast<size_t>(blamed)] =
-            RoutineEnd{ending, scene, end.kind == ChildEnd::Kind::Stalled};
+        RoutineEnd routineEnd{ending, scene, end.kind == ChildEnd::Kind::Stalled, false};
+        if (const std::optional<OtherThreadFault> &fault = threadFault) {
+            const QString words = DescribeFaultSignal(fault->signal, fault->code, fault->address);
+            const QString name = run.header.routines[blamed];
+            routineEnd.byThread = true;
+            if (fault->duringCall != 0) {
+                routineEnd.text =
+                    QStringLiteral("a thread of the module crashed while %1 ran: %2").arg(name, words);
+            } else {
+                routineEnd.text = QStringLiteral("a thread of the module crashed between calls: ") + words;
+                routineEnd.scene = -1;
+            }
+        }
+        run.ends[static_cast<size_t>(blamed)] = routineEnd;
         first = blamed + 1;
     }
 }
@@ -315,8 +343,10 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
         }
     }
     if (const std::optional<RoutineEnd> &end = module.ends[number]) {
-        const QString text = QStringLiteral("%1 stopped: %2").arg(routine.name, end->text);
+        const QString text = end->byThread ? end->text
+                                           : QStringLiteral("%1 stopped: %2").arg(routine.name, end->text);
         const QString scene = end->scene >= 0 ? scenes[static_cast<size_t>(end->scene)].name
+                              : end->byThread ? QStringLiteral("between calls")
                                               : QStringLiteral("before its first scene");
         if (end->scene >= 0) {
             routine.scenes[static_cast<size_t>(end->scene)].kind =
@@ -329,6 +359,7 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
         } else if (routine.faults++ == 0) {
             routine.firstFault = text;
             routine.firstFaultScene = scene;
+            routine.firstFaultByThread = end->byThread;
         }
     }
     return routine;

@@ -347,6 +347,10 @@ QByteArray FormatCheckJson(const CheckReport &report) {
             entry.insert(QStringLiteral("firstFault"), TextOrNull(routine.firstFault));
             entry.insert(QStringLiteral("firstFaultScene"), TextOrNull(routine.firstFaultScene));
             entry.insert(QStringLiteral("firstFaultSceneId"), SceneId(report, routine.firstFaultScene));
+            entry.insert(QStringLiteral("firstFaultBy"),
+                         routine.firstFault.isEmpty() ? QJsonValue()
+                         : routine.firstFaultByThread ? QJsonValue(QStringLiteral("thread"))
+                                                      : QJsonValue(QStringLiteral("routine")));
             entry.insert(QStringLiteral("firstHang"), TextOrNull(routine.firstHang));
             entry.insert(QStringLiteral("firstHangScene"), TextOrNull(routine.firstHangScene));
             entry.insert(QStringLiteral("firstHangSceneId"), SceneId(report, routine.firstHangScene));

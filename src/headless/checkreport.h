@@ -70,6 +70,8 @@ struct RoutineReport {
     QString firstFaultScene;
     QString firstHang;
     QString firstHangScene;
+    // The first fault was a thread's the module started, not the routine's own.
+    bool firstFaultByThread = false;
     // One per scene run to its end.
     std::vector<qint64> callNanoseconds;
     uint64_t vertices = 0;

@@ -11,9 +11,11 @@
 #include "headless/processbudget.h"
 #include "headless/workerjob.h"
 #include "usercode/hostservices.h"
+#include "usercode/moduleguard.h"
 #include "usercode/modulehost.h"
 #include "usercode/usermodule.h"
 
+#include <QFile>
 #include <QImage>
 
 #include <cstdio>
@@ -94,6 +96,11 @@ int RunCheckWorker(const WorkerJob &job) {
     if (!out.Open(job.resultsPath)) {
         std::fprintf(stderr, "crv415: cannot write %s\n", qPrintable(job.resultsPath));
         return 2;
+    }
+    // A fault on a thread the module starts ends this process; the guard says what it was.
+    QFile threadFault(ThreadFaultPath(job.resultsPath));
+    if (threadFault.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        SetOtherThreadFaultFile(threadFault.handle());
     }
     HeadlessWindow window(job.module, kWindowSize);
     WorkerHeader header;

@@ -12,6 +12,10 @@
 
 namespace crv415 {
 
+QString ThreadFaultPath(const QString &resultsPath) {
+    return resultsPath + QStringLiteral(".thread");
+}
+
 QString WriteWorkerJob(const QString &path, const WorkerJob &job) {
     QJsonObject object{
         {QStringLiteral("kind"), job.kind == WorkerJob::Kind::Check ? QStringLiteral("check")

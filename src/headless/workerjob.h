@@ -30,6 +30,10 @@ struct WorkerJob {
     QSize windowSize;
 };
 
+// Where a check worker writes what it knows of a fault on a thread of the module's
+// (OtherThreadFault), beside its results.
+QString ThreadFaultPath(const QString &resultsPath);
+
 // Empty on success, otherwise the reason.
 QString WriteWorkerJob(const QString &path, const WorkerJob &job);
 std::optional<WorkerJob> ReadWorkerJob(const QString &path);

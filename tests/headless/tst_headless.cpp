@@ -722,10 +722,10 @@ void TestHeadless::checkVerdicts_data() {
     QTest::newRow("a routine that calls exit") << "exit_in_nli" << QStringList{} << 1
                                                << QStringList{"DrawNLI=faulted", "DrawBB=ran"}
                                                << "DrawNLI called exit(3)";
-    // Under AddressSanitizer the worker's fault ends in the sanitizer's abort instead.
     QTest::newRow("a thread that faults") << "thread_in_nli" << QStringList{} << 1
                                           << QStringList{"DrawNLI=faulted", "DrawBB=ran"}
-                                          << "the module crashed: ";
+                                          << "a thread of the module crashed while DrawNLI ran: "
+                                             "segmentation fault at address 0x0";
     QTest::newRow("a routine that hangs")
         << "hanging_spline" << QStringList{"--module-timeout", "0.2"} << 1
         << QStringList{"DrawSpline=hung", "DrawNLI=ran"} << "did not return within 0.2 s";
@@ -792,6 +792,12 @@ void TestHeadless::checkVerdicts() {
         }
     }
     QVERIFY2(details.contains(detail), qPrintable(details));
+    // A fault is the routine's own, or that of a thread the module started.
+    const QJsonObject nli = RoutineIn(report, QStringLiteral("DrawNLI"));
+    if (nli[QStringLiteral("verdict")].toString() == QStringLiteral("faulted")) {
+        QCOMPARE(nli[QStringLiteral("firstFaultBy")].toString(),
+                 module == QStringLiteral("thread_in_nli") ? QStringLiteral("thread") : QStringLiteral("routine"));
+    }
     if (module == QStringLiteral("no_exports") || module == QStringLiteral("namespaced")) {
         QCOMPARE(report[QStringLiteral("userInit")][QStringLiteral("exported")].toBool(), false);
     }
