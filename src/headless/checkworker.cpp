@@ -53,8 +53,11 @@ bool RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckSc
         CountModuleDrawing(&counts);
         const uint64_t linesBefore = PostedDebugMessageCount();
         const qsizetype messagesBefore = headless.Messages().size();
-        // Painted now, into an image of its own, whether or not the platform shows anything.
-        const QImage picture = window.Surface()->grab().toImage();
+        // Painted now, into an image of its own, whether or not the platform shows anything;
+        // the controls over the drawing area are left out, as the comparison leaves out
+        // their pixels anyway.
+        QImage picture(window.Surface()->size(), QImage::Format_RGB32);
+        window.Surface()->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         CountModuleDrawing(nullptr);
         // Printed lines were echoed already; the kept copies are not needed.
         TakeKeptDebugMessages();

@@ -22,7 +22,7 @@ QString Html(const QString &text) {
 
 // A link to a file in a folder of OUT, whatever the name holds.
 QString Href(const QString &path) {
-    return QString::fromUtf8(QUrl::toPercentEncoding(path, "/#"));
+    return QString::fromUtf8(QUrl::toPercentEncoding(path, "/"));
 }
 
 QString Points(double points) {
@@ -38,8 +38,14 @@ QJsonObject RoutineReport(const StudentGrade &student, const QString &name) {
     return {};
 }
 
-// One field of a CSV row, quoted when it holds a comma, a quote or a line break.
-QString CsvField(const QString &text) {
+// One field of a CSV row, quoted when it holds a comma, a quote or a line break. A field that
+// a spreadsheet would take for a formula (=, +, -, @ first) gets an apostrophe before it, so
+// that a folder's name cannot compute anything in the gradebook.
+QString CsvField(const QString &given) {
+    static const QString formulaStarts = QStringLiteral("=+-@");
+    const QString text = !given.isEmpty() && formulaStarts.contains(given.front())
+                             ? QLatin1Char('\'') + given
+                             : given;
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
         return text;

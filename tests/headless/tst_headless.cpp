@@ -2,6 +2,7 @@
 // program in a process of its own, with no display.
 #include "app/commandline.h"
 #include "headless/checkrecords.h"
+#include "headless/gradebook.h"
 #include "headless/linecollapser.h"
 #include "headless/outputcap.h"
 #include "session/sessionfile.h"
@@ -143,6 +144,7 @@ private slots:
     void checkKeepsTheModuleInABox();
     void checkEndsEveryProcessOfTheModule();
     void checkWithoutASandbox();
+    void gradebookTakesAnyName();
     void gradeWritesTheClass();
     void gradeFoldersMerge();
     void checkCollapsesRepeatedLines();
@@ -1019,6 +1021,26 @@ void VerifyLinks(const QString &page) {
                      qPrintable(link));
         }
     }
+}
+
+// A name is data: quoted in the gradebook, never a formula, and a working link in the pages.
+void TestHeadless::gradebookTakesAnyName() {
+    std::vector<crv415::StudentGrade> students(3);
+    students[0].name = QStringLiteral("=HYPERLINK(\"x\")");
+    students[1].name = QStringLiteral("a#b %c");
+    students[2].name = QStringLiteral("Zoë");
+    for (crv415::StudentGrade &student : students) {
+        student.status = QStringLiteral("no module");
+    }
+    const QStringList routines{QStringLiteral("DrawNLI")};
+    QCOMPARE(crv415::FormatGradesCsv(routines, students),
+             QByteArray("student,DrawNLI,total,status\r\n\"'=HYPERLINK(\"\"x\"\")\",0.00,0.00,no module\r\n"
+                        "a#b %c,0.00,0.00,no module\r\nZo\xc3\xab,0.00,0.00,no module\r\n"));
+    const QByteArray page = crv415::FormatClassPage({}, routines, students);
+    QVERIFY(page.contains("href=\"a%23b%20%25c/index.html\""));
+    QVERIFY(page.contains("=HYPERLINK(&quot;x&quot;)"));
+    QCOMPARE(crv415::StudentFolderName(QStringLiteral("..")), QStringLiteral("_.."));
+    QCOMPARE(crv415::StudentFolderName(QStringLiteral("a/b")), QStringLiteral("a_b"));
 }
 
 // One command grades a class: a row per student in the gradebook, a page for each with the
