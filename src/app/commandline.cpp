@@ -324,6 +324,9 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
             return Error(command.merge ? QStringLiteral("grade --merge needs the folders to join")
                                        : QStringLiteral("grade needs at least one submission"));
         }
+        if (parser.isSet(options.module)) {
+            return Error(QStringLiteral("grade takes the modules as SUBMISSION, not --module"));
+        }
         if (!command.merge && !parser.isSet(options.reference)) {
             return Error(QStringLiteral("grade needs --reference REF"));
         }

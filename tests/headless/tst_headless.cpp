@@ -228,6 +228,9 @@ void TestHeadless::parse_data() {
         << QStringList{"grade", "--reference", "r", "-o", "out", "-j", "0", "a"} << Mode::Error << "" << 3.0;
     QTest::newRow("merge") << QStringList{"grade", "--merge", "-o", "out", "a", "b"} << Mode::Grade
                            << "" << 3.0;
+    QTest::newRow("grade with --module")
+        << QStringList{"grade", "--reference", "r", "-o", "out", "--module", "m.so", "a"} << Mode::Error
+        << "" << 3.0;
     QTest::newRow("-j outside grade") << QStringList{"check", "-j", "2"} << Mode::Error << "" << 3.0;
     QTest::newRow("an unknown scene set")
         << QStringList{"check", "--scenes", "hard"} << Mode::Error << "" << 3.0;
