@@ -947,10 +947,15 @@ void TestHeadless::checkEndsEveryProcessOfTheModule() {
     const Run check = Program({QStringLiteral("check"), QStringLiteral("--require-sandbox"), QStringLiteral("--module"),
                                FixtureModule(QStringLiteral("hostile_fork"))});
     QCOMPARE(check.exitCode, 0);
-    QProcess pgrep;
-    pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("crv415-sleeper")});
-    QVERIFY(pgrep.waitForFinished());
-    QVERIFY2(pgrep.exitCode() == 1, pgrep.readAllStandardOutput().constData());
+    // Another run of this test may have a check of its own going for a moment; a process left
+    // over from this one would sleep for ten minutes.
+    const auto sleepers = [] {
+        QProcess pgrep;
+        pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("crv415-sleeper")});
+        pgrep.waitForFinished();
+        return pgrep.exitCode() != 1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!sleepers(), 10000);
 }
 
 // Where no sandbox can be made, the report and standard error say so, and --require-sandbox
