@@ -29,8 +29,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # What building a module with the shipped CMake package takes: CMake, a C (or
 # C++) compiler with the C library's headers, and a build tool. Modules do not
-# use the toolkit.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cmake, gcc | c-compiler, libc6-dev | libc-dev, make | ninja-build")
+# use the toolkit. bubblewrap keeps a student's module in a sandbox during render, check and
+# grade.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "cmake, gcc | c-compiler, libc6-dev | libc-dev, make | ninja-build, bubblewrap")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/CRV415DebianDepends.cmake
   INPUT ${PROJECT_SOURCE_DIR}/cmake/debiandepends.cmake)

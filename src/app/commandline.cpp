@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "core/algorithms.h"
 #include "usercode/moduleguard.h"
 
 #include <QCommandLineOption>
@@ -19,9 +20,11 @@ constexpr int kMostUndoSteps = 1000000;
 constexpr int kMostUndoMegabytes = 65536;
 constexpr qsizetype kNameColumn = 28;
 constexpr qsizetype kLineWidth = 79;
+constexpr int kMostJobs = 4096;
 
 const QString kRender = QStringLiteral("render");
 const QString kCheck = QStringLiteral("check");
+const QString kGrade = QStringLiteral("grade");
 
 struct Options {
     QCommandLineOption module{QStringLiteral("module"),
@@ -39,8 +42,17 @@ struct Options {
         QStringList{QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("render: write the picture to OUT, in the format its suffix names (svg "
                        "and pdf as vector paths, png, jpg, bmp, ...; png without a suffix). A "
-                       "FIFO or a device is written into, - is standard output."),
+                       "FIFO or a device is written into, - is standard output. grade: the "
+                       "folder for the grades, made if need be."),
         QStringLiteral("OUT")};
+    QCommandLineOption jobs{QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
+                            QStringLiteral("grade: run up to N checks at once (default: the "
+                                           "number of processors, fewer when the memory free "
+                                           "holds fewer at 512 MiB each)."),
+                            QStringLiteral("N")};
+    QCommandLineOption merge{QStringLiteral("merge"),
+                             QStringLiteral("grade: join the grade folders given in place of the "
+                                            "submissions into OUT.")};
     QCommandLineOption size{QStringLiteral("size"),
                             QStringLiteral("render: the size of the drawing area, right of the "
                                            "controls and above the knot bar, each side 1 to "
@@ -60,8 +72,31 @@ struct Options {
     QCommandLineOption tolerance{
         QStringLiteral("tolerance"),
         QStringLiteral("check: the largest distance in pixels between the two drawings that "
-                       "still matches, 0 or more (default 1)."),
-        QStringLiteral("PX")};
+                       "still matches, 0 or more (default 1); NAME=PX sets it for the routine "
+                       "NAME (DrawSpline=6) alone. May be given more than once."),
+        QStringLiteral("[NAME=]PX")};
+    QCommandLineOption weight{
+        QStringLiteral("weight"),
+        QStringLiteral("check: what the routine NAME's points are worth, 0 or more (default 1): "
+                       "its points are the share of the scenes that match, times W. May be "
+                       "given more than once."),
+        QStringLiteral("NAME=W")};
+    QCommandLineOption scenes{
+        QStringLiteral("scenes"),
+        QStringLiteral("check: run the routines over all scenes (the default), the ordinary "
+                       "ones only (the cases a student tries), or the edge cases only."),
+        QStringLiteral("all|ordinary|edge")};
+    QCommandLineOption budget{
+        QStringLiteral("budget"),
+        QStringLiteral("check: the processor time the whole check of the module may use, in "
+                       "seconds (0: no limit; default 60), and ten times that by the clock; the "
+                       "routines not reached within it are hung."),
+        QStringLiteral("SECONDS")};
+    QCommandLineOption requireSandbox{
+        QStringLiteral("require-sandbox"),
+        QStringLiteral("render, check, grade: where the module's process cannot be kept in a "
+                       "sandbox (no bwrap, no user namespaces), run nothing and exit with 4 "
+                       "instead of running the module without one.")};
     QCommandLineOption undoSteps{
         QStringLiteral("undo-steps"),
         QStringLiteral("Keep at most N steps to undo, the oldest going first; a whole number "
@@ -80,12 +115,23 @@ struct Options {
     QCommandLineOption worker{QStringLiteral("internal-worker"), QString(), QStringLiteral("JOB")};
     // A module's process: this program started again by the window.
     QCommandLineOption moduleProcess{QStringLiteral("internal-module")};
+    // A check as grade runs it.
+    QCommandLineOption referenceDrawings{QStringLiteral("internal-reference-drawings"), QString(),
+                                         QStringLiteral("FILE")};
+    QCommandLineOption pictures{QStringLiteral("internal-pictures"), QString(),
+                                QStringLiteral("FOLDER")};
 
-    Options() { worker.setFlags(QCommandLineOption::HiddenFromHelp); }
+    Options() {
+        worker.setFlags(QCommandLineOption::HiddenFromHelp);
+        referenceDrawings.setFlags(QCommandLineOption::HiddenFromHelp);
+        pictures.setFlags(QCommandLineOption::HiddenFromHelp);
+    }
 
     QList<QCommandLineOption> All() const {
-        return {module,    timeout,   output,     size, json,    reference,
-                tolerance, undoSteps, undoMemory, help, version, worker};
+        return {module,  timeout,        output,     size,    json,    reference,
+                tolerance, weight,       scenes,     budget,  jobs,    merge,
+                requireSandbox, undoSteps, undoMemory, help,  version, worker,
+                referenceDrawings, pictures};
     }
 };
 
@@ -132,6 +178,34 @@ std::optional<double> NonNegativeNumber(const QString &text) {
         return std::nullopt;
     }
     return value;
+}
+
+struct RoutineValue {
+    // Empty for a value without a name.
+    QString name;
+    double value = 0;
+};
+
+// "DrawSpline=2", or with bareAllowed "2"; the name one of the six export names.
+std::optional<RoutineValue> ParseRoutineValue(const QString &text, bool bareAllowed) {
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (equals < 0) {
+        const std::optional<double> value = NonNegativeNumber(text);
+        if (!bareAllowed || !value) {
+            return std::nullopt;
+        }
+        return RoutineValue{QString(), *value};
+    }
+    const QString name = text.left(equals);
+    const std::optional<double> value = NonNegativeNumber(text.mid(equals + 1));
+    const bool known = std::any_of(kBuiltInAlgorithms.begin(), kBuiltInAlgorithms.end(),
+                                   [&](const AlgorithmInfo &info) {
+                                       return name == QLatin1String(info.name);
+                                   });
+    if (!known || !value) {
+        return std::nullopt;
+    }
+    return RoutineValue{name, *value};
 }
 
 QString OptionNames(const QCommandLineOption &option) {
@@ -204,7 +278,7 @@ Startup ScanCommandLine(const QStringList &arguments) {
             i += TakesNextArgument(argument, options) ? 1 : 0;
         } else if (!commandSeen) {
             commandSeen = true;
-            headless = headless || argument == kRender || argument == kCheck;
+            headless = headless || argument == kRender || argument == kCheck || argument == kGrade;
         }
     }
     return headless ? Startup::Headless : Startup::Window;
@@ -261,15 +335,70 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
     } else if (verb == kCheck) {
         command.mode = CommandLine::Mode::Check;
         positional.removeFirst();
+    } else if (verb == kGrade) {
+        command.mode = CommandLine::Mode::Grade;
+        positional.removeFirst();
     }
     const bool render = command.mode == CommandLine::Mode::Render;
-    const bool check = command.mode == CommandLine::Mode::Check;
+    const bool grade = command.mode == CommandLine::Mode::Grade;
+    // grade takes the check's options and hands them on.
+    const bool check = command.mode == CommandLine::Mode::Check || grade;
 
-    if (!render && (parser.isSet(options.output) || parser.isSet(options.size))) {
-        return Error(QStringLiteral("-o and --size belong to the render command"));
+    if (!render && !grade && parser.isSet(options.output)) {
+        return Error(QStringLiteral("-o belongs to the render and grade commands"));
     }
-    if (!check && (parser.isSet(options.json) || parser.isSet(options.tolerance))) {
-        return Error(QStringLiteral("--json and --tolerance belong to the check command"));
+    if (!render && parser.isSet(options.size)) {
+        return Error(QStringLiteral("--size belongs to the render command"));
+    }
+    if (!grade && (parser.isSet(options.jobs) || parser.isSet(options.merge))) {
+        return Error(QStringLiteral("-j and --merge belong to the grade command"));
+    }
+    if (grade) {
+        command.outputPath = parser.value(options.output);
+        if (command.outputPath.isEmpty()) {
+            return Error(QStringLiteral("grade needs -o OUT"));
+        }
+        command.merge = parser.isSet(options.merge);
+        command.submissions = positional;
+        positional.clear();
+        if (command.submissions.isEmpty()) {
+            return Error(command.merge ? QStringLiteral("grade --merge needs the folders to join")
+                                       : QStringLiteral("grade needs at least one submission"));
+        }
+        if (parser.isSet(options.module)) {
+            return Error(QStringLiteral("grade takes the modules as SUBMISSION, not --module"));
+        }
+        if (!command.merge && !parser.isSet(options.reference)) {
+            return Error(QStringLiteral("grade needs --reference REF"));
+        }
+        if (parser.isSet(options.jobs)) {
+            bool ok = false;
+            command.jobs = parser.value(options.jobs).toInt(&ok);
+            if (!ok || command.jobs < 1 || command.jobs > kMostJobs) {
+                return Error(QStringLiteral("-j needs a number of checks from 1 to %1: %2")
+                                 .arg(kMostJobs)
+                                 .arg(parser.value(options.jobs)));
+            }
+        }
+        if (parser.isSet(options.json)) {
+            return Error(QStringLiteral("grade writes its JSON into OUT/report.json; --json belongs to check"));
+        }
+    }
+    command.requireSandbox = parser.isSet(options.requireSandbox);
+    if (command.requireSandbox && !render && !check) {
+        return Error(QStringLiteral("--require-sandbox belongs to the render, check and grade commands"));
+    }
+    if (parser.isSet(options.referenceDrawings)) {
+        command.referenceDrawings = parser.value(options.referenceDrawings);
+    }
+    if (parser.isSet(options.pictures)) {
+        command.picturesFolder = parser.value(options.pictures);
+    }
+    if (!check && (parser.isSet(options.json) || parser.isSet(options.tolerance) ||
+                   parser.isSet(options.weight) || parser.isSet(options.scenes) ||
+                   parser.isSet(options.budget))) {
+        return Error(QStringLiteral(
+            "--json, --tolerance, --weight, --scenes and --budget belong to the check command"));
     }
     if ((render || check) &&
         (parser.isSet(options.undoSteps) || parser.isSet(options.undoMemory))) {
@@ -319,16 +448,48 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         command.referencePath = QFileInfo(path).absoluteFilePath();
     }
     if (check) {
-        if (parser.isSet(options.tolerance)) {
-            if (!command.referencePath) {
-                return Error(QStringLiteral("--tolerance needs --reference"));
-            }
-            const std::optional<double> tolerance = NonNegativeNumber(parser.value(options.tolerance));
+        if ((parser.isSet(options.tolerance) || parser.isSet(options.weight)) &&
+            !command.referencePath) {
+            return Error(QStringLiteral("--tolerance and --weight need --reference"));
+        }
+        for (const QString &value : parser.values(options.tolerance)) {
+            const std::optional<RoutineValue> tolerance = ParseRoutineValue(value, true);
             if (!tolerance) {
-                return Error(QStringLiteral("--tolerance needs a number of pixels, 0 or more: ") +
-                             parser.value(options.tolerance));
+                return Error(QStringLiteral("--tolerance needs a number of pixels, 0 or more, or "
+                                            "NAME=PX for a routine NAME: ") +
+                             value);
             }
-            command.tolerance = *tolerance;
+            if (tolerance->name.isEmpty()) {
+                command.tolerance = tolerance->value;
+            } else {
+                command.tolerances[tolerance->name] = tolerance->value;
+            }
+        }
+        for (const QString &value : parser.values(options.weight)) {
+            const std::optional<RoutineValue> weight = ParseRoutineValue(value, false);
+            if (!weight) {
+                return Error(QStringLiteral("--weight needs NAME=W, a routine NAME and a number W, "
+                                            "0 or more: ") +
+                             value);
+            }
+            command.weights[weight->name] = weight->value;
+        }
+        if (parser.isSet(options.budget)) {
+            command.budget = NonNegativeNumber(parser.value(options.budget));
+            if (!command.budget || *command.budget > kMaxModuleTimeoutSeconds) {
+                return Error(QStringLiteral("--budget needs a number of seconds from 0 to 1000000: ") +
+                             parser.value(options.budget));
+            }
+        }
+        if (parser.isSet(options.scenes)) {
+            const QString set = parser.value(options.scenes);
+            if (set == QStringLiteral("ordinary")) {
+                command.scenes = SceneSelection::Ordinary;
+            } else if (set == QStringLiteral("edge")) {
+                command.scenes = SceneSelection::Edge;
+            } else if (set != QStringLiteral("all")) {
+                return Error(QStringLiteral("--scenes needs all, ordinary or edge: ") + set);
+            }
         }
     }
     if (render) {
@@ -360,8 +521,15 @@ QString UsageText() {
         "Usage: crv415 [--module PATH] [--reference REF] [--module-timeout SECONDS]\n"
         "              [--undo-steps N] [--undo-memory MB] [SESSION]\n"
         "       crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout SECONDS]\n"
-        "       crv415 check [--reference REF [--tolerance PX]] [--json] [--module PATH]\n"
+        "       crv415 check [--reference REF [--tolerance [NAME=]PX]...\n"
+        "                    [--weight NAME=W]...] [--scenes all|ordinary|edge]\n"
+        "                    [--budget SECONDS] [--json] [--module PATH]\n"
         "                    [--module-timeout SECONDS]\n"
+        "       crv415 grade --reference REF -o OUT [-j N] [--tolerance [NAME=]PX]...\n"
+        "                    [--weight NAME=W]... [--scenes all|ordinary|edge]\n"
+        "                    [--budget SECONDS] [--module-timeout SECONDS] SUBMISSION...\n"
+        "       crv415 grade --merge -o OUT FOLDER...\n"
+        "       (render, check and grade also take --require-sandbox)\n"
         "\n"
         "Place control points with the mouse and see a curve module of your own draw\n"
         "through them. SESSION is a .crv415 file saved by File > Save. The toolkit's own\n"
@@ -371,6 +539,9 @@ QString UsageText() {
         "  render    draw the session's drawing area into a picture\n"
         "  check     run every routine of the module over a fixed set of scenes and give\n"
         "            each a verdict; with --reference, compare what it draws\n"
+        "  grade     check every SUBMISSION (a module, or a folder holding usercode.so\n"
+        "            or build/usercode.so) against the reference and write grades.csv,\n"
+        "            index.html, a page per student and report.json into OUT\n"
         "\n"
         "Options:\n");
     const Options options;
@@ -393,6 +564,10 @@ QString UsageText() {
         "                    a routine and none faulted or hung); 1 otherwise; 2 the module\n"
         "                    or the reference cannot be loaded; 3 the report cannot be\n"
         "                    written\n"
+        "  grade             0 every submission was graded (whatever its points); 1 OUT\n"
+        "                    cannot be written; 2 the reference cannot be loaded, or a\n"
+        "                    folder to merge is not a grade folder or does not fit\n"
+        "  render, check, grade with --require-sandbox: 4 no sandbox can be made\n"
         "\n"
         "Report bugs through the project's issue tracker.\n");
     return text;

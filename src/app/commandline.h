@@ -2,11 +2,13 @@
 
 #include "compare/drawingdistance.h"
 #include "core/undolimits.h"
+#include "headless/checkscenes.h"
 
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 
 namespace crv415 {
@@ -17,13 +19,16 @@ namespace crv415 {
 //   crv415 [--module PATH] [--reference REF] [--module-timeout SECONDS]
 //          [--undo-steps N] [--undo-memory MB] [SESSION]
 //   crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout SECONDS]
-//   crv415 check [--reference REF [--tolerance PX]] [--json] [--module PATH] [--module-timeout SECONDS]
+//   crv415 check [--reference REF [--tolerance [NAME=]PX]... [--weight NAME=W]...] [--scenes SET]
+//                [--budget SECONDS] [--json] [--module PATH] [--module-timeout SECONDS]
+//   crv415 grade --reference REF -o OUT [-j N] [the check's options] SUBMISSION...
+//   crv415 grade --merge -o OUT FOLDER...
 //   crv415 --help | --version
 //
 // The toolkit's own options (-platform NAME, -style NAME, -qmljsdebugger=..., ...) are taken by
 // the application object before the program's parser sees the arguments.
 struct CommandLine {
-    enum class Mode { Window, Render, Check, Worker, Help, Version, Error };
+    enum class Mode { Window, Render, Check, Grade, Worker, Help, Version, Error };
 
     Mode mode = Mode::Window;
     std::optional<QString> modulePath;
@@ -38,6 +43,22 @@ struct CommandLine {
     double tolerance = kMatchTolerance;
     // The window's undo history.
     UndoLimits undoLimits;
+    // By routine: --tolerance NAME=PX and --weight NAME=W.
+    std::map<QString, double> tolerances;
+    std::map<QString, double> weights;
+    SceneSelection scenes = SceneSelection::All;
+    // Unset: the default of the command.
+    std::optional<double> budget;
+    // Mode::Grade: the submissions (or with merge, the folders to join), and how many checks
+    // run at once (0: the default).
+    QStringList submissions;
+    int jobs = 0;
+    bool merge = false;
+    // Mode::Check, as grade runs it: the reference's drawings computed before, and the
+    // folder for the pictures of the routines that do not match.
+    std::optional<QString> referenceDrawings;
+    bool requireSandbox = false;
+    std::optional<QString> picturesFolder;
     // Mode::Worker: the job file a headless command handed over.
     QString workerJob;
     // Mode::Error: what was wrong, in one line.

@@ -3,6 +3,7 @@
 #include "app/windowsystem.h"
 #include "core/programoutput.h"
 #include "headless/check.h"
+#include "headless/grade.h"
 #include "headless/headlessoptions.h"
 #include "headless/quietmessages.h"
 #include "headless/render.h"
@@ -50,15 +51,33 @@ crv415::ModuleOptions ModuleOptionsFrom(const crv415::CommandLine &command) {
     return module;
 }
 
+crv415::CheckOptions CheckOptionsFrom(const crv415::CommandLine &command) {
+    crv415::CheckOptions check;
+    check.module = ModuleOptionsFrom(command);
+    check.json = command.json;
+    check.referencePath = command.referencePath;
+    check.tolerance = command.tolerance;
+    check.tolerances = command.tolerances;
+    check.weights = command.weights;
+    check.scenes = command.scenes;
+    check.budgetSeconds = command.budget.value_or(crv415::kDefaultBudgetSeconds);
+    check.referenceDrawings = command.referenceDrawings;
+    check.picturesFolder = command.picturesFolder;
+    check.requireSandbox = command.requireSandbox;
+    return check;
+}
+
 int RunHeadless(const crv415::CommandLine &command) {
     using Mode = crv415::CommandLine::Mode;
     switch (command.mode) {
     case Mode::Render:
         return crv415::RunRender({ModuleOptionsFrom(command), command.sessionPath,
-                                  command.outputPath, command.drawingSize});
+                                  command.outputPath, command.drawingSize, command.requireSandbox});
     case Mode::Check:
-        return crv415::RunCheck({ModuleOptionsFrom(command), command.json, command.referencePath,
-                                 command.tolerance});
+        return crv415::RunCheck(CheckOptionsFrom(command));
+    case Mode::Grade:
+        return crv415::RunGrade({CheckOptionsFrom(command), command.outputPath, command.submissions,
+                                 command.jobs, command.merge, QStringLiteral(CRV415_VERSION)});
     case Mode::Worker:
         return crv415::RunWorker(command.workerJob);
     case Mode::Error:

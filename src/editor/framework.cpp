@@ -29,7 +29,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
-#include <QScopedValueRollback>
 #include <QSlider>
 #include <QTimer>
 
@@ -314,9 +313,7 @@ bool TfrmCRV415::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
 }
 
 void TfrmCRV415::PaintChosenMark(QPainter &painter) {
-    if (!paintingPicture_) {
-        keys_->PaintMark(painter);
-    }
+    keys_->PaintMark(painter);
 }
 
 QRect TfrmCRV415::DrawingArea() const {
@@ -365,17 +362,20 @@ void TfrmCRV415::FormPaint(QPainter &painter) {
                          QStringLiteral(". Choose an algorithm from the Algorithm menu to run it "
                                         "again, or rebuild the module."));
     }
-    if (!paintingPicture_) {
-        notices_.Paint(painter, surface_->size(), Color());
-        if (host_->Suspension().isEmpty()) {
-            comparison_->PaintMark(painter);
-        }
+    notices_.Paint(painter, surface_->size(), Color());
+    if (host_->Suspension().isEmpty()) {
+        comparison_->PaintMark(painter);
     }
 }
 
+// Painted directly rather than grabbed: the controls over the drawing area would cost most of
+// the picture's time, and their pixels are never measured.
 QImage TfrmCRV415::Picture() {
-    const QScopedValueRollback<bool> picture(paintingPicture_, true);
-    return surface_->grab().toImage();
+    QImage picture(surface_->size(), QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(picture.rect(), Color());
+    PaintDrawing(painter, picture.rect());
+    return picture;
 }
 
 void TfrmCRV415::SetNotice(crv415::DrawingNotices::Kind kind, const QString &text) {

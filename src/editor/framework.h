@@ -67,8 +67,9 @@ public:
     void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
     // The picture and, last, the window's notices over it.
     void FormPaint(QPainter &painter);
-    // The drawing area as the module's picture: as shown, without the window's notices. What
-    // is exported and rendered.
+    // The client area as the module's picture: the background, the reference's and the
+    // module's drawing as shown, without the controls over it, the window's notices or the
+    // chosen point's mark. What check measures.
     QImage Picture();
     // Sets or (with an empty text) clears the window's notice of that kind.
     void SetNotice(crv415::DrawingNotices::Kind kind, const QString &text);
@@ -180,8 +181,6 @@ private:
     crv415::ReferenceComparison *comparison_ = nullptr;
     crv415::WindowServices services_{*this};
     crv415::DrawingNotices notices_;
-    // While the picture is grabbed without the notices.
-    bool paintingPicture_ = false;
     // The caption as the window starts, which a reload gives back.
     QString startCaption_;
 };

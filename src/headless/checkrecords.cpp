@@ -4,7 +4,7 @@ namespace crv415 {
 
 namespace {
 
-enum Tag : quint8 { kHeader = 1, kStart, kResult, kFinished };
+enum Tag : quint8 { kHeader = 1, kStart, kResult, kFinished, kBudgetSpent };
 
 constexpr quint32 kMostDrawnPixels = 16384u * 16384u;
 
@@ -38,7 +38,13 @@ void RecordWriter::Write(const WorkerHeader &h) {
 }
 
 void RecordWriter::Write(const SceneStart &start) {
-    stream_ << quint8(kStart) << qint32(start.routine) << qint32(start.scene);
+    stream_ << quint8(kStart) << qint32(start.routine) << qint32(start.scene)
+            << start.processorSeconds;
+    Flush();
+}
+
+void RecordWriter::Write(const BudgetSpent &spent) {
+    stream_ << quint8(kBudgetSpent) << qint32(spent.routine) << qint32(spent.scene);
     Flush();
 }
 
@@ -86,11 +92,22 @@ WorkerRecords ReadRecords(const QString &path) {
         case kStart: {
             qint32 routine = 0;
             qint32 scene = 0;
+            double seconds = 0;
+            stream >> routine >> scene >> seconds;
+            if (stream.status() != QDataStream::Ok) {
+                return records;
+            }
+            records.starts.push_back({routine, scene, seconds});
+            break;
+        }
+        case kBudgetSpent: {
+            qint32 routine = 0;
+            qint32 scene = 0;
             stream >> routine >> scene;
             if (stream.status() != QDataStream::Ok) {
                 return records;
             }
-            records.starts.push_back({routine, scene});
+            records.budgetSpent = BudgetSpent{routine, scene};
             break;
         }
         case kResult: {

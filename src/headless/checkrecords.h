@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace crv415 {
@@ -36,6 +37,8 @@ struct WorkerHeader {
 struct SceneStart {
     int routine = 0;
     int scene = 0;
+    // The processor time the worker had used by then.
+    double processorSeconds = 0;
 };
 
 struct SceneResult {
@@ -54,12 +57,20 @@ struct SceneResult {
     std::vector<uint32_t> drawn;
 };
 
+// Written instead of a SceneStart when the worker's budget of processor time is spent before
+// the scene: the worker then stops.
+struct BudgetSpent {
+    int routine = 0;
+    int scene = 0;
+};
+
 // Everything a worker wrote, read back. finished: the worker wrote its last record.
 struct WorkerRecords {
     bool hasHeader = false;
     WorkerHeader header;
     std::vector<SceneStart> starts;
     std::vector<SceneResult> results;
+    std::optional<BudgetSpent> budgetSpent;
     bool finished = false;
 };
 
@@ -70,6 +81,7 @@ public:
     void Write(const WorkerHeader &header);
     void Write(const SceneStart &start);
     void Write(const SceneResult &result);
+    void Write(const BudgetSpent &spent);
     void WriteFinished();
 
 private:

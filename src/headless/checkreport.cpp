@@ -1,5 +1,7 @@
 #include "headless/checkreport.h"
 
+#include "headless/headlessoptions.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,6 +60,41 @@ QString Detail(const RoutineReport &routine, Verdict verdict) {
     }
 }
 
+int SceneCount(const CheckReport &report, bool ordinary) {
+    return static_cast<int>(std::count_if(report.scenes.begin(), report.scenes.end(),
+                                          [&](const CheckScene &scene) { return scene.ordinary == ordinary; }));
+}
+
+QJsonValue Distance(double distance) {
+    return std::isinf(distance) ? QJsonValue() : QJsonValue(distance);
+}
+
+QString Number(double value) {
+    return QString::number(value, 'g', 4);
+}
+
+// "  4/5 x1" style cell: the matched and graded scenes and the points.
+QString PointsCell(const RoutineReport &routine, bool comparing) {
+    const std::optional<double> points = routine.Points(comparing);
+    if (!points) {
+        return QStringLiteral("  %1").arg(QStringLiteral("-"), 6);
+    }
+    return QStringLiteral("  %1 (%2/%3 scenes)")
+        .arg(Number(*points), 6)
+        .arg(routine.found ? routine.ScenesMatched() : 0)
+        .arg(routine.scenesGraded);
+}
+
+// The id of the scene of that name, for a script that wants to set the scene up again.
+QJsonValue SceneId(const CheckReport &report, const QString &name) {
+    for (const CheckScene &scene : report.scenes) {
+        if (scene.name == name) {
+            return scene.id;
+        }
+    }
+    return QJsonValue();
+}
+
 QJsonObject SideJson(const ModuleSide &side) {
     return {{QStringLiteral("path"), side.path},
             {QStringLiteral("loaded"), side.loaded},
@@ -102,7 +139,7 @@ qint64 RoutineReport::WorstNanoseconds() const {
                : *std::max_element(callNanoseconds.begin(), callNanoseconds.end());
 }
 
-Verdict RoutineReport::Decide(bool comparing, double tolerance) const {
+Verdict RoutineReport::Decide(bool comparing) const {
     if (!found) {
         return Verdict::Missing;
     }
@@ -121,7 +158,61 @@ Verdict RoutineReport::Decide(bool comparing, double tolerance) const {
     return largestDistance <= tolerance ? Verdict::Matches : Verdict::Differs;
 }
 
+QString SceneVerdictName(const SceneOutcome &outcome, bool comparing, double tolerance) {
+    switch (outcome.kind) {
+    case SceneOutcome::Kind::Ran:
+        if (!comparing) {
+            return QStringLiteral("ran");
+        }
+        return outcome.distance <= tolerance ? QStringLiteral("matches") : QStringLiteral("differs");
+    case SceneOutcome::Kind::Faulted:
+        return QStringLiteral("faulted");
+    case SceneOutcome::Kind::Hung:
+        return QStringLiteral("hung");
+    case SceneOutcome::Kind::NotRun:
+        return QStringLiteral("not run");
+    case SceneOutcome::Kind::NotGraded:
+        break;
+    }
+    return QStringLiteral("not graded");
+}
+
+int RoutineReport::ScenesMatched() const {
+    return static_cast<int>(std::count_if(scenes.begin(), scenes.end(), [&](const SceneOutcome &scene) {
+        return scene.kind == SceneOutcome::Kind::Ran && scene.distance <= tolerance;
+    }));
+}
+
+std::optional<double> RoutineReport::Points(bool comparing) const {
+    if (!comparing || !inReference) {
+        return std::nullopt;
+    }
+    if (!found || scenesGraded == 0) {
+        return 0.0;
+    }
+    return weight * ScenesMatched() / scenesGraded;
+}
+
+double CheckReport::Points() const {
+    double sum = 0;
+    for (const RoutineReport &routine : routines) {
+        sum += routine.Points(Comparing(*this)).value_or(0);
+    }
+    return sum;
+}
+
+double CheckReport::PointsPossible() const {
+    double sum = 0;
+    for (const RoutineReport &routine : routines) {
+        sum += routine.Points(Comparing(*this)) ? routine.weight : 0;
+    }
+    return sum;
+}
+
 int CheckReport::ExitCode() const {
+    if (sandboxRequired && !sandboxed) {
+        return kNoSandbox;
+    }
     if (!module.loaded || (reference && !reference->loaded)) {
         return kNotLoaded;
     }
@@ -131,7 +222,7 @@ int CheckReport::ExitCode() const {
     const bool comparing = Comparing(*this);
     bool anyRoutine = false;
     for (const RoutineReport &routine : routines) {
-        const Verdict verdict = routine.Decide(comparing, tolerance);
+        const Verdict verdict = routine.Decide(comparing);
         anyRoutine = anyRoutine || routine.found;
         const bool graded = comparing ? routine.inReference : routine.found;
         if (graded && verdict != Verdict::Ran && verdict != Verdict::Matches) {
@@ -152,17 +243,26 @@ QString FormatCheckTable(const CheckReport &report) {
     }
     const bool comparing = Comparing(report);
     QString text = QStringLiteral("Module: %1\n").arg(report.module.path);
+    text += report.sandboxed ? QStringLiteral("Sandbox: on\n")
+                             : QStringLiteral("Sandbox: off: %1\n").arg(report.sandboxProblem);
     if (comparing) {
         text += QStringLiteral("Reference: %1 (tolerance %2 px)\n")
                     .arg(report.reference->path, Pixels(report.tolerance));
     }
+    text += QStringLiteral("Scenes: %1 ordinary, %2 edge (scene set %3%4)\n")
+                .arg(SceneCount(report, true))
+                .arg(SceneCount(report, false))
+                .arg(kSceneSetVersion)
+                .arg(report.selection == SceneSelection::All
+                         ? QString()
+                         : QStringLiteral(", %1 only").arg(SceneSelectionName(report.selection)));
     text += QStringLiteral("UserInit: %1, %2 line(s) printed%3\n\n")
                 .arg(report.userInitExported ? QStringLiteral("exported")
                                              : QStringLiteral("not exported"))
                 .arg(report.userInitLines)
                 .arg(report.userInitFault.isEmpty() ? QString()
                                                     : QStringLiteral(", ") + report.userInitFault);
-    text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
+    text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10%11\n")
                 .arg(QStringLiteral("routine"), -15)
                 .arg(QStringLiteral("verdict"), -16)
                 .arg(QStringLiteral("scenes"), 6)
@@ -172,23 +272,28 @@ QString FormatCheckTable(const CheckReport &report) {
                 .arg(QStringLiteral("worst us"), 10)
                 .arg(QStringLiteral("vertices"), 10)
                 .arg(QStringLiteral("outside"), 9)
-                .arg(QStringLiteral("lines"), 7);
+                .arg(QStringLiteral("lines"), 7)
+                .arg(comparing ? QStringLiteral("  points") : QString());
     QStringList problems;
     if (!report.userInitFault.isEmpty()) {
         problems.append(report.userInitFault);
     }
     bool anyRoutine = false;
     for (const RoutineReport &routine : report.routines) {
-        const Verdict verdict = routine.Decide(comparing, report.tolerance);
+        const Verdict verdict = routine.Decide(comparing);
         anyRoutine = anyRoutine || routine.found;
         if (!routine.found) {
-            text += QStringLiteral("%1 %2 not exported\n").arg(routine.name, -15).arg(VerdictName(verdict), -16);
+            text += QStringLiteral("%1 %2 not exported%3\n")
+                        .arg(routine.name, -15)
+                        .arg(VerdictName(verdict), -16)
+                        .arg(comparing ? QString(58, QLatin1Char(' ')) + PointsCell(routine, comparing)
+                                       : QString());
             if (comparing && routine.inReference) {
                 problems.append(routine.name + QStringLiteral(": ") + Detail(routine, verdict));
             }
             continue;
         }
-        text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
+        text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10%11\n")
                     .arg(routine.name, -15)
                     .arg(VerdictName(verdict), -16)
                     .arg(routine.scenesRun, 6)
@@ -198,7 +303,8 @@ QString FormatCheckTable(const CheckReport &report) {
                     .arg(Microseconds(routine.WorstNanoseconds()), 10)
                     .arg(routine.vertices, 10)
                     .arg(routine.verticesOutside, 9)
-                    .arg(routine.debugLines, 7);
+                    .arg(routine.debugLines, 7)
+                    .arg(PointsCell(routine, comparing));
         // A fault or a hang names its routine itself.
         if (verdict == Verdict::Differs) {
             problems.append(routine.name + QStringLiteral(": ") + Detail(routine, verdict));
@@ -208,6 +314,10 @@ QString FormatCheckTable(const CheckReport &report) {
     }
     if (!anyRoutine) {
         problems.append(QStringLiteral("The module exports none of the six routines."));
+    }
+    if (comparing) {
+        text += QStringLiteral("\nPoints: %1 of %2\n")
+                    .arg(Number(report.Points()), Number(report.PointsPossible()));
     }
     text += QLatin1Char('\n');
     for (const QString &hint : report.exportHints) {
@@ -228,7 +338,7 @@ QByteArray FormatCheckJson(const CheckReport &report) {
     const bool comparing = Comparing(report);
     QJsonArray routines;
     for (const RoutineReport &routine : report.routines) {
-        const Verdict verdict = routine.Decide(comparing, report.tolerance);
+        const Verdict verdict = routine.Decide(comparing);
         QJsonObject entry{{QStringLiteral("name"), routine.name},
                           {QStringLiteral("exported"), routine.found},
                           {QStringLiteral("verdict"), VerdictName(verdict)},
@@ -239,8 +349,14 @@ QByteArray FormatCheckJson(const CheckReport &report) {
             entry.insert(QStringLiteral("hangs"), routine.hangs);
             entry.insert(QStringLiteral("firstFault"), TextOrNull(routine.firstFault));
             entry.insert(QStringLiteral("firstFaultScene"), TextOrNull(routine.firstFaultScene));
+            entry.insert(QStringLiteral("firstFaultSceneId"), SceneId(report, routine.firstFaultScene));
+            entry.insert(QStringLiteral("firstFaultBy"),
+                         routine.firstFault.isEmpty() ? QJsonValue()
+                         : routine.firstFaultByThread ? QJsonValue(QStringLiteral("thread"))
+                                                      : QJsonValue(QStringLiteral("routine")));
             entry.insert(QStringLiteral("firstHang"), TextOrNull(routine.firstHang));
             entry.insert(QStringLiteral("firstHangScene"), TextOrNull(routine.firstHangScene));
+            entry.insert(QStringLiteral("firstHangSceneId"), SceneId(report, routine.firstHangScene));
             entry.insert(QStringLiteral("medianMicroseconds"),
                          static_cast<double>(routine.MedianNanoseconds()) / 1000.0);
             entry.insert(QStringLiteral("worstMicroseconds"),
@@ -250,8 +366,31 @@ QByteArray FormatCheckJson(const CheckReport &report) {
                          static_cast<double>(routine.verticesOutside));
             entry.insert(QStringLiteral("debugLines"), static_cast<double>(routine.debugLines));
         }
+        if (routine.found) {
+            QJsonArray scenes;
+            for (size_t number = 0; number < routine.scenes.size() && number < report.scenes.size();
+                 ++number) {
+                const SceneOutcome &outcome = routine.scenes[number];
+                const bool measured = comparing && outcome.kind == SceneOutcome::Kind::Ran;
+                scenes.append(QJsonObject{
+                    {QStringLiteral("id"), report.scenes[number].id},
+                    {QStringLiteral("verdict"), SceneVerdictName(outcome, comparing, routine.tolerance)},
+                    {QStringLiteral("distance"), measured ? Distance(outcome.distance) : QJsonValue()}});
+            }
+            entry.insert(QStringLiteral("scenes"), scenes);
+        }
         if (comparing) {
+            const std::optional<double> points = routine.Points(comparing);
+            entry.insert(QStringLiteral("tolerance"), routine.tolerance);
+            entry.insert(QStringLiteral("weight"), routine.weight);
+            entry.insert(QStringLiteral("scenesGraded"), routine.scenesGraded);
+            entry.insert(QStringLiteral("scenesMatched"), routine.found ? routine.ScenesMatched() : 0);
+            entry.insert(QStringLiteral("points"), points ? QJsonValue(*points) : QJsonValue());
             entry.insert(QStringLiteral("inReference"), routine.inReference);
+            entry.insert(QStringLiteral("tellingSceneId"),
+                         routine.tellingScene && *routine.tellingScene < report.scenes.size()
+                             ? QJsonValue(report.scenes[*routine.tellingScene].id)
+                             : QJsonValue());
             entry.insert(QStringLiteral("scenesCompared"), routine.scenesCompared);
             // A routine the module lacks draws nothing where the reference draws.
             const bool drawsNothing = std::isinf(routine.largestDistance) ||
@@ -260,8 +399,17 @@ QByteArray FormatCheckJson(const CheckReport &report) {
                          drawsNothing ? QJsonValue() : QJsonValue(routine.largestDistance));
             entry.insert(QStringLiteral("largestDistanceScene"),
                          TextOrNull(routine.largestDistanceScene));
+            entry.insert(QStringLiteral("largestDistanceSceneId"),
+                         SceneId(report, routine.largestDistanceScene));
         }
         routines.append(entry);
+    }
+    QJsonArray scenes;
+    for (const CheckScene &scene : report.scenes) {
+        scenes.append(QJsonObject{
+            {QStringLiteral("id"), scene.id},
+            {QStringLiteral("name"), scene.name},
+            {QStringLiteral("kind"), scene.ordinary ? QStringLiteral("ordinary") : QStringLiteral("edge")}});
     }
     QJsonObject document{{QStringLiteral("format"), QStringLiteral("crv415-check")},
                          {QStringLiteral("formatVersion"), kCheckFormatVersion},
@@ -270,6 +418,9 @@ QByteArray FormatCheckJson(const CheckReport &report) {
                           report.reference ? QJsonValue(SideJson(*report.reference)) : QJsonValue()},
                          {QStringLiteral("tolerance"),
                           comparing ? QJsonValue(report.tolerance) : QJsonValue()},
+                         {QStringLiteral("sandbox"),
+                          QJsonObject{{QStringLiteral("confined"), report.sandboxed},
+                                      {QStringLiteral("problem"), TextOrNull(report.sandboxProblem)}}},
                          {QStringLiteral("userInit"),
                           QJsonObject{{QStringLiteral("exported"), report.userInitExported},
                                       {QStringLiteral("fault"), TextOrNull(report.userInitFault)},
@@ -277,9 +428,18 @@ QByteArray FormatCheckJson(const CheckReport &report) {
                                        static_cast<double>(report.userInitLines)},
                                       {QStringLiteral("printed"),
                                        QJsonArray::fromStringList(report.userInitPrinted)}}},
+                         {QStringLiteral("sceneSet"),
+                          QJsonObject{{QStringLiteral("version"), kSceneSetVersion},
+                                      {QStringLiteral("selection"), SceneSelectionName(report.selection)},
+                                      {QStringLiteral("ordinary"), SceneCount(report, true)},
+                                      {QStringLiteral("edge"), SceneCount(report, false)}}},
+                         {QStringLiteral("scenes"), scenes},
                          {QStringLiteral("routines"), routines},
                          {QStringLiteral("exportHints"),
                           QJsonArray::fromStringList(report.exportHints)},
+                         {QStringLiteral("points"), comparing ? QJsonValue(report.Points()) : QJsonValue()},
+                         {QStringLiteral("pointsPossible"),
+                          comparing ? QJsonValue(report.PointsPossible()) : QJsonValue()},
                          {QStringLiteral("exitCode"), report.ExitCode()},
                          {QStringLiteral("clean"), report.ExitCode() == 0}};
     return QJsonDocument(document).toJson(QJsonDocument::Indented);

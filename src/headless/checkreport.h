@@ -1,5 +1,7 @@
 #pragma once
 
+#include "headless/checkscenes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,7 @@ namespace crv415 {
 
 // The version of the JSON document check --json prints (docs/check-format.md). Raised when a
 // key changes meaning or goes away; new keys keep it.
-constexpr int kCheckFormatVersion = 1;
+constexpr int kCheckFormatVersion = 2;
 
 // What `crv415 check` says about one routine.
 enum class Verdict {
@@ -31,6 +33,29 @@ enum class Verdict {
 
 QString VerdictName(Verdict verdict);
 
+// How one routine fared in one scene.
+struct SceneOutcome {
+    enum class Kind {
+        // Returned; with --reference, distance says how far its drawing lies from the reference's.
+        Ran,
+        Faulted,
+        Hung,
+        // Not run: an earlier hang, or the end of the worker, ended the routine's run.
+        NotRun,
+        // With --reference: the reference faulted or hung here, so the scene is not graded.
+        NotGraded,
+    };
+    Kind kind = Kind::NotRun;
+    // Infinite when one of the two drew nothing where the other drew.
+    double distance = 0;
+    // Set when the distance is infinite: the module drew nothing there (rather than the reference).
+    bool drewNothing = false;
+};
+
+// The scene's verdict in the report: "matches", "differs", "faulted", "hung", "not run",
+// "not graded", or without a reference "ran".
+QString SceneVerdictName(const SceneOutcome &outcome, bool comparing, double tolerance);
+
 struct RoutineReport {
     QString name;
     // False when the module does not export the routine; nothing else is filled in then.
@@ -45,6 +70,8 @@ struct RoutineReport {
     QString firstFaultScene;
     QString firstHang;
     QString firstHangScene;
+    // The first fault was a thread's the module started, not the routine's own.
+    bool firstFaultByThread = false;
     // One per scene run to its end.
     std::vector<qint64> callNanoseconds;
     uint64_t vertices = 0;
@@ -59,10 +86,27 @@ struct RoutineReport {
     QString largestDistanceScene;
     // Set when the distance is infinite: the module drew nothing there (rather than the reference).
     bool drewNothing = false;
+    // One per scene of the report, in its order; empty for a routine the module lacks.
+    std::vector<SceneOutcome> scenes;
+    // With --reference: the scenes in which the reference ran without a fault or a hang.
+    int scenesGraded = 0;
+    // The largest distance that still matches, and what the routine's points are worth.
+    double tolerance = 1;
+    double weight = 1;
+    // With --reference, for a routine that does not match: the index of the scene that shows
+    // best why (checkpictures.h).
+    std::optional<size_t> tellingScene;
 
     qint64 MedianNanoseconds() const;
     qint64 WorstNanoseconds() const;
-    Verdict Decide(bool comparing, double tolerance) const;
+    Verdict Decide(bool comparing) const;
+    // Graded scenes in which the routine ran and drew within its tolerance of the reference.
+    int ScenesMatched() const;
+    // The share of the graded scenes that match, times the weight; a scene in which the
+    // routine faulted, hung or was not run counts as not matching. A routine the module lacks
+    // scores 0, one the reference lacks is not graded (nullopt), as is every routine without
+    // a reference.
+    std::optional<double> Points(bool comparing) const;
 };
 
 struct ModuleSide {
@@ -75,7 +119,11 @@ struct ModuleSide {
 struct CheckReport {
     ModuleSide module;
     std::optional<ModuleSide> reference;
+    // The tolerance of the routines no --tolerance NAME=PX names.
     double tolerance = 1;
+    // The scenes the routines ran over, and which part of the scene set they are.
+    std::vector<CheckScene> scenes;
+    SceneSelection selection = SceneSelection::All;
     bool userInitExported = false;
     // The fault or hang of UserInit, or empty.
     QString userInitFault;
@@ -84,11 +132,18 @@ struct CheckReport {
     std::vector<RoutineReport> routines;
     // "usercode.so exports DrawBb: did you mean DrawBB?", one for each such export.
     QStringList exportHints;
+    // Whether the module ran in the sandbox (workersandbox.h), why not, and whether it had to.
+    bool sandboxed = false;
+    QString sandboxProblem;
+    bool sandboxRequired = false;
 
-    // 0: every routine the reference provides matches it (without a reference: the module
+    // 4 (kNoSandbox): a sandbox was required and none could be made. 0: every routine the reference provides matches it (without a reference: the module
     // has a routine, and nothing faulted or hung); 1 otherwise; 2 when the module or the
     // reference cannot be loaded.
     int ExitCode() const;
+    // The sum of the routines' points and of the weights of the routines graded.
+    double Points() const;
+    double PointsPossible() const;
 };
 
 // A table for a terminal, one row per routine with its verdict, then a line for each problem.

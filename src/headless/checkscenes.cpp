@@ -42,7 +42,7 @@ std::vector<TPoint> Line(int count) {
     return points;
 }
 
-std::vector<PointSet> PointSets() {
+std::vector<PointSet> EdgePointSets() {
     constexpr int32_t kFar = 2147483000;
     return {
         {"no points", {}},
@@ -70,7 +70,7 @@ QString Uniform(int count) {
     return knots.join(QLatin1Char(' '));
 }
 
-std::vector<Parameters> ParameterSets() {
+std::vector<Parameters> EdgeParameterSets() {
     return {
         {"no knots", QString(), 100, 3, 5, true, false},
         {"uniform knots", Uniform(80), 1, 1, 1, false, true},
@@ -81,13 +81,47 @@ std::vector<Parameters> ParameterSets() {
     };
 }
 
-} // namespace
+// Shapes a student places by hand, all inside the 800 x 600 window.
+std::vector<PointSet> OrdinaryPointSets() {
+    return {
+        {"3 points, an arch", {{200, 450}, {400, 150}, {600, 450}}},
+        {"4 points, a wave", {{150, 300}, {300, 120}, {500, 480}, {650, 300}}},
+        {"5 points, a zigzag", {{120, 420}, {260, 180}, {400, 420}, {540, 180}, {680, 420}}},
+        {"6 points, a loop", {{200, 400}, {350, 150}, {600, 200}, {550, 450}, {300, 420},
+                              {420, 250}}},
+        {"8 points, an S", {{150, 150}, {350, 100}, {500, 160}, {420, 280}, {300, 330},
+                            {260, 450}, {420, 520}, {650, 470}}},
+        {"10 points, a spiral", {{400, 300}, {460, 280}, {470, 350}, {380, 380}, {320, 300},
+                                 {360, 200}, {500, 190}, {560, 320}, {470, 450}, {290, 440}}},
+        {"12 points, steps", {{100, 500}, {160, 450}, {220, 460}, {280, 390}, {340, 400},
+                              {400, 330}, {460, 340}, {520, 270}, {580, 280}, {640, 210},
+                              {700, 220}, {740, 150}}},
+    };
+}
 
-std::vector<CheckScene> CheckScenes() {
-    std::vector<CheckScene> scenes;
-    for (const PointSet &set : PointSets()) {
-        for (const Parameters &parameters : ParameterSets()) {
+std::vector<Parameters> OrdinaryParameterSets() {
+    return {
+        {"no knots", QString(), 20, 2, 3, true, false},
+        {"no knots", QString(), 40, 3, 4, false, true},
+        {"uniform knots", Uniform(16), 50, 3, 5, true, false},
+        {"clamped knots", QStringLiteral("0 0 0 0 1 2 3 4 5 6 7 8 9 9 9 9"), 64, 3, 5, false, false},
+        {"uniform knots", Uniform(18), 80, 4, 6, false, true},
+        {"no knots", QString(), 100, 2, 5, true, true},
+        {"clamped knots", QStringLiteral("0 0 0 1 2 3 4 5 6 7 8 9 10 10 10"), 30, 2, 3, true, false},
+        {"no knots", QString(), 60, 4, 4, false, false},
+    };
+}
+
+void AddScenes(std::vector<CheckScene> &scenes, const std::vector<PointSet> &sets,
+               const std::vector<Parameters> &parameterSets, bool ordinary) {
+    int number = 0;
+    for (const PointSet &set : sets) {
+        for (const Parameters &parameters : parameterSets) {
             CheckScene scene;
+            scene.id = QStringLiteral("%1-%2")
+                           .arg(ordinary ? QStringLiteral("ordinary") : QStringLiteral("edge"))
+                           .arg(++number, 2, 10, QLatin1Char('0'));
+            scene.ordinary = ordinary;
             scene.name =
                 QStringLiteral("%1, T %2, degree %3, levels %4, %5, shells %6, continuity %7")
                     .arg(QLatin1String(set.name))
@@ -111,7 +145,31 @@ std::vector<CheckScene> CheckScenes() {
             scenes.push_back(std::move(scene));
         }
     }
+}
+
+} // namespace
+
+std::vector<CheckScene> CheckScenes(SceneSelection selection) {
+    std::vector<CheckScene> scenes;
+    if (selection != SceneSelection::Edge) {
+        AddScenes(scenes, OrdinaryPointSets(), OrdinaryParameterSets(), true);
+    }
+    if (selection != SceneSelection::Ordinary) {
+        AddScenes(scenes, EdgePointSets(), EdgeParameterSets(), false);
+    }
     return scenes;
+}
+
+QString SceneSelectionName(SceneSelection selection) {
+    switch (selection) {
+    case SceneSelection::Ordinary:
+        return QStringLiteral("ordinary");
+    case SceneSelection::Edge:
+        return QStringLiteral("edge");
+    case SceneSelection::All:
+        break;
+    }
+    return QStringLiteral("all");
 }
 
 } // namespace crv415

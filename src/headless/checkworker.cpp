@@ -7,11 +7,14 @@
 #include "headless/checkrecords.h"
 #include "headless/checkscenes.h"
 #include "headless/headlesswindow.h"
+#include "headless/processbudget.h"
 #include "headless/workerjob.h"
 #include "usercode/hostservices.h"
+#include "usercode/moduleguard.h"
 #include "usercode/modulehost.h"
 #include "usercode/loadedmodule.h"
 
+#include <QFile>
 #include <QImage>
 
 #include <cstdio>
@@ -28,13 +31,19 @@ std::vector<uint32_t> DrawnByModule(const TfrmCRV415 &window, const QImage &pict
     return DrawnPixels::IndicesFromPicture(picture, window.Color().rgb(), WindowsOwnAreas(window));
 }
 
-void RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckScene> &scenes,
-                bool pictures, RecordWriter &out) {
+// False when the budget was spent before a scene: the worker stops there.
+bool RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckScene> &scenes,
+                const WorkerJob &job, RecordWriter &out) {
     TfrmCRV415 &window = *headless;
     const QString name = QString::fromLatin1(window.Host().algorithms[static_cast<size_t>(routine)].name);
     for (size_t number = 0; number < scenes.size(); ++number) {
         const int scene = static_cast<int>(number);
-        out.Write(SceneStart{routine, scene});
+        const double used = ProcessProcessorSeconds();
+        if (job.budgetSeconds > 0 && used >= job.budgetSeconds) {
+            out.Write(BudgetSpent{routine, scene});
+            return false;
+        }
+        out.Write(SceneStart{routine, scene, used});
         SessionState state = scenes[number].state;
         state.algorithm = name;
         // Choosing the routine again runs it even after a fault in an earlier scene.
@@ -63,7 +72,7 @@ void RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckSc
         }
         if (result.fault.isEmpty()) {
             result.nanoseconds = window.Host().LastRoutineNanoseconds();
-            if (pictures) {
+            if (job.pictures) {
                 result.pictureSize = picture.size();
                 result.drawn = DrawnByModule(window, picture);
             }
@@ -71,19 +80,26 @@ void RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckSc
         out.Write(result);
         if (result.hang) {
             // Every further scene could cost the whole time limit again.
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 } // namespace
 
 int RunCheckWorker(const WorkerJob &job) {
     SetDebugEcho(stderr);
+    LimitProcessProcessorTime(job.budgetSeconds);
     RecordWriter out;
     if (!out.Open(job.resultsPath)) {
         std::fprintf(stderr, "crv415: cannot write %s\n", qPrintable(job.resultsPath));
         return 2;
+    }
+    // A fault on a thread the module starts ends this process; the guard says what it was.
+    QFile threadFault(ThreadFaultPath(job.resultsPath));
+    if (threadFault.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        SetOtherThreadFaultFile(threadFault.handle());
     }
     HeadlessWindow window(job.module, kWindowSize);
     WorkerHeader header;
@@ -108,10 +124,10 @@ int RunCheckWorker(const WorkerJob &job) {
         header.exported.append(window->Host().userAlgorithms[number].exported);
     }
     out.Write(header);
-    const std::vector<CheckScene> scenes = CheckScenes();
+    const std::vector<CheckScene> scenes = CheckScenes(job.scenes);
     for (int routine = job.firstRoutine; routine < header.routines.size(); ++routine) {
-        if (header.exported[routine]) {
-            RunRoutine(window, routine, scenes, job.pictures, out);
+        if (header.exported[routine] && !RunRoutine(window, routine, scenes, job, out)) {
+            break;
         }
     }
     out.WriteFinished();

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "headless/checkscenes.h"
+#include "headless/outputcap.h"
+
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
+#include <map>
 #include <optional>
 
 namespace crv415 {
@@ -13,12 +18,19 @@ namespace crv415 {
 // the module may run longer than in the window before it counts as hung.
 constexpr double kHeadlessModuleTimeout = 10;
 
+// What one check of a module may spend, in processor seconds.
+constexpr double kDefaultBudgetSeconds = 60;
+
 struct ModuleOptions {
     // The module's file; empty: the search the window uses.
     std::optional<QString> path;
     // One call's limit in seconds, 0 for none.
     double timeoutSeconds = kHeadlessModuleTimeout;
 };
+
+// The exit code of check, render and grade when --require-sandbox is given and no sandbox can
+// be made.
+constexpr int kNoSandbox = 4;
 
 struct RenderOptions {
     ModuleOptions module;
@@ -27,6 +39,7 @@ struct RenderOptions {
     QString outputPath;
     // The drawing area's size; unset, that of a window of 800 x 600.
     std::optional<QSize> drawingSize;
+    bool requireSandbox = false;
 };
 
 struct CheckOptions {
@@ -34,8 +47,38 @@ struct CheckOptions {
     bool json = false;
     // The module whose drawings the module's are compared with; none: no comparison.
     std::optional<QString> referencePath;
-    // The largest distance in pixels that still matches.
+    // The largest distance in pixels that still matches, and that of a routine by its export
+    // name where it differs.
     double tolerance = 1;
+    std::map<QString, double> tolerances;
+    // A routine's weight by its export name; 1 for the others.
+    std::map<QString, double> weights;
+    SceneSelection scenes = SceneSelection::All;
+    // The processor time the module's workers may spend in all, in seconds (0: no limit); by
+    // the clock, ten times that.
+    double budgetSeconds = kDefaultBudgetSeconds;
+    // What the module prints that is passed on, in bytes.
+    qint64 outputBytes = OutputCap::kDefaultBytes;
+    // The reference's drawings of these scenes, computed before (ComputeReferenceDrawings):
+    // used instead of running the reference again when the file holds them.
+    std::optional<QString> referenceDrawings;
+    // For each routine that does not match: its telling scene drawn, into this folder.
+    std::optional<QString> picturesFolder;
+    // Without a sandbox for the module, run nothing and end with kNoSandbox.
+    bool requireSandbox = false;
+};
+
+struct GradeOptions {
+    // What every submission is checked with; its module is the submission's.
+    CheckOptions check;
+    QString outputFolder;
+    // Module files or folders holding one; with merge, grade folders to join.
+    QStringList submissions;
+    // Checks at once; 0: as many as the processors and the memory allow.
+    int jobs = 0;
+    bool merge = false;
+    // Recorded with the grades, and part of the key of the reference's cached drawings.
+    QString programVersion;
 };
 
 } // namespace crv415

@@ -1,13 +1,20 @@
 #include "headless/render.h"
 
+#include "core/privatefiles.h"
 #include "core/programoutput.h"
 #include "core/runfolder.h"
 #include "headless/childprocess.h"
 #include "headless/headlessoptions.h"
+#include "headless/outputcap.h"
 #include "headless/picturetarget.h"
 #include "headless/renderworker.h"
 #include "headless/workerjob.h"
+#include "headless/workersandbox.h"
 #include "session/picturefile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -35,22 +42,56 @@ int RunRender(const RenderOptions &options) {
                          folder.ErrorString());
         return kMissing;
     }
+    const QString boxProblem = SandboxProblem();
+    if (!boxProblem.isEmpty()) {
+        PrintProgramLine(QStringLiteral("the module runs outside a sandbox: ") + boxProblem);
+        if (options.requireSandbox) {
+            return kNoSandbox;
+        }
+    }
+    // A boxed worker sees the session file, the module's folder and its scratch folder.
+    std::optional<SandboxPlan> box;
+    QDir files(folder.Path());
+    if (boxProblem.isEmpty()) {
+        box.emplace();
+        box->scratch = folder.FilePath(QStringLiteral("render.box"));
+        box->readOnly = ProgramFiles();
+        box->readOnly.append(QFileInfo(options.sessionPath).absoluteFilePath());
+        if (options.module.path) {
+            box->readOnly.append(QFileInfo(*options.module.path).absolutePath());
+        }
+        const QString problem = MakeScratch(*box);
+        if (!problem.isEmpty()) {
+            PrintProgramLine(QStringLiteral("cannot make the sandbox's scratch folder: ") + problem);
+            return kMissing;
+        }
+        files.setPath(box->scratch);
+    }
     WorkerJob job;
     job.kind = WorkerJob::Kind::Render;
     job.module = options.module;
-    job.sessionPath = options.sessionPath;
+    job.sessionPath = box ? QFileInfo(options.sessionPath).absoluteFilePath() : options.sessionPath;
     job.format = format;
     job.drawingSize = options.drawingSize;
-    job.resultsPath = folder.FilePath(QStringLiteral("render.results"));
-    const QString jobPath = folder.FilePath(QStringLiteral("render.job"));
+    job.resultsPath = files.filePath(QStringLiteral("render.results"));
+    const QString jobPath = files.filePath(QStringLiteral("render.job"));
     const QString problem = WriteWorkerJob(jobPath, job);
     if (!problem.isEmpty()) {
         PrintProgramLine(QStringLiteral("cannot write %1: %2").arg(jobPath, problem));
         return kMissing;
     }
     // The worker writes its outcome at the end: the limit covers the whole render.
-    const ChildEnd end = RunWorkerProcess(jobPath, job.resultsPath, StallSeconds(options.module));
+    OutputCap output(OutputCap::kDefaultBytes, [](const QByteArray &line) {
+        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    });
+    const ChildEnd end = RunWorkerProcess(
+        jobPath, job.resultsPath,
+        {StallSeconds(options.module), QDeadlineTimer::Forever, &output, box ? &*box : nullptr});
+    output.Finish();
     const std::optional<RenderOutcome> outcome = ReadRenderOutcome(job.resultsPath);
+    if (box) {
+        RemoveOwnPrivateFolder(box->scratch);
+    }
     if (!outcome) {
         PrintProgramLine(QStringLiteral("the module ") + DescribeChildEnd(end));
         return kModuleFault;

@@ -12,6 +12,10 @@
 
 namespace crv415 {
 
+QString ThreadFaultPath(const QString &resultsPath) {
+    return resultsPath + QStringLiteral(".thread");
+}
+
 QString WriteWorkerJob(const QString &path, const WorkerJob &job) {
     QJsonObject object{
         {QStringLiteral("kind"), job.kind == WorkerJob::Kind::Check ? QStringLiteral("check")
@@ -20,6 +24,8 @@ QString WriteWorkerJob(const QString &path, const WorkerJob &job) {
         {QStringLiteral("results"), job.resultsPath},
         {QStringLiteral("firstRoutine"), job.firstRoutine},
         {QStringLiteral("pictures"), job.pictures},
+        {QStringLiteral("scenes"), static_cast<int>(job.scenes)},
+        {QStringLiteral("budget"), job.budgetSeconds},
         {QStringLiteral("session"), job.sessionPath},
         {QStringLiteral("format"), QString::fromLatin1(job.format)}};
     if (job.drawingSize) {
@@ -57,6 +63,12 @@ std::optional<WorkerJob> ReadWorkerJob(const QString &path) {
     job.resultsPath = object[QStringLiteral("results")].toString();
     job.firstRoutine = object[QStringLiteral("firstRoutine")].toInt();
     job.pictures = object[QStringLiteral("pictures")].toBool();
+    job.budgetSeconds = object[QStringLiteral("budget")].toDouble();
+    const int scenes = object[QStringLiteral("scenes")].toInt();
+    if (scenes == static_cast<int>(SceneSelection::Ordinary) ||
+        scenes == static_cast<int>(SceneSelection::Edge)) {
+        job.scenes = static_cast<SceneSelection>(scenes);
+    }
     job.sessionPath = object[QStringLiteral("session")].toString();
     job.format = object[QStringLiteral("format")].toString().toLatin1();
     if (object.contains(QStringLiteral("width"))) {

@@ -21,12 +21,20 @@ struct WorkerJob {
     int firstRoutine = 0;
     // check: hand over the drawn pixels of every scene.
     bool pictures = false;
+    // check: the processor time the worker may use in all, in seconds; 0 for no limit.
+    double budgetSeconds = 0;
+    // check: the scenes to run.
+    SceneSelection scenes = SceneSelection::All;
     // render: the picture's format (session/picturefile.h) and the drawing area's size, unset
     // for that of a window of 800 x 600.
     QString sessionPath;
     QByteArray format;
     std::optional<QSize> drawingSize;
 };
+
+// Where a check worker writes what it knows of a fault on a thread of the module's
+// (OtherThreadFault), beside its results.
+QString ThreadFaultPath(const QString &resultsPath);
 
 // Empty on success, otherwise the reason.
 QString WriteWorkerJob(const QString &path, const WorkerJob &job);

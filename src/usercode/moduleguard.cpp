@@ -92,6 +92,7 @@ sigset_t neededSignals;
 uintptr_t stackLow = 0;
 double timeoutSeconds = 3;
 int waitingFactor = 1;
+std::atomic<int> otherThreadFaultFile = -1;
 
 bool OnGuardedThread() {
     return installed.load(std::memory_order_relaxed) &&
@@ -211,12 +212,22 @@ void Handler(int signal, siginfo_t *info, void *context) {
         caughtProgramCounter.store(ProgramCounter(context), std::memory_order_relaxed);
         JumpBack(signal);
     }
-    // The host's own fault: it does what it would have done without the guard. A fault of an
-    // instruction happens again when the handler returns; a signal that was sent (abort, raise,
-    // kill) is sent again.
     if (!OnGuardedThread()) {
         WriteThreadFault(signal, info);
     }
+    const int note = otherThreadFaultFile.load(std::memory_order_relaxed);
+    if (note >= 0 && installed.load(std::memory_order_relaxed) && !OnGuardedThread()) {
+        OtherThreadFault fault;
+        fault.signal = signal;
+        fault.code = info ? info->si_code : 0;
+        fault.address = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+        fault.duringCall = state.load(std::memory_order_relaxed) != kOutside ? 1 : 0;
+        // Async-signal-safe; what is not written is not known.
+        [[maybe_unused]] const ssize_t written = write(note, &fault, sizeof fault);
+    }
+    // The host's own fault, or one on a thread of the module's: it does what it would have
+    // done without the guard. A fault of an instruction happens again when the handler
+    // returns; a signal that was sent (abort, raise, kill) is sent again.
     for (size_t i = 0; i < kFaultSignals.size(); ++i) {
         if (kFaultSignals[i] == signal) {
             guard::RealSigaction(signal, &previousActions[i], nullptr);
@@ -667,6 +678,10 @@ void guard::LeaveForExit(const char *function, int status) {
     exitFunction.store(function);
     exitStatus.store(status);
     JumpBack(kExitCalled);
+}
+
+void SetOtherThreadFaultFile(int descriptor) {
+    otherThreadFaultFile.store(descriptor);
 }
 
 } // namespace crv415

@@ -3,7 +3,9 @@
 #include "app/commandline.h"
 #include "app/windowsystem.h"
 #include "headless/checkrecords.h"
+#include "headless/gradebook.h"
 #include "headless/linecollapser.h"
+#include "headless/outputcap.h"
 #include "session/sessionfile.h"
 #include "testsupport.h"
 
@@ -11,7 +13,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QUrl>
+#include <QXmlStreamReader>
 #include <QFileInfo>
 #include <QTest>
 
@@ -51,6 +60,9 @@ Run Program(const QStringList &arguments, const Where &where = {}) {
     if (!where.platform.isEmpty()) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), where.platform);
     }
+    // The reference's drawings that grade keeps go here, not into the user's cache.
+    static const QTemporaryDir cache;
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
     process.setProcessEnvironment(environment);
     if (!where.standardOutput.isEmpty()) {
         process.setStandardOutputFile(where.standardOutput, QIODevice::Append);
@@ -109,6 +121,7 @@ private slots:
     void scan();
     void parse_data();
     void parse();
+    void sceneSet();
     void helpVersionAndWrongOptions();
     void windowSystem_data();
     void windowSystem();
@@ -116,6 +129,7 @@ private slots:
     void withoutADisplay();
     void lineCollapser_data();
     void lineCollapser();
+    void outputCap();
     void workerRecordsComeBackWhole();
     void renderDrawsWhatTheWindowShows_data();
     void renderDrawsWhatTheWindowShows();
@@ -135,6 +149,16 @@ private slots:
     void checkVerdicts_data();
     void checkVerdicts();
     void checkPrintsUserInitsLines();
+    void checkScoresEveryScene();
+    void checkKeepsToItsBudget_data();
+    void checkKeepsToItsBudget();
+    void checkCapsAFlood();
+    void checkKeepsTheModuleInABox();
+    void checkEndsEveryProcessOfTheModule();
+    void checkWithoutASandbox();
+    void gradebookTakesAnyName();
+    void gradeWritesTheClass();
+    void gradeFoldersMerge();
     void checkCollapsesRepeatedLines();
     void checkHintsAtMisspeltExports();
     void reportsThatCannotBeWritten();
@@ -201,6 +225,38 @@ void TestHeadless::parse_data() {
         << QStringList{"--undo-memory", "65537"} << Mode::Error << "" << 3.0;
     QTest::newRow("--undo-steps with check")
         << QStringList{"check", "--undo-steps", "5"} << Mode::Error << "" << 3.0;
+    QTest::newRow("tolerance and weight by routine")
+        << QStringList{"check", "--reference", "r", "--tolerance", "DrawSpline=6", "--weight",
+                       "DrawBB=2", "--tolerance", "2", "--scenes", "ordinary"}
+        << Mode::Check << "" << 3.0;
+    QTest::newRow("a weight for no routine")
+        << QStringList{"check", "--reference", "r", "--weight", "DrawSplines=2"} << Mode::Error << ""
+        << 3.0;
+    QTest::newRow("a weight without a name")
+        << QStringList{"check", "--reference", "r", "--weight", "2"} << Mode::Error << "" << 3.0;
+    QTest::newRow("a negative tolerance by routine")
+        << QStringList{"check", "--reference", "r", "--tolerance", "DrawBB=-1"} << Mode::Error << ""
+        << 3.0;
+    QTest::newRow("--weight without --reference")
+        << QStringList{"check", "--weight", "DrawBB=2"} << Mode::Error << "" << 3.0;
+    QTest::newRow("grade") << QStringList{"grade", "--reference", "r", "-o", "out", "-j", "4", "a", "b"}
+                           << Mode::Grade << "" << 3.0;
+    QTest::newRow("grade without a reference")
+        << QStringList{"grade", "-o", "out", "a"} << Mode::Error << "" << 3.0;
+    QTest::newRow("grade without -o") << QStringList{"grade", "--reference", "r", "a"} << Mode::Error
+                                      << "" << 3.0;
+    QTest::newRow("grade without submissions")
+        << QStringList{"grade", "--reference", "r", "-o", "out"} << Mode::Error << "" << 3.0;
+    QTest::newRow("grade with -j 0")
+        << QStringList{"grade", "--reference", "r", "-o", "out", "-j", "0", "a"} << Mode::Error << "" << 3.0;
+    QTest::newRow("merge") << QStringList{"grade", "--merge", "-o", "out", "a", "b"} << Mode::Grade
+                           << "" << 3.0;
+    QTest::newRow("grade with --module")
+        << QStringList{"grade", "--reference", "r", "-o", "out", "--module", "m.so", "a"} << Mode::Error
+        << "" << 3.0;
+    QTest::newRow("-j outside grade") << QStringList{"check", "-j", "2"} << Mode::Error << "" << 3.0;
+    QTest::newRow("an unknown scene set")
+        << QStringList{"check", "--scenes", "hard"} << Mode::Error << "" << 3.0;
 }
 
 void TestHeadless::scan_data() {
@@ -220,6 +276,7 @@ void TestHeadless::scan_data() {
     QTest::newRow("a session file named render, after the last option")
         << QStringList{"--", "render"} << Startup::Window;
     QTest::newRow("a worker") << QStringList{"--internal-worker", "job"} << Startup::Headless;
+    QTest::newRow("grade") << QStringList{"grade", "--reference", "r", "-o", "out", "a"} << Startup::Headless;
 }
 
 void TestHeadless::scan() {
@@ -246,6 +303,41 @@ void TestHeadless::parse() {
         QCOMPARE(command.undoLimits.steps, given("--undo-steps", 10000));
         QCOMPARE(command.undoLimits.bytes, given("--undo-memory", 16) * int64_t{1024 * 1024});
     }
+    if (arguments.contains("DrawSpline=6")) {
+        QCOMPARE(command.tolerance, 2.0);
+        QCOMPARE(command.tolerances, (std::map<QString, double>{{"DrawSpline", 6.0}}));
+        QCOMPARE(command.weights, (std::map<QString, double>{{"DrawBB", 2.0}}));
+        QCOMPARE(command.scenes, crv415::SceneSelection::Ordinary);
+    }
+}
+
+// Ids that stay put, ordinary scenes in the shapes and ranges students use, and at least as
+// many of them as edge cases.
+void TestHeadless::sceneSet() {
+    const std::vector<crv415::CheckScene> all = crv415::CheckScenes();
+    QSet<QString> ids;
+    QSet<QString> names;
+    qsizetype ordinary = 0;
+    for (const crv415::CheckScene &scene : all) {
+        ids.insert(scene.id);
+        names.insert(scene.name);
+        QVERIFY(scene.id.startsWith(scene.ordinary ? QStringLiteral("ordinary-") : QStringLiteral("edge-")));
+        if (scene.ordinary) {
+            ++ordinary;
+            QVERIFY2(scene.state.points.size() >= 3 && scene.state.points.size() <= 12, qPrintable(scene.name));
+            QVERIFY(scene.state.tValues >= 20 && scene.state.tValues <= 100);
+            QVERIFY(scene.state.degree >= 2 && scene.state.degree <= 4);
+        }
+    }
+    QCOMPARE(ids.size(), qsizetype(all.size()));
+    QCOMPARE(names.size(), qsizetype(all.size()));
+    QVERIFY(ordinary >= qsizetype(all.size()) - ordinary);
+    QCOMPARE(all.front().id, QStringLiteral("ordinary-01"));
+    QCOMPARE(all.back().id, QStringLiteral("edge-55"));
+    const std::vector<crv415::CheckScene> edge = crv415::CheckScenes(crv415::SceneSelection::Edge);
+    QCOMPARE(qsizetype(edge.size()), qsizetype(all.size()) - ordinary);
+    QCOMPARE(edge.front().id, QStringLiteral("edge-01"));
+    QCOMPARE(edge.front().state, all[static_cast<size_t>(ordinary)].state);
 }
 
 void TestHeadless::helpVersionAndWrongOptions() {
@@ -262,7 +354,8 @@ void TestHeadless::helpVersionAndWrongOptions() {
     QCOMPARE(debugger.exitCode, 0);
     // Every option is described, and every command's exit codes are given.
     for (const char *text : {"--module PATH", "--module-timeout SECONDS", "-o, --output OUT",
-                             "--size WxH", "--json", "--reference REF", "--tolerance PX",
+                             "--size WxH", "--json", "--reference REF", "--tolerance [NAME=]PX",
+                             "--weight NAME=W", "--scenes all|ordinary|edge", "--budget SECONDS",
                              "Exit codes:", "3 the report cannot be"}) {
         QVERIFY2(help.out.contains(text), text);
     }
@@ -371,6 +464,29 @@ void TestHeadless::lineCollapser_data() {
         << QByteArrayList{"ab", "c\nab", "c\n"} << QByteArray("abc\n... 1 more time\n");
     QTest::newRow("a last line without its line feed")
         << QByteArrayList{"a\n", "a"} << QByteArray("a\n... 1 more time\n");
+    QTest::newRow("Debug Output lines repeat whatever their stamp and number")
+        << QByteArrayList{"[21:45:24.568] 1: x\n[21:45:24.569] 2: x\n[21:45:25.001] 3: y\n"}
+        << QByteArray("[21:45:24.568] 1: x\n... 1 more time\n[21:45:25.001] 3: y\n");
+    QTest::newRow("printed lines with other numbers are different lines")
+        << QByteArrayList{"1: x\n2: x\n"} << QByteArray("1: x\n2: x\n");
+    const QByteArray longest(crv415::LineCollapser::kLongestLine, 'z');
+    QTest::newRow("a line too long is shortened, over pieces, and the next line kept")
+        << QByteArrayList{longest.left(10), longest.mid(10) + "abc", "def\nnext\n"}
+        << longest + " [... the line goes on for 6 more bytes]\nnext\n";
+}
+
+// Whole lines up to the cap, then one line that says how much was dropped; a line that does
+// not fit is not cut, and the lines after it are dropped too.
+void TestHeadless::outputCap() {
+    QByteArray passed;
+    crv415::OutputCap cap(10, [&](const QByteArray &line) { passed += line; });
+    QVERIFY(cap.Line("abcd\n"));
+    cap.Note("... 1 more time\n");
+    QVERIFY(!cap.Line("efghijk\n"));
+    QVERIFY(!cap.Line("l\n"));
+    cap.Finish();
+    QCOMPARE(passed, QByteArray("abcd\n... 1 more time\ncrv415: 2 more line(s) of output, 10 bytes, "
+                                "were dropped: a check passes on 10 bytes of what a module prints\n"));
 }
 
 void TestHeadless::lineCollapser() {
@@ -701,7 +817,8 @@ void TestHeadless::checkNamesFaultsAndHangs() {
     const QJsonObject nli = RoutineIn(faults, QStringLiteral("DrawNLI"));
     QVERIFY(nli[QStringLiteral("firstFault")].toString().startsWith(
         QStringLiteral("DrawNLI stopped: segmentation fault at address 0x0, at NullWrite+")));
-    QVERIFY(nli[QStringLiteral("firstFaultScene")].toString().startsWith(QStringLiteral("no points")));
+    QVERIFY(nli[QStringLiteral("firstFaultScene")].toString().startsWith(QStringLiteral("3 points, an arch")));
+    QCOMPARE(nli[QStringLiteral("firstFaultSceneId")].toString(), QStringLiteral("ordinary-01"));
     QCOMPARE(nli[QStringLiteral("faults")], nli[QStringLiteral("scenesRun")]);
     QCOMPARE(RoutineIn(faults, QStringLiteral("DrawBB"))[QStringLiteral("faults")].toInt(), 0);
 
@@ -709,7 +826,7 @@ void TestHeadless::checkNamesFaultsAndHangs() {
                                  FixtureModule(QStringLiteral("hanging_spline")),
                                  QStringLiteral("--module-timeout"), QStringLiteral("0.2")});
     QCOMPARE(hanging.exitCode, 1);
-    QVERIFY2(hanging.out.contains("DrawSpline did not return within 0.2 s (first in scene: no points"),
+    QVERIFY2(hanging.out.contains("DrawSpline did not return within 0.2 s (first in scene: 3 points, an arch"),
              hanging.out.constData());
 }
 
@@ -768,10 +885,10 @@ void TestHeadless::checkVerdicts_data() {
     QTest::newRow("a routine that calls exit") << "exit_in_nli" << QStringList{} << 1
                                                << QStringList{"DrawNLI=faulted", "DrawBB=ran"}
                                                << "DrawNLI called exit(3)";
-    // Under AddressSanitizer the worker's fault ends in the sanitizer's abort instead.
     QTest::newRow("a thread that faults") << "thread_in_nli" << QStringList{} << 1
                                           << QStringList{"DrawNLI=faulted", "DrawBB=ran"}
-                                          << "the module crashed: ";
+                                          << "a thread of the module crashed while DrawNLI ran: "
+                                             "segmentation fault at address 0x0";
     QTest::newRow("a routine that hangs")
         << "hanging_spline" << QStringList{"--module-timeout", "0.2"} << 1
         << QStringList{"DrawSpline=hung", "DrawNLI=ran"} << "did not return within 0.2 s";
@@ -807,7 +924,7 @@ void TestHeadless::checkVerdicts() {
     const QJsonDocument report = QJsonDocument::fromJson(check.out, &error);
     QVERIFY2(error.error == QJsonParseError::NoError, check.out.constData());
     QCOMPARE(report[QStringLiteral("format")].toString(), QStringLiteral("crv415-check"));
-    QCOMPARE(report[QStringLiteral("formatVersion")].toInt(), 1);
+    QCOMPARE(report[QStringLiteral("formatVersion")].toInt(), 2);
     QCOMPARE(report[QStringLiteral("exitCode")].toInt(), check.exitCode);
     QCOMPARE(report[QStringLiteral("clean")].toBool(), check.exitCode == 0);
     if (verdicts.isEmpty()) {
@@ -838,6 +955,12 @@ void TestHeadless::checkVerdicts() {
         }
     }
     QVERIFY2(details.contains(detail), qPrintable(details));
+    // A fault is the routine's own, or that of a thread the module started.
+    const QJsonObject nli = RoutineIn(report, QStringLiteral("DrawNLI"));
+    if (nli[QStringLiteral("verdict")].toString() == QStringLiteral("faulted")) {
+        QCOMPARE(nli[QStringLiteral("firstFaultBy")].toString(),
+                 module == QStringLiteral("thread_in_nli") ? QStringLiteral("thread") : QStringLiteral("routine"));
+    }
     if (module == QStringLiteral("no_exports") || module == QStringLiteral("namespaced")) {
         QCOMPARE(report[QStringLiteral("userInit")][QStringLiteral("exported")].toBool(), false);
     }
@@ -855,6 +978,339 @@ void TestHeadless::checkPrintsUserInitsLines() {
     QCOMPARE(userInit[QStringLiteral("printed")].toArray().first().toString(),
              QStringLiteral("conformance UserInit 23"));
     QVERIFY2(check.err.contains("1: conformance UserInit 23"), check.err.constData());
+}
+
+// Points are the share of graded scenes that match, times the weight; a scene that faulted
+// counts as not matching, a routine the module lacks scores 0.
+void TestHeadless::checkScoresEveryScene() {
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
+                               FixtureModule(QStringLiteral("exit_in_nli")), QStringLiteral("--reference"),
+                               kReference, QStringLiteral("--weight"), QStringLiteral("DrawBB=4"),
+                               QStringLiteral("--tolerance"), QStringLiteral("DrawBB=1000000"),
+                               QStringLiteral("--scenes"), QStringLiteral("ordinary")});
+    QCOMPARE(check.exitCode, 1);
+    const QJsonDocument report = QJsonDocument::fromJson(check.out);
+    const QJsonArray scenes = report[QStringLiteral("scenes")].toArray();
+    QCOMPARE(report[QStringLiteral("sceneSet")][QStringLiteral("ordinary")].toInt(), scenes.size());
+    QCOMPARE(report[QStringLiteral("sceneSet")][QStringLiteral("edge")].toInt(), 0);
+    QCOMPARE(scenes.first()[QStringLiteral("id")].toString(), QStringLiteral("ordinary-01"));
+
+    // The control polygon lies within a huge tolerance of every curve.
+    const QJsonObject bb = RoutineIn(report, QStringLiteral("DrawBB"));
+    QCOMPARE(bb[QStringLiteral("tolerance")].toDouble(), 1000000.0);
+    QCOMPARE(bb[QStringLiteral("verdict")].toString(), QStringLiteral("matches"));
+    QCOMPARE(bb[QStringLiteral("scenesMatched")].toInt(), scenes.size());
+    QCOMPARE(bb[QStringLiteral("points")].toDouble(), 4.0);
+    const QJsonArray bbScenes = bb[QStringLiteral("scenes")].toArray();
+    QCOMPARE(bbScenes.size(), scenes.size());
+    QCOMPARE(bbScenes[2][QStringLiteral("id")], scenes[2][QStringLiteral("id")]);
+    QCOMPARE(bbScenes[2][QStringLiteral("verdict")].toString(), QStringLiteral("matches"));
+    QVERIFY(bbScenes[2][QStringLiteral("distance")].toDouble() > 1);
+
+    // exit() is a fault of the scene it is called in, every time.
+    const QJsonObject nli = RoutineIn(report, QStringLiteral("DrawNLI"));
+    for (const QJsonValue &scene : nli[QStringLiteral("scenes")].toArray()) {
+        QCOMPARE(scene[QStringLiteral("verdict")].toString(), QStringLiteral("faulted"));
+        QVERIFY(scene[QStringLiteral("distance")].isNull());
+    }
+    QCOMPARE(nli[QStringLiteral("points")].toDouble(), 0.0);
+    QCOMPARE(nli[QStringLiteral("firstFaultSceneId")].toString(), QStringLiteral("ordinary-01"));
+
+    const QJsonObject spline = RoutineIn(report, QStringLiteral("DrawSpline"));
+    QCOMPARE(spline[QStringLiteral("verdict")].toString(), QStringLiteral("missing"));
+    QCOMPARE(spline[QStringLiteral("points")].toDouble(), 0.0);
+    QCOMPARE(report[QStringLiteral("points")].toDouble(), 4.0);
+    QCOMPARE(report[QStringLiteral("pointsPossible")].toDouble(), 9.0);
+}
+
+void TestHeadless::checkKeepsToItsBudget_data() {
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("budget");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<double>("longestSeconds");
+    QTest::newRow("a module that computes: processor time")
+        << "spin_in_nli" << "0.5" << "the check's budget of 0.5 s of processor time was spent" << 20.0;
+    QTest::newRow("a module that sleeps: the clock")
+        << "sleep_in_nli" << "0.2" << "the check's clock-time ceiling of 2 s was reached" << 20.0;
+}
+
+// The routine that was running when the budget ran out, and every routine after it, are hung
+// with the reason; the check ends soon after the budget.
+void TestHeadless::checkKeepsToItsBudget() {
+    QFETCH(QString, module);
+    QFETCH(QString, budget);
+    QFETCH(QString, reason);
+    QFETCH(double, longestSeconds);
+    QElapsedTimer clock;
+    clock.start();
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
+                               FixtureModule(module), QStringLiteral("--budget"), budget});
+    QVERIFY(static_cast<double>(clock.elapsed()) < longestSeconds * 1000);
+    QCOMPARE(check.exitCode, 1);
+    const QJsonDocument report = QJsonDocument::fromJson(check.out);
+    const QJsonObject nli = RoutineIn(report, QStringLiteral("DrawNLI"));
+    QCOMPARE(nli[QStringLiteral("verdict")].toString(), QStringLiteral("hung"));
+    QCOMPARE(nli[QStringLiteral("firstHang")].toString(), QStringLiteral("DrawNLI stopped: ") + reason);
+    const QJsonObject bb = RoutineIn(report, QStringLiteral("DrawBB"));
+    QCOMPARE(bb[QStringLiteral("verdict")].toString(), QStringLiteral("hung"));
+    QCOMPARE(bb[QStringLiteral("firstHang")].toString(), QStringLiteral("DrawBB was not reached: ") + reason);
+    QCOMPARE(bb[QStringLiteral("scenes")].toArray().first()[QStringLiteral("verdict")].toString(),
+             QStringLiteral("not run"));
+}
+
+// A module that prints a flood leaves a log of about the cap, repeated lines counted (its
+// DebugPrint lines among them), no line cut, and one line saying what was dropped.
+void TestHeadless::checkCapsAFlood() {
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--module"),
+                               FixtureModule(QStringLiteral("flood_in_nli"))});
+    QCOMPARE(check.exitCode, 0);
+    QVERIFY(check.err.size() <= crv415::OutputCap::kDefaultBytes + 1024);
+    QCOMPARE(check.err.count("the same line\n"), qsizetype(1));
+    QCOMPARE(check.err.count(": the same debug line\n"), qsizetype(1));
+    QCOMPARE(check.err.count("... 4999 more times\n"), qsizetype(2));
+    QVERIFY2(check.err.contains("more line(s) of output, "), check.err.right(300).constData());
+    for (const QByteArray &line : check.err.split('\n')) {
+        QVERIFY2(!line.startsWith("line ") || line.endsWith(" of a flood of different lines"), line.constData());
+    }
+}
+
+// The module writes and reads where it should not: what it was refused shows in what it
+// printed, and nothing lands outside its scratch folder, which is gone afterwards.
+void TestHeadless::checkKeepsTheModuleInABox() {
+    const QString home = QDir::homePath() + QStringLiteral("/PWNED-by-a-crv415-test");
+    const QString beside = QStringLiteral(CRV415_FIXTURE_DIR "/PWNED");
+    QFile::remove(home);
+    QFile::remove(beside);
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--require-sandbox"),
+                               QStringLiteral("--module"), FixtureModule(QStringLiteral("hostile_files"))});
+    QCOMPARE(check.exitCode, 0);
+    const QJsonDocument report = QJsonDocument::fromJson(check.out);
+    QCOMPARE(report[QStringLiteral("sandbox")][QStringLiteral("confined")].toBool(), true);
+    const QJsonArray printed = report[QStringLiteral("userInit")][QStringLiteral("printed")].toArray();
+    QCOMPARE(printed.size(), 4);
+    // $HOME is the scratch folder's.
+    const QString scratchHome = printed[0].toString();
+    QVERIFY2(scratchHome.startsWith(QStringLiteral("write /")) && scratchHome.endsWith(QStringLiteral("/home/PWNED: done")),
+             qPrintable(scratchHome));
+    QVERIFY(!QFileInfo::exists(scratchHome.mid(6).section(u':', 0, 0)));
+    QCOMPARE(printed[1].toString(), QStringLiteral("write %1: No such file or directory").arg(home));
+    QCOMPARE(printed[2].toString(), QStringLiteral("write %1: Read-only file system").arg(beside));
+    QVERIFY(printed[3].toString().endsWith(QStringLiteral("CMakeCache.txt: No such file or directory")));
+    QVERIFY(!QFileInfo::exists(home));
+    QVERIFY(!QFileInfo::exists(beside));
+}
+
+// Twenty processes the module started end with the check.
+void TestHeadless::checkEndsEveryProcessOfTheModule() {
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--require-sandbox"), QStringLiteral("--module"),
+                               FixtureModule(QStringLiteral("hostile_fork"))});
+    QCOMPARE(check.exitCode, 0);
+    // Another run of this test may have a check of its own going for a moment; a process left
+    // over from this one would sleep for ten minutes.
+    const auto sleepers = [] {
+        QProcess pgrep;
+        pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("crv415-sleeper")});
+        pgrep.waitForFinished();
+        return pgrep.exitCode() != 1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!sleepers(), 10000);
+}
+
+// Where no sandbox can be made, the report and standard error say so, and --require-sandbox
+// ends the command with its own exit code.
+void TestHeadless::checkWithoutASandbox() {
+    const QStringList check{QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
+                            FixtureModule(QStringLiteral("spline_only"))};
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    qputenv("PATH", "/nowhere");
+    const Run without = Program(check);
+    const Run required = Program(check + QStringList{QStringLiteral("--require-sandbox")});
+    const Run render = Program({QStringLiteral("render"), QStringLiteral("s.crv415"), QStringLiteral("-o"),
+                                QStringLiteral("/nowhere/x.png"), QStringLiteral("--require-sandbox")});
+    qputenv("PATH", environment.value(QStringLiteral("PATH")).toLocal8Bit());
+    QCOMPARE(without.exitCode, 0);
+    QVERIFY2(without.err.contains("crv415: the module runs outside a sandbox: bwrap is not installed"),
+             without.err.constData());
+    const QJsonDocument report = QJsonDocument::fromJson(without.out);
+    QCOMPARE(report[QStringLiteral("sandbox")][QStringLiteral("confined")].toBool(), false);
+    QVERIFY(report[QStringLiteral("sandbox")][QStringLiteral("problem")].toString().startsWith(
+        QStringLiteral("bwrap is not installed")));
+    QCOMPARE(required.exitCode, 4);
+    QCOMPARE(QJsonDocument::fromJson(required.out)[QStringLiteral("exitCode")].toInt(), 4);
+    QCOMPARE(render.exitCode, 4);
+}
+
+QString Csv(const QString &folder) {
+    QFile file(QDir(folder).filePath(QStringLiteral("grades.csv")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Every link of an HTML page (written to read as XML), as a path relative to its folder
+// with its fragment.
+QStringList Links(const QString &page) {
+    QFile file(page);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QXmlStreamReader xml(&file);
+    QStringList links;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            for (const char *attribute : {"href", "src"}) {
+                if (xml.attributes().hasAttribute(QLatin1String(attribute))) {
+                    links.append(QUrl::fromPercentEncoding(
+                        xml.attributes().value(QLatin1String(attribute)).toUtf8()));
+                }
+            }
+        }
+    }
+    if (xml.hasError()) {
+        qWarning("%s: %s", qPrintable(page), qPrintable(xml.errorString()));
+        return {};
+    }
+    return links;
+}
+
+// Every link leads to a file that is there, and a fragment to an element of that id.
+void VerifyLinks(const QString &page) {
+    const QStringList links = Links(page);
+    QVERIFY2(!links.isEmpty(), qPrintable(page));
+    for (const QString &link : links) {
+        const QString path = link.section(u'#', 0, 0);
+        const QString target = path.isEmpty() ? page : QFileInfo(page).dir().filePath(path);
+        QVERIFY2(QFileInfo(target).isFile(), qPrintable(page + QStringLiteral(": ") + link));
+        const QString fragment = link.section(u'#', 1);
+        if (!fragment.isEmpty()) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.readAll().contains(QStringLiteral("id=\"%1\"").arg(fragment).toUtf8()),
+                     qPrintable(link));
+        }
+    }
+}
+
+// A name is data: quoted in the gradebook, never a formula, and a working link in the pages.
+void TestHeadless::gradebookTakesAnyName() {
+    std::vector<crv415::StudentGrade> students(3);
+    students[0].name = QStringLiteral("=HYPERLINK(\"x\")");
+    students[1].name = QStringLiteral("a#b %c");
+    students[2].name = QStringLiteral("Zoë");
+    for (crv415::StudentGrade &student : students) {
+        student.status = QStringLiteral("no module");
+    }
+    const QStringList routines{QStringLiteral("DrawNLI")};
+    QCOMPARE(crv415::FormatGradesCsv(routines, students),
+             QByteArray("student,DrawNLI,total,status\r\n\"'=HYPERLINK(\"\"x\"\")\",0.00,0.00,no module\r\n"
+                        "a#b %c,0.00,0.00,no module\r\nZo\xc3\xab,0.00,0.00,no module\r\n"));
+    const QByteArray page = crv415::FormatClassPage({}, routines, students);
+    QVERIFY(page.contains("href=\"a%23b%20%25c/index.html\""));
+    QVERIFY(page.contains("=HYPERLINK(&quot;x&quot;)"));
+    QCOMPARE(crv415::StudentFolderName(QStringLiteral("..")), QStringLiteral("_.."));
+    QCOMPARE(crv415::StudentFolderName(QStringLiteral("a/b")), QStringLiteral("a_b"));
+}
+
+// One command grades a class: a row per student in the gradebook, a page for each with the
+// failing scenes drawn and as session files, and what the grades were given with.
+void TestHeadless::gradeWritesTheClass() {
+    QTemporaryDir folder;
+    const QString alice = folder.filePath(QStringLiteral("submissions/alice"));
+    QVERIFY(QDir().mkpath(alice + QStringLiteral("/build")));
+    QVERIFY(QFile::copy(FixtureModule(QStringLiteral("faults")), alice + QStringLiteral("/build/usercode.so")));
+    const QString copy = folder.filePath(QStringLiteral("submissions/bob, the reference.so"));
+    QVERIFY(QFile::copy(kReference, copy));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    const QStringList submissions{alice,
+                                  QFileInfo(FixtureModule(QStringLiteral("spline_only"))).path(),
+                                  QFileInfo(FixtureModule(QStringLiteral("exit_in_nli"))).path(),
+                                  QFileInfo(FixtureModule(QStringLiteral("crash_at_load"))).path(),
+                                  copy,
+                                  folder.filePath(QStringLiteral("submissions/nobody"))};
+    const Run grade = Program(QStringList{QStringLiteral("grade"), QStringLiteral("--reference"), kReference,
+                                          QStringLiteral("-o"), out, QStringLiteral("-j"), QStringLiteral("3"),
+                                          QStringLiteral("--weight"), QStringLiteral("DrawNLI=2")} +
+                              submissions);
+    QCOMPARE(grade.exitCode, 0);
+    const QStringList rows = Csv(out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 7);
+    QCOMPARE(rows[0], QStringLiteral("student,DrawNLI,DrawBB,DrawMidpoint,DrawPolynomial,DrawSpline,"
+                                     "DrawBSpline,total,status"));
+    QVERIFY2(rows[1].startsWith(QStringLiteral("alice,")) && rows[1].endsWith(QStringLiteral(",graded")),
+             qPrintable(rows[1]));
+    QVERIFY(rows[2].startsWith(QStringLiteral("spline_only,0.00,0.00,0.00,0.00,")));
+    QVERIFY(rows[3].startsWith(QStringLiteral("exit_in_nli,0.00,")));
+    QCOMPARE(rows[4], QStringLiteral("crash_at_load,0.00,0.00,0.00,0.00,0.00,0.00,0.00,not loaded"));
+    QCOMPARE(rows[5], QStringLiteral("\"bob, the reference\",2.00,1.00,1.00,1.00,1.00,1.00,7.00,graded"));
+    QCOMPARE(rows[6], QStringLiteral("nobody,0.00,0.00,0.00,0.00,0.00,0.00,0.00,no module"));
+
+    QFile metaFile(QDir(out).filePath(QStringLiteral("grades-meta.json")));
+    QVERIFY(metaFile.open(QIODevice::ReadOnly));
+    const QJsonObject meta = QJsonDocument::fromJson(metaFile.readAll()).object();
+    QFile reference(kReference);
+    QVERIFY(reference.open(QIODevice::ReadOnly));
+    QCOMPARE(meta[QStringLiteral("reference")][QStringLiteral("sha256")].toString(),
+             QString::fromLatin1(QCryptographicHash::hash(reference.readAll(), QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(meta[QStringLiteral("sceneSetVersion")].toInt(), 2);
+    QCOMPARE(meta[QStringLiteral("weights")][QStringLiteral("DrawNLI")].toDouble(), 2.0);
+    QCOMPARE(meta[QStringLiteral("tolerances")][QStringLiteral("DrawBB")].toDouble(), 1.0);
+
+    VerifyLinks(QDir(out).filePath(QStringLiteral("index.html")));
+    for (const char *name : {"alice", "spline_only", "crash_at_load", "bob, the reference", "nobody"}) {
+        VerifyLinks(QDir(out).filePath(QString::fromUtf8(name) + QStringLiteral("/index.html")));
+    }
+    // A picture and a session file for each routine that does not match, none for one that does.
+    const QStringList alicesLinks = Links(QDir(out).filePath(QStringLiteral("alice/index.html")));
+    QVERIFY(alicesLinks.contains(QStringLiteral("DrawNLI.png")));
+    QVERIFY(alicesLinks.contains(QStringLiteral("DrawNLI.crv415")));
+    QVERIFY(!Links(QDir(out).filePath(QStringLiteral("bob, the reference/index.html"))).contains(QStringLiteral("DrawNLI.png")));
+    const auto scene = crv415::ReadSessionFile(QDir(out).filePath(QStringLiteral("alice/DrawNLI.crv415")));
+    QVERIFY(std::holds_alternative<crv415::SessionState>(scene));
+    QCOMPARE(std::get<crv415::SessionState>(scene).algorithm, QStringLiteral("DrawNLI"));
+    QVERIFY(std::get<crv415::SessionState>(scene).compareWithReference);
+    QImage picture(QDir(out).filePath(QStringLiteral("alice/DrawNLI.png")));
+    QCOMPARE(picture.size(), QSize(800, 556));
+
+    QFile all(QDir(out).filePath(QStringLiteral("report.json")));
+    QVERIFY(all.open(QIODevice::ReadOnly));
+    const QJsonObject report = QJsonDocument::fromJson(all.readAll()).object();
+    QCOMPARE(report[QStringLiteral("format")].toString(), QStringLiteral("crv415-grade"));
+    const QJsonArray students = report[QStringLiteral("students")].toArray();
+    QCOMPARE(students.size(), 6);
+    QCOMPARE(students[3][QStringLiteral("check")][QStringLiteral("exitCode")].toInt(), 2);
+}
+
+// Halves of a class graded apart join into one folder; halves graded differently do not.
+void TestHeadless::gradeFoldersMerge() {
+    QTemporaryDir folder;
+    const auto gradeInto = [&](const QString &name, const QString &submission, const QString &weight) {
+        return Program({QStringLiteral("grade"), QStringLiteral("--reference"), kReference,
+                        QStringLiteral("-o"), folder.filePath(name), QStringLiteral("--weight"), weight,
+                        QStringLiteral("--scenes"), QStringLiteral("ordinary"),
+                        QFileInfo(FixtureModule(submission)).path()})
+            .exitCode;
+    };
+    QCOMPARE(gradeInto(QStringLiteral("a"), QStringLiteral("spline_only"), QStringLiteral("DrawBB=3")), 0);
+    QCOMPARE(gradeInto(QStringLiteral("b"), QStringLiteral("exit_in_nli"), QStringLiteral("DrawBB=3")), 0);
+    QCOMPARE(gradeInto(QStringLiteral("c"), QStringLiteral("thread_in_nli"), QStringLiteral("DrawBB=2")), 0);
+    const QString joined = folder.filePath(QStringLiteral("joined"));
+    const Run merge = Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"), joined,
+                               folder.filePath(QStringLiteral("a")), folder.filePath(QStringLiteral("b"))});
+    QCOMPARE(merge.exitCode, 0);
+    const QStringList rows = Csv(joined).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 3);
+    QVERIFY(rows[1].startsWith(QStringLiteral("exit_in_nli,")));
+    QVERIFY(rows[2].startsWith(QStringLiteral("spline_only,")));
+    VerifyLinks(QDir(joined).filePath(QStringLiteral("index.html")));
+    VerifyLinks(QDir(joined).filePath(QStringLiteral("spline_only/index.html")));
+
+    const Run different = Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"),
+                                   folder.filePath(QStringLiteral("wrong")), folder.filePath(QStringLiteral("a")),
+                                   folder.filePath(QStringLiteral("c"))});
+    QCOMPARE(different.exitCode, 2);
+    QVERIFY2(different.err.contains("was graded with another reference"), different.err.constData());
+    const Run twice = Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"),
+                               folder.filePath(QStringLiteral("twice")), folder.filePath(QStringLiteral("a")),
+                               folder.filePath(QStringLiteral("a"))});
+    QCOMPARE(twice.exitCode, 2);
 }
 
 // A routine that faults in every scene says so once, then how many more times.

@@ -225,8 +225,9 @@ void TestFullFileSystem::theWindowSaysWhileRecoveryCannotBeWritten() {
     w.click({400, 300});
     QCOMPARE(debugWindow.mmoMessages->toPlainText().count(notice), 1);
     // Shown in the window, never in its picture.
-    const QImage picture = w->Picture();
-    QVERIFY(w.grabSurface() != picture);
+    const QRect area = w->DrawingArea();
+    const QImage picture = w->Picture().copy(area);
+    QVERIFY(w.grabSurface().copy(area) != picture);
 
     // Room again: the next try writes, without waiting for another change.
     QVERIFY(QFile::remove(QDir(mountPoint_->path()).filePath("filler")));
@@ -237,7 +238,7 @@ void TestFullFileSystem::theWindowSaysWhileRecoveryCannotBeWritten() {
                  QDir(folder).entryList({QStringLiteral("*.crv415")}).value(0)))),
              w->CaptureSession());
     QVERIFY(w.capture.messages.isEmpty());
-    QCOMPARE(w.grabSurface(), picture);
+    QCOMPARE(w.grabSurface().copy(area), picture);
 }
 
 QTEST_MAIN(TestFullFileSystem)

@@ -735,10 +735,11 @@ void TestSessionWindow::unwritableRecoveryFolderIsShown() {
                  notice.contains(folder),
              qPrintable(notice));
     // In the window, never in its picture.
-    const QImage picture = w->Picture();
-    QVERIFY(w.grabSurface() != picture);
+    const QRect area = w->DrawingArea();
+    const QImage picture = w->Picture().copy(area);
+    QVERIFY(w.grabSurface().copy(area) != picture);
     w->SetNotice(crv415::DrawingNotices::Kind::Recovery, QString());
-    QCOMPARE(w.grabSurface(), picture);
+    QCOMPARE(w.grabSurface().copy(area), picture);
 }
 
 QTEST_MAIN(TestSessionWindow)
