@@ -51,12 +51,10 @@ struct RoutineEnd {
 // What the worker's guard wrote of a fault on a thread of the module's, when there was one.
 std::optional<OtherThreadFault> ReadThreadFault(const QString &path) {
     QFile file(path);
-    OtherThreadFault fault;
-    if (!file.open(QIODevice::ReadOnly) ||
-        file.read(reinterpret_cast<char *>(&fault), sizeof fault) != sizeof fault) {
+    if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    return fault;
+    return FindThreadFault(file.readAll());
 }
 
 // Where the check's budget ran out, when it did: the routine then running (at that scene, -1
@@ -243,7 +241,7 @@ ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pic
             const QString words = DescribeFaultSignal(fault->signal, fault->code, fault->address);
             const QString name = run.header.routines[blamed];
             routineEnd.byThread = true;
-            if (fault->duringCall != 0) {
+            if (fault->duringCall) {
                 routineEnd.text =
                     QStringLiteral("a thread of the module crashed while %1 ran: %2").arg(name, words);
             } else {

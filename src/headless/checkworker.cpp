@@ -99,7 +99,7 @@ int RunCheckWorker(const WorkerJob &job) {
     // A fault on a thread the module starts ends this process; the guard says what it was.
     QFile threadFault(ThreadFaultPath(job.resultsPath));
     if (threadFault.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        SetOtherThreadFaultFile(threadFault.handle());
+        NoteFaultsOfOtherThreads(threadFault.handle());
     }
     HeadlessWindow window(job.module, kWindowSize);
     WorkerHeader header;

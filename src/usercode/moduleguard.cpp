@@ -14,6 +14,8 @@
 #include "usercode/outputcapture.h"
 #include "usercode/serviceinprogress.h"
 
+#include <QRegularExpression>
+
 #include <cerrno>
 #include <cxxabi.h>
 #include <fcntl.h>
@@ -92,7 +94,6 @@ sigset_t neededSignals;
 uintptr_t stackLow = 0;
 double timeoutSeconds = 3;
 int waitingFactor = 1;
-std::atomic<int> otherThreadFaultFile = -1;
 
 bool OnGuardedThread() {
     return installed.load(std::memory_order_relaxed) &&
@@ -214,16 +215,6 @@ void Handler(int signal, siginfo_t *info, void *context) {
     }
     if (!OnGuardedThread()) {
         WriteThreadFault(signal, info);
-    }
-    const int note = otherThreadFaultFile.load(std::memory_order_relaxed);
-    if (note >= 0 && installed.load(std::memory_order_relaxed) && !OnGuardedThread()) {
-        OtherThreadFault fault;
-        fault.signal = signal;
-        fault.code = info ? info->si_code : 0;
-        fault.address = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
-        fault.duringCall = state.load(std::memory_order_relaxed) != kOutside ? 1 : 0;
-        // Async-signal-safe; what is not written is not known.
-        [[maybe_unused]] const ssize_t written = write(note, &fault, sizeof fault);
     }
     // The host's own fault, or one on a thread of the module's: it does what it would have
     // done without the guard. A fault of an instruction happens again when the handler
@@ -680,8 +671,17 @@ void guard::LeaveForExit(const char *function, int status) {
     JumpBack(kExitCalled);
 }
 
-void SetOtherThreadFaultFile(int descriptor) {
-    otherThreadFaultFile.store(descriptor);
+std::optional<OtherThreadFault> FindThreadFault(const QByteArray &text) {
+    static const QRegularExpression line(
+        QLatin1String(kThreadFaultMark) +
+        QStringLiteral(" signal=(\\d+) code=(-?\\d+) address=0x([0-9a-f]+) during=([01])"));
+    const QRegularExpressionMatch match = line.match(QString::fromLatin1(text));
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return OtherThreadFault{match.captured(1).toInt(), match.captured(2).toInt(),
+                            match.captured(3).toULongLong(nullptr, 16),
+                            match.captured(4) == QLatin1String("1")};
 }
 
 } // namespace crv415

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -60,21 +61,6 @@ std::optional<ModuleFault> CallModule(void (*call)(void *), void *context);
 // A routine without arguments, the drawing routines' shape.
 std::optional<ModuleFault> CallModule(void (*routine)());
 
-// What the handler knows of a fault on a thread other than the guarded one (a thread the
-// module started), which ends the program as without the guard.
-struct OtherThreadFault {
-    int32_t signal = 0;
-    int32_t code = 0;
-    uint64_t address = 0;
-    // Whether a guarded call was running at the time.
-    int32_t duringCall = 0;
-};
-
-// Before such a fault ends the program, the handler writes one OtherThreadFault into the file
-// descriptor, so that whoever started the program can say what happened; -1: nothing is
-// written.
-void SetOtherThreadFaultFile(int descriptor);
-
 // The longest time limit the guard can keep, in seconds (about 11.5 days).
 constexpr double kMaxModuleTimeoutSeconds = 1e6;
 
@@ -103,6 +89,16 @@ int ModuleWaitingFactor();
 // standard error the window reads.
 inline constexpr char kThreadFaultMark[] = "crv415 thread fault:";
 void NoteFaultsOfOtherThreads(int descriptor);
+
+// What that line says, found in text (the end of what the process wrote there).
+struct OtherThreadFault {
+    int signal = 0;
+    int code = 0;
+    uint64_t address = 0;
+    // Whether a guarded call was running at the time.
+    bool duringCall = false;
+};
+std::optional<OtherThreadFault> FindThreadFault(const QByteArray &text);
 
 // "segmentation fault at address 0x0", "integer division by zero", for a fault signal.
 QString DescribeFaultSignal(int signal, int code, uintptr_t address);

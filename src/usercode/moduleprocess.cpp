@@ -80,17 +80,13 @@ QString HeapMessage(const QByteArray &written) {
 // The line the guard in the module's process writes when a thread of the module faults
 // (NoteFaultsOfOtherThreads).
 void DescribeThreadFault(const QByteArray &errorTail, ModuleFault &fault) {
-    static const QRegularExpression line(
-        QLatin1String(kThreadFaultMark) +
-        QStringLiteral(" signal=(\\d+) code=(-?\\d+) address=0x([0-9a-f]+) during=([01])"));
-    const QRegularExpressionMatch match = line.match(QString::fromLatin1(errorTail));
-    if (!match.hasMatch()) {
+    const std::optional<OtherThreadFault> found = FindThreadFault(errorTail);
+    if (!found) {
         return;
     }
     fault.inThread = true;
-    fault.betweenCalls = match.captured(4) == QLatin1String("0");
-    fault.signal = DescribeFaultSignal(match.captured(1).toInt(), match.captured(2).toInt(),
-                                       uintptr_t(match.captured(3).toULongLong(nullptr, 16)));
+    fault.betweenCalls = !found->duringCall;
+    fault.signal = DescribeFaultSignal(found->signal, found->code, uintptr_t(found->address));
 }
 
 qint64 CallLimitMilliseconds(const ModuleRequest &request) {
