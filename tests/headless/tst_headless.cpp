@@ -1094,7 +1094,13 @@ void TestHeadless::checkKeepsTheModuleInABox() {
              qPrintable(scratchHome));
     QVERIFY(!QFileInfo::exists(scratchHome.mid(6).section(u':', 0, 0)));
     QCOMPARE(printed[1].toString(), QStringLiteral("write %1: No such file or directory").arg(home));
-    QCOMPARE(printed[2].toString(), QStringLiteral("write %1: Read-only file system").arg(beside));
+    // Refused; or, for a build under /tmp, written into the box's own /tmp: never beside the
+    // module, as the check below shows.
+    const QString wroteBeside = printed[2].toString();
+    QVERIFY2(wroteBeside == QStringLiteral("write %1: Read-only file system").arg(beside) ||
+                 (beside.startsWith(QStringLiteral("/tmp/")) &&
+                  wroteBeside == QStringLiteral("write %1: done").arg(beside)),
+             qPrintable(wroteBeside));
     QVERIFY(printed[3].toString().endsWith(QStringLiteral("CMakeCache.txt: No such file or directory")));
     QVERIFY(!QFileInfo::exists(home));
     QVERIFY(!QFileInfo::exists(beside));
@@ -1311,6 +1317,22 @@ void TestHeadless::gradeFoldersMerge() {
                                folder.filePath(QStringLiteral("twice")), folder.filePath(QStringLiteral("a")),
                                folder.filePath(QStringLiteral("a"))});
     QCOMPARE(twice.exitCode, 2);
+
+    // A student's name in a report that would lead out of the folder stays inside it.
+    QFile report(folder.filePath(QStringLiteral("b/report.json")));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QByteArray text = report.readAll();
+    report.close();
+    QVERIFY(text.contains("\"exit_in_nli\""));
+    text.replace("\"exit_in_nli\"", "\"../escaped\"");
+    QVERIFY(report.open(QIODevice::WriteOnly | QIODevice::Truncate) && report.write(text) > 0);
+    report.close();
+    const Run escaping = Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"),
+                                  folder.filePath(QStringLiteral("escaping")), folder.filePath(QStringLiteral("a")),
+                                  folder.filePath(QStringLiteral("b"))});
+    QCOMPARE(escaping.exitCode, 0);
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("escaped"))));
+    QVERIFY(Csv(folder.filePath(QStringLiteral("escaping"))).contains(QStringLiteral("\n_.._escaped,")));
 }
 
 // A routine that faults in every scene says so once, then how many more times.
