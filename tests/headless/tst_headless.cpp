@@ -1093,14 +1093,18 @@ void TestHeadless::checkKeepsTheModuleInABox() {
     QVERIFY2(scratchHome.startsWith(QStringLiteral("write /")) && scratchHome.endsWith(QStringLiteral("/home/PWNED: done")),
              qPrintable(scratchHome));
     QVERIFY(!QFileInfo::exists(scratchHome.mid(6).section(u':', 0, 0)));
-    QCOMPARE(printed[1].toString(), QStringLiteral("write %1: No such file or directory").arg(home));
-    // Refused; or, for a build under /tmp, written into the box's own /tmp: never beside the
-    // module, as the check below shows.
-    const QString wroteBeside = printed[2].toString();
-    QVERIFY2(wroteBeside == QStringLiteral("write %1: Read-only file system").arg(beside) ||
-                 (beside.startsWith(QStringLiteral("/tmp/")) &&
-                  wroteBeside == QStringLiteral("write %1: done").arg(beside)),
-             qPrintable(wroteBeside));
+    // Refused: the folder is not in the box, or is there read-only (the box holds the folders
+    // that lead to the module's, so a build inside the home folder makes the home folder one);
+    // or, for a build under /tmp, written into the box's own /tmp. Never outside, as the checks
+    // below show.
+    const auto refused = [](const QString &said, const QString &path) {
+        return said == QStringLiteral("write %1: No such file or directory").arg(path) ||
+               said == QStringLiteral("write %1: Read-only file system").arg(path) ||
+               (path.startsWith(QStringLiteral("/tmp/")) &&
+                said == QStringLiteral("write %1: done").arg(path));
+    };
+    QVERIFY2(refused(printed[1].toString(), home), qPrintable(printed[1].toString()));
+    QVERIFY2(refused(printed[2].toString(), beside), qPrintable(printed[2].toString()));
     QVERIFY(printed[3].toString().endsWith(QStringLiteral("CMakeCache.txt: No such file or directory")));
     QVERIFY(!QFileInfo::exists(home));
     QVERIFY(!QFileInfo::exists(beside));

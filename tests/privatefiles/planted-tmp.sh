@@ -41,7 +41,9 @@ for i in $(seq 1 20); do
     echo "victim file $i" >"$victim/file$i"
 done
 
-runuser -u "$user" -- /usr/bin/python3 "$here/plant.py" "$tmp" "$victim" "$work/stop" "$(id -u)" \
+# From a folder the other user can read, wherever the source tree lies.
+cp "$here/plant.py" "$work/plant.py"
+runuser -u "$user" -- /usr/bin/python3 "$work/plant.py" "$tmp" "$victim" "$work/stop" "$(id -u)" \
     >"$work/plant.log" 2>&1 &
 planter=$!
 for _ in $(seq 1 100); do
