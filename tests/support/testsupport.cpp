@@ -3,6 +3,8 @@
 #include "core/prompts.h"
 #include "usercode/moduleprocess.h"
 
+#include <fixturestate.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QMouseEvent>
@@ -20,6 +22,7 @@ namespace {
 
 const bool programSet = [] {
     ModuleProcess::SetProgram(QStringLiteral(CRV415_MODULE_PROCESS_PROGRAM));
+    FixtureStateBegin();
     return true;
 }();
 
