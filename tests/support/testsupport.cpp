@@ -108,7 +108,7 @@ void *FixtureExport(const QString &modulePath, const char *name) {
 
 FixtureRecord *FixtureRecordOf(const QString &modulePath) {
     FixtureRecord *record = ModuleRecord<FixtureRecord>(modulePath, FIXTURE_RECORD_EXPORT);
-    *record = FixtureRecord{0, nullptr, {0, 0, 0, 0, 0, 0}, -1, nullptr};
+    *record = FixtureRecord{0, nullptr, {0, 0, 0, 0, 0, 0}, -1, nullptr, FIXTURE_ACT_NOT};
     return record;
 }
 
