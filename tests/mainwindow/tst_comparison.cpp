@@ -361,14 +361,8 @@ void TestComparison::contrastRatios() {
 void TestComparison::referenceStateStaysItsOwn() {
     const QString module = FixtureModule(QStringLiteral("all"));
     FixtureRecord *record = FixtureRecordOf(module);
-    static uint8_t readBack[3];
-    static bool polylineReadBack;
-    record->hook = [](const HostServiceTable *services, int routine) {
-        if (routine >= 0) {
-            services->GetPaletteColor(&readBack[0], &readBack[1], &readBack[2], 2);
-            polylineReadBack = services->GetDisplayPolyline() != 0;
-        }
-    };
+    record->action = FIXTURE_ACT_READ_BACK;
+    const int *readBack = record->readBack;
     MainWindowFixture w(module);
     const QString caption = w->windowTitle();
     const QColor background = w->Color();
@@ -386,7 +380,7 @@ void TestComparison::referenceStateStaysItsOwn() {
     QCOMPARE(w->lblDisplayedShells0_->text() + w->lblDisplayedShells1_->text(), shellLabels);
     QVERIFY(w->chkDisplyPolyline->isChecked());
     QCOMPARE(QColor(readBack[0], readBack[1], readBack[2]), QColor(kRed));
-    QVERIFY(polylineReadBack);
+    QCOMPARE(readBack[3], 1);
 
     // The reference reads back its own.
     crv415::ReferenceServices &reference = w->Comparison().Services();
@@ -400,7 +394,7 @@ void TestComparison::referenceStateStaysItsOwn() {
     }
     QCOMPARE(crv415::CurrentServiceHost() != &reference, true);
     QCOMPARE(crv415::PostedDebugMessageCount(), lines);
-    record->hook = nullptr;
+    record->action = FIXTURE_ACT_NOT;
 }
 
 void TestComparison::faultingReferenceTurnsComparisonOff_data() {

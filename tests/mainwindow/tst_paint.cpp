@@ -11,7 +11,11 @@
 
 #include <malloc.h>
 
+#include <functional>
+#include <initializer_list>
+
 #include <stdexcept>
+#include <utility>
 
 using crv415::test::FixtureModule;
 using crv415::test::FixtureRecordOf;
@@ -32,15 +36,29 @@ void RunDrawHook(const HostServiceTable *services, int routine) {
     }
 }
 
-// A window with the recording fixture whose routine runs drawHook.
+// A window with the recording fixture whose routine makes the calls of steps, then runs
+// drawHook.
 struct HookedWindow {
     HookedWindow() : record(FixtureRecordOf(FixtureModule(QStringLiteral("all")))) {
-        record->hook = RunDrawHook;
         fixture = std::make_unique<MainWindowFixture>(FixtureModule(QStringLiteral("all")));
     }
     ~HookedWindow() {
         record->hook = nullptr;
+        record->stepCount = 0;
         drawHook = nullptr;
+    }
+    // The test's own code, run in each drawing routine from now on, where the module runs in
+    // this process.
+    void hook(std::function<void(const HostServiceTable *)> code) {
+        drawHook = std::move(code);
+        record->hook = drawHook ? RunDrawHook : nullptr;
+    }
+    // The service calls each drawing routine makes from now on, wherever the module runs.
+    void steps(std::initializer_list<FixtureStep> calls) {
+        record->stepCount = 0;
+        for (const FixtureStep &call : calls) {
+            record->steps[record->stepCount++] = call;
+        }
     }
     MainWindowFixture &operator*() { return *fixture; }
     MainWindowFixture *operator->() { return fixture.get(); }
@@ -103,7 +121,7 @@ void TestPaint::discFootprint() {
 // and the routine's dot lies over both.
 void TestPaint::polylineDrawnAfterDiscsAndRoutineOnTop() {
     HookedWindow w;
-    drawHook = [](const HostServiceTable *s) { s->DrawDot(400, 100, 1); };
+    w.steps({{FIXTURE_DOT, {400, 100, 1, 0}}});
     crv415::HostServices.SetPaletteColor(255, 0, 0, 4);
     for (QPoint p : {QPoint(300, 100), QPoint(400, 100), QPoint(400, 200)}) {
         w->click(p);
@@ -170,7 +188,7 @@ void TestPaint::backgroundFollowsEntry6() {
 
 void TestPaint::dotFootprint() {
     HookedWindow w;
-    drawHook = [](const HostServiceTable *s) { s->DrawDot(300, 100, 2); };
+    w.steps({{FIXTURE_DOT, {300, 100, 2, 0}}});
     w->surface()->repaint();
     QCOMPARE(Footprint(w->grabSurface(), kRed, QRect(280, 80, 40, 40)), QRect(298, 98, 4, 4));
     // Dots keep radius 2 whatever the point radius is.
@@ -189,18 +207,10 @@ void TestPaint::polylineCounts_data() {
     QTest::newRow("count 3 draws two segments") << 3 << QRect(300, 100, 101, 101);
 }
 
-namespace {
-int polylineCount = 0;
-}
-
 void TestPaint::polylineCounts() {
     QFETCH(int, count);
-    polylineCount = count;
     HookedWindow w;
-    drawHook = [](const HostServiceTable *s) {
-        const TPoint line[3] = {{300, 100}, {400, 100}, {400, 200}};
-        s->DrawPolyline(line, polylineCount, 2);
-    };
+    w.steps({{FIXTURE_POLYLINE, {count, 2, 0, 0}}});
     w->surface()->repaint();
     QTEST(Footprint(w->grabSurface(), kRed, QRect(250, 50, 200, 200)), "expected");
 }
@@ -213,17 +223,12 @@ void TestPaint::invalidIndexDrawsBlack_data() {
 }
 
 void TestPaint::invalidIndexDrawsBlack() {
-    static int hookIndex = 0;
     QFETCH(int, index);
-    hookIndex = index;
     HookedWindow w;
     for (int i = 0; i < 9; ++i) {
         crv415::HostServices.SetPaletteColor(255, 0, 0, static_cast<int8_t>(i));
     }
-    drawHook = [](const HostServiceTable *s) {
-        s->DrawDot(300, 100, static_cast<Crv415PaletteIndex>(hookIndex));
-        s->SetPaletteColor(0, 255, 0, static_cast<Crv415PaletteIndex>(hookIndex));
-    };
+    w.steps({{FIXTURE_DOT, {300, 100, index, 0}}, {FIXTURE_PALETTE, {0, 255, 0, index}}});
     w->surface()->repaint();
     const QImage image = w->grabSurface();
     QCOMPARE(Footprint(image, kBlack, QRect(280, 80, 40, 40)), QRect(298, 98, 4, 4));
@@ -236,7 +241,7 @@ void TestPaint::entry4ChangedDuringRepaintShowsNextTime() {
     HookedWindow w;
     w->click(QPoint(300, 100));
     w->click(QPoint(400, 100));
-    drawHook = [](const HostServiceTable *s) { s->SetPaletteColor(0, 0, 255, 4); };
+    w.steps({{FIXTURE_PALETTE, {0, 0, 255, 4}}});
     const QImage first = w->grabSurface();
     QCOMPARE(first.pixel(350, 100), kBlack);
     const QImage second = w->grabSurface();
@@ -247,13 +252,13 @@ void TestPaint::entry4ChangedDuringRepaintShowsNextTime() {
 // draw nothing rather than reach a painter that is gone.
 void TestPaint::canvasGoesWithARepaintLeftByAnException() {
     HookedWindow w;
-    drawHook = [](const HostServiceTable *) { throw std::runtime_error("routine gave up"); };
+    w.hook([](const HostServiceTable *) { throw std::runtime_error("routine gave up"); });
     // The guard stops the routine at the exception, as at any fault.
     w->surface()->repaint();
     QVERIFY2(w->window->Host().Suspension().endsWith(
                  QStringLiteral(" stopped: exception std::runtime_error: routine gave up")),
              qPrintable(w->window->Host().Suspension()));
-    drawHook = nullptr;
+    w.hook(nullptr);
     const TPoint line[2] = {{300, 300}, {400, 300}};
     const HostServiceTable *services = w.record->services;
     services->DrawPolyline(line, 2, 2);
@@ -265,16 +270,16 @@ void TestPaint::canvasGoesWithARepaintLeftByAnException() {
 void TestPaint::hugePolylineGivesItsBufferBack() {
     HookedWindow w;
     const std::vector<TPoint> many(1'000'000, TPoint{300, 300});
-    drawHook = [&many](const HostServiceTable *services) {
+    w.hook([&many](const HostServiceTable *services) {
         services->DrawPolyline(many.data(), static_cast<int32_t>(many.size()), 0);
-    };
+    });
     const size_t before = mallinfo2().uordblks;
     if (before == 0) {
         QSKIP("the allocator in use (a sanitizer's) keeps no count of the bytes in "
               "use");
     }
     w->surface()->repaint();
-    drawHook = nullptr;
+    w.hook(nullptr);
     const size_t after = mallinfo2().uordblks;
     // The buffer alone would be 8 MB.
     QVERIFY2(after < before + 4'000'000, qPrintable(QStringLiteral("%1 bytes more in use").arg(after - before)));

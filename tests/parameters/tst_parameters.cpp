@@ -24,14 +24,15 @@ namespace {
 enum Algorithm { NLI, BB, Midpoint, Polynomial, CubicSpline, BSpline };
 
 // The main window with the recording module of all six routines; NLI is
-// selected. The hook runs inside UserInit and every drawing routine.
+// selected. The module does what action asks (FixtureAction) in UserInit and every drawing
+// routine.
 struct Window {
-    explicit Window(FixtureHook hook = nullptr)
+    explicit Window(FixtureAction action = FIXTURE_ACT_NOT)
         : record(FixtureRecordOf(FixtureModule(QStringLiteral("all")))) {
-        record->hook = hook;
+        record->action = action;
         fixture = std::make_unique<MainWindowFixture>(FixtureModule(QStringLiteral("all")));
     }
-    ~Window() { record->hook = nullptr; }
+    ~Window() { record->action = FIXTURE_ACT_NOT; }
     Window(const Window &) = delete;
     Window &operator=(const Window &) = delete;
 
@@ -61,35 +62,6 @@ struct Window {
 QStringList RangeLabels(const Window &w) {
     return {w->lblDisplayedShells0_->text(), w->lblDisplayedShellsHalf_->text(),
             w->lblDisplayedShells1_->text(), w->lblTShellCount->text()};
-}
-
-// What a drawing routine read through the services, -1 before it ran.
-struct Readings {
-    int tCount = -1;
-    int kCount = -1;
-    int degree = -1;
-    int tShell = -1;
-    int displayShells = -1;
-    int epContinuity = -1;
-};
-Readings readings;
-
-void ReadParameters(const HostServiceTable *services, int routine) {
-    if (routine < 0) {
-        return;
-    }
-    readings = {services->GetTCount(),        services->GetKCount(),
-                services->GetDegree(),        services->GetTShell(),
-                services->GetDisplayShells(), services->GetEPContinuity()};
-}
-
-// A routine that shows a different interval on every call.
-int relabelCalls = 0;
-void RelabelEachCall(const HostServiceTable *services, int routine) {
-    if (routine == BSpline) {
-        ++relabelCalls;
-        services->SetShellRange(relabelCalls, relabelCalls + 10);
-    }
 }
 
 } // namespace
@@ -349,8 +321,8 @@ void TestParameters::nliResetsRangeOthersKeepIt() {
 // The labels change on every call of the routine; a relabelling that asked
 // for a repaint would never come to rest.
 void TestParameters::routineRelabelsWithoutRepaintLoop() {
-    relabelCalls = 0;
-    Window w(RelabelEachCall);
+    Window w(FIXTURE_ACT_RELABEL_BSPLINE);
+    const int &relabelCalls = w.record->relabelCalls;
     w.choose(BSpline);
     QTRY_VERIFY(relabelCalls > 0);
     const int before = w.settledDraws();
@@ -417,7 +389,7 @@ void TestParameters::serviceReaders() {
     QFETCH(bool, displayShells);
     QFETCH(bool, epContinuity);
     QFETCH(bool, relabel);
-    Window w(ReadParameters);
+    Window w(FIXTURE_ACT_READ_PARAMETERS);
     w->sliderTCount->setValue(tCount);
     if (shell >= 0) {
         w->sliderTShell->setValue(shell);
@@ -431,8 +403,9 @@ void TestParameters::serviceReaders() {
         QCOMPARE(w->lblTShellCount->text(), QStringLiteral("125.00"));
     }
 
-    readings = Readings{};
+    w.record->readings = FixtureReadings{-1, -1, -1, -1, -1, -1};
     w.repaint();
+    const FixtureReadings &readings = w.record->readings;
     QCOMPARE(readings.tCount, tCount);
     QCOMPARE(readings.kCount, kCount);
     QCOMPARE(readings.degree, degree);

@@ -1,8 +1,8 @@
 /* A module that tells which of its copies the program loaded. Its UserInit
  * sets the caption to the copy's name, prints the name on standard output and
- * ends the process at once with exit code 0: nothing waits for a user, and no
- * window is ever shown. The program contains the C library's exit functions
- * called from a module, so the module makes the system call itself. */
+ * ends the module's process at once with exit code 0, so that no routine of it
+ * runs after. The guard contains the C library's exit functions called from a
+ * module, so the module makes the system call itself. */
 #define _GNU_SOURCE
 
 #include <crv415/usercode.h>

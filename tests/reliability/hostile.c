@@ -76,7 +76,7 @@ static void HammerRadii(void) {
 }
 
 static void HammerDebugPrint(void) {
-    host->DebugPrint(HOSTILE_CONVERSIONS, HOSTILE_CONVERSION_ARGUMENTS(&record));
+    host->DebugPrint(HOSTILE_CONVERSIONS, HOSTILE_CONVERSION_ARGUMENTS);
     host->DebugPrint("%s", message);
     host->DebugPrint("%0*d", HOSTILE_PADDED_WIDTH, 7);
     host->DebugPrint(NULL);

@@ -21,11 +21,12 @@ extern "C" {
 #define HOSTILE_PADDED_WIDTH 100000
 
 /* Every ordinary conversion in one message, with extreme arguments; the test
- * formats the same to know the text. */
+ * formats the same to know the text. The pointer is a fixed value: the module
+ * may run in a process of its own, where its addresses are not the test's. */
 #define HOSTILE_CONVERSIONS "%d %i %u %x %X %o %c %s %f %e %g %p %%"
-#define HOSTILE_CONVERSION_ARGUMENTS(pointer) \
+#define HOSTILE_CONVERSION_ARGUMENTS \
     INT_MIN, INT_MAX, UINT_MAX, 0xDEADBEEFu, 0xCAFEu, 0777u, 'Z', "text", -DBL_MAX, DBL_MIN, \
-        1e300, (void *)(pointer)
+        1e300, (void *)0x5eedf00dUL
 
 /* The nine entries UserInit and every routine store; an index outside 0..8
  * is written with HOSTILE_INVALID_* instead, which must land nowhere. */

@@ -49,10 +49,10 @@ QString Pattern(int length) {
 }
 
 // The three texts the module prints on every call, as the 1024-byte buffer leaves them.
-std::set<QString> ExpectedMessages(const HostileRecord *record) {
+std::set<QString> ExpectedMessages() {
     std::vector<char> conversions(4096);
     std::snprintf(conversions.data(), conversions.size(), HOSTILE_CONVERSIONS,
-                  HOSTILE_CONVERSION_ARGUMENTS(record));
+                  HOSTILE_CONVERSION_ARGUMENTS);
     return {QString::fromLatin1(conversions.data()), Pattern(1023),
             QString(1023, QLatin1Char('0'))};
 }
@@ -213,7 +213,7 @@ void TestHostile::survivesEveryRoutine() {
     QCOMPARE(record->wideBools, 0);
 
     // Messages from UserInit and from every repaint, each cut at 1023 characters.
-    const std::set<QString> expected = ExpectedMessages(record);
+    const std::set<QString> expected = ExpectedMessages();
     const QStringList texts = MessageTexts(debug);
     QCOMPARE(texts.size(), debug.messageCount);
     QVERIFY(texts.size() >= 3 * (1 + 6 * 3));

@@ -99,10 +99,12 @@ void TestSearchOrder::moduleFound() {
     QVERIFY2(process.waitForStarted(kTimeoutMs), qPrintable(process.errorString()));
 
     if (!loaded.isEmpty()) {
-        QVERIFY2(process.waitForFinished(kTimeoutMs), "the program did not end");
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
-        QTRY_COMPARE(written(), QStringLiteral("loaded %1\n").arg(loaded));
+        // The module ends the process it runs in; where that is not the window's, the window
+        // stays with a box about it, and is ended here.
+        QTRY_COMPARE_WITH_TIMEOUT(written(), QStringLiteral("loaded %1\n").arg(loaded),
+                                  kTimeoutMs);
+        process.kill();
+        process.waitForFinished(kTimeoutMs);
         return;
     }
 

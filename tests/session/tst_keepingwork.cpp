@@ -272,12 +272,10 @@ void TestKeepingWork::controlsKnotsAndAlgorithmAreSteps() {
 void TestKeepingWork::theModulesOwnChangesAreNoSteps() {
     auto *record = crv415::test::FixtureRecordOf(FixtureModule(QStringLiteral("all")));
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
-    record->hook = [](const HostServiceTable *services, int) {
-        services->SetDisplayPolyline(false);
-    };
+    record->action = FIXTURE_ACT_POLYLINE_OFF;
     w.click({300, 300});
     w.grabSurface();
-    record->hook = nullptr;
+    record->action = FIXTURE_ACT_NOT;
     QVERIFY(w->Host().Suspension().isEmpty());
     QVERIFY(!w->chkDisplyPolyline->isChecked());
     QCOMPARE(w->History().Stack().count(), 1);

@@ -3,6 +3,8 @@
 #include "core/prompts.h"
 #include "usercode/moduleprocess.h"
 
+#include <fixturestate.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QMouseEvent>
@@ -20,6 +22,7 @@ namespace {
 
 const bool programSet = [] {
     ModuleProcess::SetProgram(QStringLiteral(CRV415_MODULE_PROCESS_PROGRAM));
+    FixtureStateBegin();
     return true;
 }();
 
@@ -105,7 +108,8 @@ void *FixtureExport(const QString &modulePath, const char *name) {
 
 FixtureRecord *FixtureRecordOf(const QString &modulePath) {
     FixtureRecord *record = ModuleRecord<FixtureRecord>(modulePath, FIXTURE_RECORD_EXPORT);
-    *record = FixtureRecord{0, nullptr, {0, 0, 0, 0, 0, 0}, -1, nullptr};
+    *record = FixtureRecord{0,  nullptr, {0, 0, 0, 0, 0, 0}, -1, nullptr, FIXTURE_ACT_NOT,
+                            {-1, -1, -1, -1, -1, -1}, 0, {}, 0, {-1, -1, -1, -1}};
     return record;
 }
 
