@@ -104,18 +104,22 @@ std::string ServiceFigure(Service service) {
 void CountRepaint(Scene &scene, Routine routine, int iterations) {
     const std::string figure = RepaintFigure(routine);
     scene.Configure(routine, kScenePoints, kSceneTValues);
-    Count(figure, Role::Subject, [&scene] { scene.Surface().repaint(); }, iterations);
-    Count(figure, Role::Baseline, [&scene] { scene.Direct().repaint(); }, iterations);
+    Count(
+        figure, Role::Subject, [&scene] { scene.Surface().repaint(); }, iterations);
+    Count(
+        figure, Role::Baseline, [&scene] { scene.Direct().repaint(); }, iterations);
 }
 
 void CountDrag(Scene &scene, int iterations) {
     scene.Configure(Routine::BSpline, kScenePoints, kSceneTValues);
     {
         Drag drag(scene);
-        Count("drag", Role::Subject, [&drag] { drag.Step(); }, iterations);
+        Count(
+            "drag", Role::Subject, [&drag] { drag.Step(); }, iterations);
     }
     scene.Configure(Routine::BSpline, kScenePoints, kSceneTValues);
-    Count("drag", Role::Baseline, [&scene] { PostedRepaint(scene); }, iterations);
+    Count(
+        "drag", Role::Baseline, [&scene] { PostedRepaint(scene); }, iterations);
 }
 
 // A repaint with the comparison on, against the same repaint with it off.
@@ -124,9 +128,11 @@ void CountComparison(Scene &scene, Reference reference, Routine routine, int ite
     scene.Configure(routine, kScenePoints, kSceneTValues);
     {
         const Comparing comparing(scene, reference);
-        Count(figure, Role::Subject, [&scene] { scene.Surface().repaint(); }, iterations);
+        Count(
+            figure, Role::Subject, [&scene] { scene.Surface().repaint(); }, iterations);
     }
-    Count(figure, Role::Baseline, [&scene] { scene.Surface().repaint(); }, iterations);
+    Count(
+        figure, Role::Baseline, [&scene] { scene.Surface().repaint(); }, iterations);
 }
 
 // A drag step with the comparison on, against the same step with it off.
@@ -136,11 +142,13 @@ void CountComparisonDrag(Scene &scene, Reference reference, Routine routine, int
     {
         const Comparing comparing(scene, reference);
         Drag drag(scene);
-        Count(figure, Role::Subject, [&drag] { drag.Step(); }, iterations);
+        Count(
+            figure, Role::Subject, [&drag] { drag.Step(); }, iterations);
     }
     scene.Configure(routine, kScenePoints, kSceneTValues);
     Drag drag(scene);
-    Count(figure, Role::Baseline, [&drag] { drag.Step(); }, iterations);
+    Count(
+        figure, Role::Baseline, [&drag] { drag.Step(); }, iterations);
 }
 
 void CountService(Scene &scene, Service counted, int iterations) {
@@ -148,9 +156,10 @@ void CountService(Scene &scene, Service counted, int iterations) {
     const HostServiceTable *table = HandedTable();
     ForEachServiceCall([&](Side side, Service service, auto call) {
         if (service == counted) {
-            Count(ServiceFigure(service), side == Side::Host ? Role::Subject : Role::Baseline,
-                  [table, call] { benchmark::DoNotOptimize(call(table)); },
-                  iterations * kServiceFactor);
+            Count(
+                ServiceFigure(service), side == Side::Host ? Role::Subject : Role::Baseline,
+                [table, call] { benchmark::DoNotOptimize(call(table)); },
+                iterations * kServiceFactor);
         }
     });
 }
@@ -160,9 +169,11 @@ void CountService(Scene &scene, Service counted, int iterations) {
 // watchdog's arming and disarming are in the subject.
 void CountGuardCall(int iterations) {
     void (*volatile routine)() = crv415_guard_empty_routine;
-    Count("guard/call", Role::Subject, [&routine] { crv415::CallModule(routine); },
-          iterations * kServiceFactor);
-    Count("guard/call", Role::Baseline, [&routine] { routine(); }, iterations * kServiceFactor);
+    Count(
+        "guard/call", Role::Subject, [&routine] { crv415::CallModule(routine); },
+        iterations * kServiceFactor);
+    Count(
+        "guard/call", Role::Baseline, [&routine] { routine(); }, iterations * kServiceFactor);
 }
 
 [[gnu::noipa]] void EnterScopes(void *) {
@@ -181,16 +192,18 @@ void CountGuardCall(int iterations) {
 // The scope every host service holds, entered inside a guarded call as a service is: one
 // guarded call with kScopesPerCall scopes against the same call with none.
 void CountGuardScope(int iterations) {
-    Count("guard/scope", Role::Subject, [] { crv415::CallModule(EnterScopes, nullptr); },
-          iterations);
-    Count("guard/scope", Role::Baseline, [] { crv415::CallModule(EnterNoScopes, nullptr); },
-          iterations);
+    Count(
+        "guard/scope", Role::Subject, [] { crv415::CallModule(EnterScopes, nullptr); }, iterations);
+    Count(
+        "guard/scope", Role::Baseline, [] { crv415::CallModule(EnterNoScopes, nullptr); },
+        iterations);
 }
 
 void CountScaling(Scene &scene, int points, int tValues, int iterations) {
     scene.Configure(Routine::BSpline, points, tValues);
-    Count(ScalingName(points, tValues), Role::Subject, [&scene] { scene.Surface().repaint(); },
-          iterations);
+    Count(
+        ScalingName(points, tValues), Role::Subject, [&scene] { scene.Surface().repaint(); },
+        iterations);
 }
 
 void CountDebugOutput(const DebugOutputFigure &figure, int iterations) {
@@ -238,7 +251,8 @@ std::vector<std::string> CountedFigures() {
 bool CountInstructions(Scene &scene, const std::string &figure, int iterations) {
     const bool all = figure.empty();
     bool found = false;
-    Count("loop", Role::Loop, [] {}, iterations);
+    Count(
+        "loop", Role::Loop, [] {}, iterations);
     for (const Routine routine : kRoutines) {
         if (all || figure == RepaintFigure(routine)) {
             CountRepaint(scene, routine, iterations);

@@ -4,8 +4,8 @@
 // memory. Once a limit is reached, the memory levels off.
 //
 //   crv415_undo_bench [--actions=N] [--every=N] [--undo-steps=N] [--undo-memory=MB] [--seed=N]
-#include "scene.h"
 #include "residentmemory.h"
+#include "scene.h"
 
 #include "core/undolimits.h"
 #include "editor/algorithmmenu.h"

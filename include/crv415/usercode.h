@@ -66,7 +66,9 @@ typedef uint8_t Crv415Bool;
  * 7 and 8 are free for the module's own drawing. */
 typedef int8_t Crv415PaletteIndex;
 
-/* The service types, one per slot. */
+/* The service types, one per slot. (The formatter would take the calling-convention macro
+ * for a function's name.) */
+/* clang-format off */
 typedef const TPoint *(CRV415_CALL *Crv415GetPointsFn)(void);
 typedef int32_t (CRV415_CALL *Crv415GetIntFn)(void);
 typedef void (CRV415_CALL *Crv415SetIntFn)(int32_t value);
@@ -83,6 +85,7 @@ typedef void (CRV415_CALL *Crv415SetPaletteColorFn)(uint8_t red, uint8_t green, 
                                                     Crv415PaletteIndex index);
 typedef void (CRV415_CALL *Crv415GetPaletteColorFn)(uint8_t *red, uint8_t *green, uint8_t *blue,
                                                     Crv415PaletteIndex index);
+/* clang-format on */
 
 /*
  * The host service table: 23 entry points in a fixed slot order. The order is
@@ -194,7 +197,7 @@ enum Crv415Slot {
 /* Compile-time checks (C99 has no static_assert): the table is exactly 23
  * pointers without padding, and every member sits at its slot. */
 #define CRV415_CHECK(name, condition) typedef char crv415_check_##name[(condition) ? 1 : -1]
-#define CRV415_CHECK_SLOT(member, slot) \
+#define CRV415_CHECK_SLOT(member, slot)                                                            \
     CRV415_CHECK(member, offsetof(HostServiceTable, member) == (slot) * sizeof(void (*)(void)))
 CRV415_CHECK(table_size, sizeof(HostServiceTable) == CRV415_SLOT_COUNT * sizeof(void (*)(void)));
 CRV415_CHECK(bool_size, sizeof(Crv415Bool) == 1);
@@ -226,8 +229,10 @@ CRV415_CHECK_SLOT(GetPaletteColor, CRV415_SLOT_GET_PALETTE_COLOR);
 #undef CRV415_CHECK
 
 /* The module's entry points. */
+/* clang-format off */
 typedef void (CRV415_CALL *UserInitRoutine)(const HostServiceTable *services);
 typedef void (CRV415_CALL *DrawRoutine)(void);
+/* clang-format on */
 
 /* The export names, looked up exactly as written (letter case included). */
 #define CRV415_EXPORT_USER_INIT "UserInit"

@@ -46,8 +46,7 @@ int RunProgram(const CommandLine &command) {
         SetModuleTimeout(*command.moduleTimeout);
     }
     try {
-        auto mainWindow =
-            std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{command.modulePath});
+        auto mainWindow = std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{command.modulePath});
         // A student who started the program from a menu sees no standard error.
         mainWindow->Host().ReportFaultsTo(PostDebugMessage);
         mainWindow->History().SetLimits(command.undoLimits);
@@ -63,7 +62,8 @@ int RunProgram(const CommandLine &command) {
         if (restored && !path.isEmpty()) {
             // The question about saving the restored session comes with the window shown.
             SessionDocument &document = mainWindow->Document();
-            QTimer::singleShot(0, &document, [&document, path] { document.OpenAfterQuestion(path); });
+            QTimer::singleShot(0, &document,
+                               [&document, path] { document.OpenAfterQuestion(path); });
         } else if (!path.isEmpty()) {
             mainWindow->Document().Open(path);
         }

@@ -128,10 +128,26 @@ struct Options {
     }
 
     QList<QCommandLineOption> All() const {
-        return {module,  timeout,        output,     size,    json,    reference,
-                tolerance, weight,       scenes,     budget,  jobs,    merge,
-                requireSandbox, undoSteps, undoMemory, help,  version, worker,
-                referenceDrawings, pictures};
+        return {module,
+                timeout,
+                output,
+                size,
+                json,
+                reference,
+                tolerance,
+                weight,
+                scenes,
+                budget,
+                jobs,
+                merge,
+                requireSandbox,
+                undoSteps,
+                undoMemory,
+                help,
+                version,
+                worker,
+                referenceDrawings,
+                pictures};
     }
 };
 
@@ -198,10 +214,9 @@ std::optional<RoutineValue> ParseRoutineValue(const QString &text, bool bareAllo
     }
     const QString name = text.left(equals);
     const std::optional<double> value = NonNegativeNumber(text.mid(equals + 1));
-    const bool known = std::any_of(kBuiltInAlgorithms.begin(), kBuiltInAlgorithms.end(),
-                                   [&](const AlgorithmInfo &info) {
-                                       return name == QLatin1String(info.name);
-                                   });
+    const bool known =
+        std::any_of(kBuiltInAlgorithms.begin(), kBuiltInAlgorithms.end(),
+                    [&](const AlgorithmInfo &info) { return name == QLatin1String(info.name); });
     if (!known || !value) {
         return std::nullopt;
     }
@@ -225,7 +240,7 @@ QString OptionHelp(const QCommandLineOption &option) {
     const QString names = QStringLiteral("  ") + OptionNames(option);
     const QString indent(kNameColumn, QLatin1Char(' '));
     QString text = names.size() < kNameColumn ? names.leftJustified(kNameColumn)
-                                               : names + QLatin1Char('\n') + indent;
+                                              : names + QLatin1Char('\n') + indent;
     qsizetype column = kNameColumn;
     bool lineEmpty = true;
     for (const QString &word : option.description().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -381,12 +396,14 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
             }
         }
         if (parser.isSet(options.json)) {
-            return Error(QStringLiteral("grade writes its JSON into OUT/report.json; --json belongs to check"));
+            return Error(QStringLiteral(
+                "grade writes its JSON into OUT/report.json; --json belongs to check"));
         }
     }
     command.requireSandbox = parser.isSet(options.requireSandbox);
     if (command.requireSandbox && !render && !check) {
-        return Error(QStringLiteral("--require-sandbox belongs to the render, check and grade commands"));
+        return Error(
+            QStringLiteral("--require-sandbox belongs to the render, check and grade commands"));
     }
     if (parser.isSet(options.referenceDrawings)) {
         command.referenceDrawings = parser.value(options.referenceDrawings);
@@ -477,8 +494,9 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         if (parser.isSet(options.budget)) {
             command.budget = NonNegativeNumber(parser.value(options.budget));
             if (!command.budget || *command.budget > kMaxModuleTimeoutSeconds) {
-                return Error(QStringLiteral("--budget needs a number of seconds from 0 to 1000000: ") +
-                             parser.value(options.budget));
+                return Error(
+                    QStringLiteral("--budget needs a number of seconds from 0 to 1000000: ") +
+                    parser.value(options.budget));
             }
         }
         if (parser.isSet(options.scenes)) {
@@ -520,7 +538,8 @@ QString UsageText() {
     QString text = QStringLiteral(
         "Usage: crv415 [--module PATH] [--reference REF] [--module-timeout SECONDS]\n"
         "              [--undo-steps N] [--undo-memory MB] [SESSION]\n"
-        "       crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout SECONDS]\n"
+        "       crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout "
+        "SECONDS]\n"
         "       crv415 check [--reference REF [--tolerance [NAME=]PX]...\n"
         "                    [--weight NAME=W]...] [--scenes all|ordinary|edge]\n"
         "                    [--budget SECONDS] [--json] [--module PATH]\n"

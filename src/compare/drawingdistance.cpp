@@ -83,7 +83,8 @@ public:
             const int bottom = std::min(rows_ - 1, cy + r - 1);
             for (const int u : {cx - r, cx + r}) {
                 if (r > 0 && u >= 0 && u < columns_ && top <= bottom &&
-                    columnStarts_[ColumnIndex(u, bottom) + 1] > columnStarts_[ColumnIndex(u, top)]) {
+                    columnStarts_[ColumnIndex(u, bottom) + 1] >
+                        columnStarts_[ColumnIndex(u, top)]) {
                     for (int v = top; v <= bottom; ++v) {
                         if (Scan(Cell(u, v), at, best, nearest, enough)) {
                             return best;
@@ -321,11 +322,11 @@ std::vector<uint32_t> DrawnPixels::IndicesFromPicture(const QImage &picture, uin
                 const int bandTop = static_cast<int>(band) * kBand;
                 const int bandBottom = std::min(pixels.height(), bandTop + kBand) - 1;
                 keptBand = band;
-                keptForBand = std::all_of(keptByBand[band].begin(), keptByBand[band].end(),
-                                          [bandTop, bandBottom](const QRect &area) {
-                                              return area.top() <= bandTop &&
-                                                     area.bottom() >= bandBottom;
-                                          });
+                keptForBand =
+                    std::all_of(keptByBand[band].begin(), keptByBand[band].end(),
+                                [bandTop, bandBottom](const QRect &area) {
+                                    return area.top() <= bandTop && area.bottom() >= bandBottom;
+                                });
             }
             if (kept.empty()) {
                 continue;
@@ -421,8 +422,8 @@ DrawingDistance MeasureDrawingDistance(QSize size, const std::vector<uint32_t> &
     if (fromB.squared > fromA.squared) {
         result.secondToFirst = std::sqrt(static_cast<double>(fromB.squared));
     } else {
-        result.secondToFirst = fromB.beyond ? result.firstToSecond
-                                            : std::min(result.firstToSecond, tolerance);
+        result.secondToFirst =
+            fromB.beyond ? result.firstToSecond : std::min(result.firstToSecond, tolerance);
     }
     const bool onFirst = fromA.squared >= fromB.squared;
     const Farthest &farthest = onFirst ? fromA : fromB;

@@ -18,9 +18,7 @@ public:
 
     bool isValid() const override { return view_ && Row() >= 0; }
     QObject *object() const override { return nullptr; }
-    QWindow *window() const override {
-        return view_ ? view_->window()->windowHandle() : nullptr;
-    }
+    QWindow *window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override {
         return view_ ? QAccessible::queryAccessibleInterface(view_) : nullptr;
     }
@@ -69,7 +67,6 @@ public:
     qsizetype Row() const { return view_ ? view_->Lines().RowOfId(id_) : -1; }
 
 private:
-
     QPointer<DebugMessageView> view_;
     uint64_t id_;
 };

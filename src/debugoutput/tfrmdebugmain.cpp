@@ -249,8 +249,7 @@ bool TfrmDebugMain::Passes(int32_t level) const {
     return level <= debugLevel && messagesEnabled;
 }
 
-QString TfrmDebugMain::AddMessageAt(const QString &text, const QTime &time,
-                                    bool continuesMessage) {
+QString TfrmDebugMain::AddMessageAt(const QString &text, const QTime &time, bool continuesMessage) {
     ++messageCount;
     QString line =
         crv415::FormatDebugLine(messageCount, text, showTimestamps, time, timeSeparator_);
@@ -382,8 +381,8 @@ void PostDebugMessage(const QString &text) {
     const QTime time = crv415::LocalTimeNow();
     const int32_t number =
         crv415::KeepDebugMessage(text, time, static_cast<size_t>(crv415::kDebugLineCapacity));
-    crv415::EchoDebugLine(crv415::FormatDebugLine(number, text, true, time,
-                                                  crv415::LocaleTimeSeparator(QLocale())));
+    crv415::EchoDebugLine(
+        crv415::FormatDebugLine(number, text, true, time, crv415::LocaleTimeSeparator(QLocale())));
 }
 
 namespace crv415 {

@@ -49,7 +49,8 @@ void PaintDistanceMark(QPainter &painter, const DistanceMark &mark, const QColor
     const QFontMetrics metrics(painter.font());
     const QRect text = metrics.boundingRect(mark.label);
     const double side = theirs.x() > mine.x() ? -1 : 1;
-    const double x = side > 0 ? mine.x() + kRingRadius + 3 : mine.x() - kRingRadius - 3 - text.width();
+    const double x =
+        side > 0 ? mine.x() + kRingRadius + 3 : mine.x() - kRingRadius - 3 - text.width();
     const double y = theirs.y() > mine.y() ? mine.y() - kRingRadius - 2
                                            : mine.y() + kRingRadius + metrics.ascent();
     painter.drawText(QPointF(x, y), mark.label);

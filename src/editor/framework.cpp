@@ -158,8 +158,7 @@ void TfrmCRV415::ConnectHandlers() {
             &crv415::SessionDocument::actFileExportPictureExecute);
     connect(recent_, &crv415::RecentMenu::OpenWanted, document_,
             &crv415::SessionDocument::OpenRecent);
-    connect(document_, &crv415::SessionDocument::RecentGone, recent_,
-            &crv415::RecentMenu::Remove);
+    connect(document_, &crv415::SessionDocument::RecentGone, recent_, &crv415::RecentMenu::Remove);
     connect(document_, &crv415::SessionDocument::Opened, this, [this](const QString &path) {
         history_->Reset();
         recent_->Add(path);
@@ -226,8 +225,8 @@ void TfrmCRV415::SetupEditMenu() {
     actEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     actEditRedo = history_->Stack().createRedoAction(this, QStringLiteral("&Redo"));
     actEditRedo->setObjectName(QStringLiteral("actEditRedo"));
-    actEditRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                               QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    actEditRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     // Unlike the other commands, not passed through: in the knot edit, Ctrl+Z undoes the typing.
     for (QAction *action : {actEditUndo, actEditRedo}) {
         action->setShortcutContext(Qt::ApplicationShortcut);
@@ -331,7 +330,8 @@ void TfrmCRV415::ShowPointCount() {
 
 void TfrmCRV415::PaintDrawing(QPainter &painter, const QRect &bounds) {
     comparison_->PaintReference(painter, bounds);
-    canvas_->Paint(painter, bounds, points_.points, points_.pointRadius, parameters_->GetDisplayPolyline(),
+    canvas_->Paint(painter, bounds, points_.points, points_.pointRadius,
+                   parameters_->GetDisplayPolyline(),
                    [this] { comparison_->RecordModule([this] { host_->CallChosenRoutine(); }); });
 }
 
@@ -430,8 +430,9 @@ bool TfrmCRV415::LoadModuleFile(const QString &path) {
     const crv415::ModuleLocation previous = host_->Location();
     host_->SetLocation(crv415::ModuleLocation{QFileInfo(path).absoluteFilePath()});
     QString report;
-    const QMetaObject::Connection reports = connect(
-        host_, &crv415::ModuleHost::Reported, this, [&report](const QString &text) { report = text; });
+    const QMetaObject::Connection reports =
+        connect(host_, &crv415::ModuleHost::Reported, this,
+                [&report](const QString &text) { report = text; });
     const bool loaded = ReloadUserCode();
     disconnect(reports);
     if (!loaded) {

@@ -29,8 +29,7 @@ public:
     // with the drawing services pointed at painter and the painter's state kept
     // from it.
     void Paint(QPainter &painter, const QRect &area, const std::vector<TPoint> &points,
-               int32_t pointRadius, bool displayPolyline,
-               const std::function<void()> &drawModule);
+               int32_t pointRadius, bool displayPolyline, const std::function<void()> &drawModule);
 
     void DrawPolyline(const TPoint *polyline, int32_t count, int8_t index);
     void DrawDot(int32_t x, int32_t y, int8_t index);

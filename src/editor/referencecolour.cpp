@@ -37,7 +37,8 @@ QColor ReferenceColour(const QColor &background) {
     // Away from the background towards a blue and, where the blue is not enough (a grey
     // background of middle lightness), on towards black or white: whichever of the two stands
     // out more from the background reaches 3:1, since one of them always has at least 4.5:1.
-    const bool darker = ContrastRatio(background, Qt::black) >= ContrastRatio(background, Qt::white);
+    const bool darker =
+        ContrastRatio(background, Qt::black) >= ContrastRatio(background, Qt::white);
     const QColor blue = darker ? QColor(30, 60, 150) : QColor(150, 185, 255);
     const QColor extreme = darker ? QColor(Qt::black) : QColor(Qt::white);
     constexpr int kSteps = 64;

@@ -24,9 +24,10 @@ class ModuleHost;
 // Algorithm › Compare with Reference: the reference module draws the same routine over the
 // same points and parameters, beneath the user's module's drawing in a colour that stands out
 // from the background (3:1), and notices in the drawing area say how far apart the two
-// drawings are (the measure of crv415 check --reference), in which direction, and where. The reference is a second module host, loaded when the comparison is first
-// turned on and guarded like the user's module; it runs with services of its own, so nothing
-// it sets reaches the user. A fault in it turns the comparison off with one line of notice.
+// drawings are (the measure of crv415 check --reference), in which direction, and where. The
+// reference is a second module host, loaded when the comparison is first turned on and guarded like
+// the user's module; it runs with services of its own, so nothing it sets reaches the user. A fault
+// in it turns the comparison off with one line of notice.
 class ReferenceComparison : public QObject {
     Q_OBJECT
 

@@ -1,12 +1,12 @@
 #include "headless/check.h"
 
 #include "compare/drawingdistance.h"
-#include "core/runfolder.h"
-#include "headless/checkrecords.h"
-#include "headless/checkreport.h"
 #include "core/privatefiles.h"
 #include "core/programoutput.h"
+#include "core/runfolder.h"
 #include "headless/checkpictures.h"
+#include "headless/checkrecords.h"
+#include "headless/checkreport.h"
 #include "headless/checkscenes.h"
 #include "headless/childprocess.h"
 #include "headless/headlessoptions.h"
@@ -26,8 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <future>
 
@@ -86,7 +86,8 @@ struct ModuleRun {
 };
 
 QString BudgetReason(double budgetSeconds) {
-    return QStringLiteral("the check's budget of %1 s of processor time was spent").arg(budgetSeconds);
+    return QStringLiteral("the check's budget of %1 s of processor time was spent")
+        .arg(budgetSeconds);
 }
 
 QString CeilingReason(double budgetSeconds) {
@@ -176,7 +177,8 @@ ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pic
             box->scratch = folder.FilePath(name + QStringLiteral(".box"));
             const QString problem = MakeScratch(*box);
             if (!problem.isEmpty()) {
-                run.side.loadError = QStringLiteral("cannot make the sandbox's scratch folder: ") + problem;
+                run.side.loadError =
+                    QStringLiteral("cannot make the sandbox's scratch folder: ") + problem;
                 return run;
             }
             files.setPath(box->scratch);
@@ -188,11 +190,12 @@ ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pic
             run.side.loadError = QStringLiteral("cannot write %1: %2").arg(jobPath, problem);
             return run;
         }
-        const ChildEnd end =
-            RunWorkerProcess(jobPath, job.resultsPath,
-                             {StallSeconds(module), limits.deadline, limits.output, box ? &*box : nullptr});
+        const ChildEnd end = RunWorkerProcess(
+            jobPath, job.resultsPath,
+            {StallSeconds(module), limits.deadline, limits.output, box ? &*box : nullptr});
         WorkerRecords records = ReadRecords(job.resultsPath);
-        const std::optional<OtherThreadFault> threadFault = ReadThreadFault(ThreadFaultPath(job.resultsPath));
+        const std::optional<OtherThreadFault> threadFault =
+            ReadThreadFault(ThreadFaultPath(job.resultsPath));
         if (box) {
             RemoveOwnPrivateFolder(box->scratch);
         }
@@ -242,10 +245,11 @@ ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pic
             const QString name = run.header.routines[blamed];
             routineEnd.byThread = true;
             if (fault->duringCall) {
-                routineEnd.text =
-                    QStringLiteral("a thread of the module crashed while %1 ran: %2").arg(name, words);
+                routineEnd.text = QStringLiteral("a thread of the module crashed while %1 ran: %2")
+                                      .arg(name, words);
             } else {
-                routineEnd.text = QStringLiteral("a thread of the module crashed between calls: ") + words;
+                routineEnd.text =
+                    QStringLiteral("a thread of the module crashed between calls: ") + words;
                 routineEnd.scene = -1;
             }
         }
@@ -262,8 +266,8 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
     // Also for a routine the module lacks: one the reference provides is then missing.
     if (reference) {
         const qsizetype index = static_cast<qsizetype>(number);
-        routine.inReference = index < reference->header.exported.size() &&
-                              reference->header.exported[index];
+        routine.inReference =
+            index < reference->header.exported.size() && reference->header.exported[index];
     }
     const auto referenceRan = [&](size_t scene) -> const SceneResult * {
         const std::optional<SceneResult> &theirs = reference->results[number][scene];
@@ -284,9 +288,9 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
         if (!result) {
             continue;
         }
-        outcome.kind = result->hang                  ? SceneOutcome::Kind::Hung
-                       : !result->fault.isEmpty()    ? SceneOutcome::Kind::Faulted
-                                                     : SceneOutcome::Kind::Ran;
+        outcome.kind = result->hang               ? SceneOutcome::Kind::Hung
+                       : !result->fault.isEmpty() ? SceneOutcome::Kind::Faulted
+                                                  : SceneOutcome::Kind::Ran;
         ++routine.scenesRun;
         routine.vertices += result->vertices;
         routine.verticesOutside += result->verticesOutside;
@@ -331,22 +335,25 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
     }
     if (module.budgetEnd && static_cast<int>(number) >= module.budgetEnd->routine &&
         routine.hangs == 0 && routine.faults == 0) {
-        const bool running = static_cast<int>(number) == module.budgetEnd->routine &&
-                             module.budgetEnd->scene >= 0;
+        const bool running =
+            static_cast<int>(number) == module.budgetEnd->routine && module.budgetEnd->scene >= 0;
         ++routine.hangs;
         if (running) {
-            routine.scenes[static_cast<size_t>(module.budgetEnd->scene)].kind = SceneOutcome::Kind::Hung;
-            routine.firstHang = QStringLiteral("%1 stopped: %2").arg(routine.name, module.budgetEnd->reason);
+            routine.scenes[static_cast<size_t>(module.budgetEnd->scene)].kind =
+                SceneOutcome::Kind::Hung;
+            routine.firstHang =
+                QStringLiteral("%1 stopped: %2").arg(routine.name, module.budgetEnd->reason);
             routine.firstHangScene = scenes[static_cast<size_t>(module.budgetEnd->scene)].name;
         } else {
-            routine.firstHang =
-                QStringLiteral("%1 was not reached: %2").arg(routine.name, module.budgetEnd->reason);
+            routine.firstHang = QStringLiteral("%1 was not reached: %2")
+                                    .arg(routine.name, module.budgetEnd->reason);
             routine.firstHangScene = QStringLiteral("before its first scene");
         }
     }
     if (const std::optional<RoutineEnd> &end = module.ends[number]) {
-        const QString text = end->byThread ? end->text
-                                           : QStringLiteral("%1 stopped: %2").arg(routine.name, end->text);
+        const QString text = end->byThread
+                                 ? end->text
+                                 : QStringLiteral("%1 stopped: %2").arg(routine.name, end->text);
         const QString scene = end->scene >= 0 ? scenes[static_cast<size_t>(end->scene)].name
                               : end->byThread ? QStringLiteral("between calls")
                                               : QStringLiteral("before its first scene");
@@ -394,8 +401,7 @@ CheckReport Report(const CheckOptions &options, const ModuleRun &module,
     if (options.referencePath) {
         report.reference =
             reference ? reference->side
-                      : ModuleSide{*options.referencePath, false,
-                                   QStringLiteral("not run")};
+                      : ModuleSide{*options.referencePath, false, QStringLiteral("not run")};
     }
     if (!module.side.loaded || (reference && !reference->side.loaded)) {
         return report;
@@ -409,7 +415,8 @@ CheckReport Report(const CheckOptions &options, const ModuleRun &module,
         RoutineReport routine =
             Routine(module, reference ? &*reference : nullptr, number, report.scenes);
         const auto tolerance = options.tolerances.find(routine.name);
-        routine.tolerance = tolerance != options.tolerances.end() ? tolerance->second : options.tolerance;
+        routine.tolerance =
+            tolerance != options.tolerances.end() ? tolerance->second : options.tolerance;
         const auto weight = options.weights.find(routine.name);
         routine.weight = weight != options.weights.end() ? weight->second : 1;
         if (reference) {
@@ -440,9 +447,9 @@ void WritePictures(const QString &folder, const CheckReport &report, const Modul
         const std::optional<SceneResult> &theirs = reference.results[number][*scene];
         const std::vector<uint32_t> none;
         const std::vector<uint32_t> *ours = routine.found ? Drawn(module, number, *scene) : nullptr;
-        const QString problem = WriteScenePicture(
-            folder, routine.name, report.scenes[*scene], theirs->pictureSize, theirs->drawn,
-            ours ? *ours : none);
+        const QString problem =
+            WriteScenePicture(folder, routine.name, report.scenes[*scene], theirs->pictureSize,
+                              theirs->drawn, ours ? *ours : none);
         if (!problem.isEmpty()) {
             PrintProgramLine(problem);
         }
@@ -487,7 +494,8 @@ QString ComputeReferenceDrawings(const ModuleOptions &reference, SceneSelection 
     if (!problem.isEmpty()) {
         return QStringLiteral("cannot write %1: %2").arg(jobPath, problem);
     }
-    const ChildEnd end = RunWorkerProcess(jobPath, recordsPath, {StallSeconds(reference), QDeadlineTimer::Forever, nullptr});
+    const ChildEnd end = RunWorkerProcess(
+        jobPath, recordsPath, {StallSeconds(reference), QDeadlineTimer::Forever, nullptr});
     const WorkerRecords records = ReadRecords(recordsPath);
     if (records.hasHeader && !records.header.loaded) {
         return records.header.loadError;
@@ -521,8 +529,9 @@ int RunCheck(const CheckOptions &options) {
         }
         if (options.referencePath && !reference) {
             referenceRun = std::async(std::launch::async, [&] {
-                return RunModule(ModuleOptions{options.referencePath, options.module.timeoutSeconds},
-                                 options.scenes, true, folder, QStringLiteral("reference"), {});
+                return RunModule(
+                    ModuleOptions{options.referencePath, options.module.timeoutSeconds},
+                    options.scenes, true, folder, QStringLiteral("reference"), {});
             });
         }
         OutputCap output(options.outputBytes, [](const QByteArray &line) {
@@ -551,8 +560,8 @@ int RunCheck(const CheckOptions &options) {
     if (options.picturesFolder && reference) {
         WritePictures(*options.picturesFolder, report, module, *reference);
     }
-    const QByteArray text = options.json ? FormatCheckJson(report)
-                                         : FormatCheckTable(report).toLocal8Bit();
+    const QByteArray text =
+        options.json ? FormatCheckJson(report) : FormatCheckTable(report).toLocal8Bit();
     if (!WriteStandardOutput(text)) {
         return kNotWritten;
     }

@@ -35,9 +35,10 @@ void Paint(QImage &picture, const std::vector<uint32_t> &indices, QRgb colour) {
         const int x = static_cast<int>(index % width);
         const int y = static_cast<int>(index / width);
         const QRgb before = picture.pixel(x, y);
-        picture.setPixel(x, y, before == kReferenceColour.rgb() && colour == kModuleColour.rgb()
-                                   ? kBothColour.rgb()
-                                   : colour);
+        picture.setPixel(x, y,
+                         before == kReferenceColour.rgb() && colour == kModuleColour.rgb()
+                             ? kBothColour.rgb()
+                             : colour);
     }
 }
 
@@ -56,9 +57,11 @@ std::optional<size_t> TellingScene(const RoutineReport &routine, const CheckRepo
         // The ordinary scene that differs most, since it is the case a student tries; an
         // edge case only when every ordinary scene matches.
         for (const bool ordinary : {true, false}) {
-            for (size_t index = 0; index < routine.scenes.size() && index < report.scenes.size(); ++index) {
+            for (size_t index = 0; index < routine.scenes.size() && index < report.scenes.size();
+                 ++index) {
                 const SceneOutcome &outcome = routine.scenes[index];
-                if (report.scenes[index].ordinary == ordinary && outcome.kind == SceneOutcome::Kind::Ran &&
+                if (report.scenes[index].ordinary == ordinary &&
+                    outcome.kind == SceneOutcome::Kind::Ran &&
                     outcome.distance > routine.tolerance &&
                     (!scene || outcome.distance > routine.scenes[*scene].distance)) {
                     scene = index;
@@ -104,8 +107,8 @@ QString WriteScenePicture(const QString &folder, const QString &routine, const C
             painter.drawEllipse(QPointF(point.X, point.Y), kPointRadius, kPointRadius);
         }
     }
-    const DrawingDistance distance = MeasureDrawingDistance(DrawnPixels::FromIndices(size, module),
-                                                            DrawnPixels::FromIndices(size, reference));
+    const DrawingDistance distance = MeasureDrawingDistance(
+        DrawnPixels::FromIndices(size, module), DrawnPixels::FromIndices(size, reference));
     if (distance.x >= 0) {
         painter.setPen(QPen(kMarkColour, 3));
         painter.drawEllipse(QPointF(distance.x, distance.y), kRingRadius, kRingRadius);
@@ -124,7 +127,8 @@ QString WriteScenePicture(const QString &folder, const QString &routine, const C
     state.compareWithReference = true;
     const QString sessionPath = QDir(folder).filePath(routine + QStringLiteral(".crv415"));
     const QString problem = WriteSessionFile(sessionPath, state);
-    return problem.isEmpty() ? QString() : QStringLiteral("cannot write %1: %2").arg(sessionPath, problem);
+    return problem.isEmpty() ? QString()
+                             : QStringLiteral("cannot write %1: %2").arg(sessionPath, problem);
 }
 
 } // namespace crv415

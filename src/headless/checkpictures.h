@@ -24,9 +24,10 @@ inline const QColor kBothColour{0x40, 0x40, 0x40};
 inline const QColor kMarkColour{0xc0, 0x00, 0xc0};
 
 // The scene to show for the routine, by its index in report.scenes: where the distance is
-// largest for one that differs (among the ordinary scenes, when any differs), the first fault or hang for one that faulted or hung, and for
-// a missing one (or a fault before any scene) the first scene in which the reference draws
-// (referenceDraws). None for a routine that matches or is not graded.
+// largest for one that differs (among the ordinary scenes, when any differs), the first fault or
+// hang for one that faulted or hung, and for a missing one (or a fault before any scene) the first
+// scene in which the reference draws (referenceDraws). None for a routine that matches or is not
+// graded.
 std::optional<size_t> TellingScene(const RoutineReport &routine, const CheckReport &report,
                                    const std::function<bool(size_t)> &referenceDraws);
 

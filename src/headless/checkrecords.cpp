@@ -79,8 +79,8 @@ WorkerRecords ReadRecords(const QString &path) {
         case kHeader: {
             WorkerHeader h;
             quint64 lines = 0;
-            stream >> h.loaded >> h.loadError >> h.module >> h.userInitExported >> h.userInitFault >>
-                lines >> h.userInitPrinted >> h.routines >> h.exported;
+            stream >> h.loaded >> h.loadError >> h.module >> h.userInitExported >>
+                h.userInitFault >> lines >> h.userInitPrinted >> h.routines >> h.exported;
             h.userInitLines = lines;
             if (stream.status() != QDataStream::Ok) {
                 return records;

@@ -48,9 +48,11 @@ QString Detail(const RoutineReport &routine, Verdict verdict) {
         return QStringLiteral("%1 (first in scene: %2)")
             .arg(routine.firstFault, routine.firstFaultScene);
     case Verdict::Hung:
-        return QStringLiteral("%1 (first in scene: %2)").arg(routine.firstHang, routine.firstHangScene);
+        return QStringLiteral("%1 (first in scene: %2)")
+            .arg(routine.firstHang, routine.firstHangScene);
     case Verdict::Matches:
-        return QStringLiteral("matches (largest distance %1 px)").arg(Pixels(routine.largestDistance));
+        return QStringLiteral("matches (largest distance %1 px)")
+            .arg(Pixels(routine.largestDistance));
     case Verdict::Missing:
         return routine.inReference
                    ? QStringLiteral("not exported by the module, although the reference has it")
@@ -61,8 +63,9 @@ QString Detail(const RoutineReport &routine, Verdict verdict) {
 }
 
 int SceneCount(const CheckReport &report, bool ordinary) {
-    return static_cast<int>(std::count_if(report.scenes.begin(), report.scenes.end(),
-                                          [&](const CheckScene &scene) { return scene.ordinary == ordinary; }));
+    return static_cast<int>(
+        std::count_if(report.scenes.begin(), report.scenes.end(),
+                      [&](const CheckScene &scene) { return scene.ordinary == ordinary; }));
 }
 
 QJsonValue Distance(double distance) {
@@ -164,7 +167,8 @@ QString SceneVerdictName(const SceneOutcome &outcome, bool comparing, double tol
         if (!comparing) {
             return QStringLiteral("ran");
         }
-        return outcome.distance <= tolerance ? QStringLiteral("matches") : QStringLiteral("differs");
+        return outcome.distance <= tolerance ? QStringLiteral("matches")
+                                             : QStringLiteral("differs");
     case SceneOutcome::Kind::Faulted:
         return QStringLiteral("faulted");
     case SceneOutcome::Kind::Hung:
@@ -178,9 +182,10 @@ QString SceneVerdictName(const SceneOutcome &outcome, bool comparing, double tol
 }
 
 int RoutineReport::ScenesMatched() const {
-    return static_cast<int>(std::count_if(scenes.begin(), scenes.end(), [&](const SceneOutcome &scene) {
-        return scene.kind == SceneOutcome::Kind::Ran && scene.distance <= tolerance;
-    }));
+    return static_cast<int>(
+        std::count_if(scenes.begin(), scenes.end(), [&](const SceneOutcome &scene) {
+            return scene.kind == SceneOutcome::Kind::Ran && scene.distance <= tolerance;
+        }));
 }
 
 std::optional<double> RoutineReport::Points(bool comparing) const {
@@ -283,11 +288,12 @@ QString FormatCheckTable(const CheckReport &report) {
         const Verdict verdict = routine.Decide(comparing);
         anyRoutine = anyRoutine || routine.found;
         if (!routine.found) {
-            text += QStringLiteral("%1 %2 not exported%3\n")
-                        .arg(routine.name, -15)
-                        .arg(VerdictName(verdict), -16)
-                        .arg(comparing ? QString(58, QLatin1Char(' ')) + PointsCell(routine, comparing)
-                                       : QString());
+            text +=
+                QStringLiteral("%1 %2 not exported%3\n")
+                    .arg(routine.name, -15)
+                    .arg(VerdictName(verdict), -16)
+                    .arg(comparing ? QString(58, QLatin1Char(' ')) + PointsCell(routine, comparing)
+                                   : QString());
             if (comparing && routine.inReference) {
                 problems.append(routine.name + QStringLiteral(": ") + Detail(routine, verdict));
             }
@@ -349,14 +355,16 @@ QByteArray FormatCheckJson(const CheckReport &report) {
             entry.insert(QStringLiteral("hangs"), routine.hangs);
             entry.insert(QStringLiteral("firstFault"), TextOrNull(routine.firstFault));
             entry.insert(QStringLiteral("firstFaultScene"), TextOrNull(routine.firstFaultScene));
-            entry.insert(QStringLiteral("firstFaultSceneId"), SceneId(report, routine.firstFaultScene));
+            entry.insert(QStringLiteral("firstFaultSceneId"),
+                         SceneId(report, routine.firstFaultScene));
             entry.insert(QStringLiteral("firstFaultBy"),
                          routine.firstFault.isEmpty() ? QJsonValue()
                          : routine.firstFaultByThread ? QJsonValue(QStringLiteral("thread"))
                                                       : QJsonValue(QStringLiteral("routine")));
             entry.insert(QStringLiteral("firstHang"), TextOrNull(routine.firstHang));
             entry.insert(QStringLiteral("firstHangScene"), TextOrNull(routine.firstHangScene));
-            entry.insert(QStringLiteral("firstHangSceneId"), SceneId(report, routine.firstHangScene));
+            entry.insert(QStringLiteral("firstHangSceneId"),
+                         SceneId(report, routine.firstHangScene));
             entry.insert(QStringLiteral("medianMicroseconds"),
                          static_cast<double>(routine.MedianNanoseconds()) / 1000.0);
             entry.insert(QStringLiteral("worstMicroseconds"),
@@ -372,10 +380,11 @@ QByteArray FormatCheckJson(const CheckReport &report) {
                  ++number) {
                 const SceneOutcome &outcome = routine.scenes[number];
                 const bool measured = comparing && outcome.kind == SceneOutcome::Kind::Ran;
-                scenes.append(QJsonObject{
-                    {QStringLiteral("id"), report.scenes[number].id},
-                    {QStringLiteral("verdict"), SceneVerdictName(outcome, comparing, routine.tolerance)},
-                    {QStringLiteral("distance"), measured ? Distance(outcome.distance) : QJsonValue()}});
+                scenes.append(QJsonObject{{QStringLiteral("id"), report.scenes[number].id},
+                                          {QStringLiteral("verdict"),
+                                           SceneVerdictName(outcome, comparing, routine.tolerance)},
+                                          {QStringLiteral("distance"),
+                                           measured ? Distance(outcome.distance) : QJsonValue()}});
             }
             entry.insert(QStringLiteral("scenes"), scenes);
         }
@@ -384,7 +393,8 @@ QByteArray FormatCheckJson(const CheckReport &report) {
             entry.insert(QStringLiteral("tolerance"), routine.tolerance);
             entry.insert(QStringLiteral("weight"), routine.weight);
             entry.insert(QStringLiteral("scenesGraded"), routine.scenesGraded);
-            entry.insert(QStringLiteral("scenesMatched"), routine.found ? routine.ScenesMatched() : 0);
+            entry.insert(QStringLiteral("scenesMatched"),
+                         routine.found ? routine.ScenesMatched() : 0);
             entry.insert(QStringLiteral("points"), points ? QJsonValue(*points) : QJsonValue());
             entry.insert(QStringLiteral("inReference"), routine.inReference);
             entry.insert(QStringLiteral("tellingSceneId"),
@@ -393,8 +403,8 @@ QByteArray FormatCheckJson(const CheckReport &report) {
                              : QJsonValue());
             entry.insert(QStringLiteral("scenesCompared"), routine.scenesCompared);
             // A routine the module lacks draws nothing where the reference draws.
-            const bool drawsNothing = std::isinf(routine.largestDistance) ||
-                                      (!routine.found && routine.inReference);
+            const bool drawsNothing =
+                std::isinf(routine.largestDistance) || (!routine.found && routine.inReference);
             entry.insert(QStringLiteral("largestDistance"),
                          drawsNothing ? QJsonValue() : QJsonValue(routine.largestDistance));
             entry.insert(QStringLiteral("largestDistanceScene"),
@@ -406,42 +416,41 @@ QByteArray FormatCheckJson(const CheckReport &report) {
     }
     QJsonArray scenes;
     for (const CheckScene &scene : report.scenes) {
-        scenes.append(QJsonObject{
-            {QStringLiteral("id"), scene.id},
-            {QStringLiteral("name"), scene.name},
-            {QStringLiteral("kind"), scene.ordinary ? QStringLiteral("ordinary") : QStringLiteral("edge")}});
+        scenes.append(
+            QJsonObject{{QStringLiteral("id"), scene.id},
+                        {QStringLiteral("name"), scene.name},
+                        {QStringLiteral("kind"),
+                         scene.ordinary ? QStringLiteral("ordinary") : QStringLiteral("edge")}});
     }
-    QJsonObject document{{QStringLiteral("format"), QStringLiteral("crv415-check")},
-                         {QStringLiteral("formatVersion"), kCheckFormatVersion},
-                         {QStringLiteral("module"), SideJson(report.module)},
-                         {QStringLiteral("reference"),
-                          report.reference ? QJsonValue(SideJson(*report.reference)) : QJsonValue()},
-                         {QStringLiteral("tolerance"),
-                          comparing ? QJsonValue(report.tolerance) : QJsonValue()},
-                         {QStringLiteral("sandbox"),
-                          QJsonObject{{QStringLiteral("confined"), report.sandboxed},
-                                      {QStringLiteral("problem"), TextOrNull(report.sandboxProblem)}}},
-                         {QStringLiteral("userInit"),
-                          QJsonObject{{QStringLiteral("exported"), report.userInitExported},
-                                      {QStringLiteral("fault"), TextOrNull(report.userInitFault)},
-                                      {QStringLiteral("debugLines"),
-                                       static_cast<double>(report.userInitLines)},
-                                      {QStringLiteral("printed"),
-                                       QJsonArray::fromStringList(report.userInitPrinted)}}},
-                         {QStringLiteral("sceneSet"),
-                          QJsonObject{{QStringLiteral("version"), kSceneSetVersion},
-                                      {QStringLiteral("selection"), SceneSelectionName(report.selection)},
-                                      {QStringLiteral("ordinary"), SceneCount(report, true)},
-                                      {QStringLiteral("edge"), SceneCount(report, false)}}},
-                         {QStringLiteral("scenes"), scenes},
-                         {QStringLiteral("routines"), routines},
-                         {QStringLiteral("exportHints"),
-                          QJsonArray::fromStringList(report.exportHints)},
-                         {QStringLiteral("points"), comparing ? QJsonValue(report.Points()) : QJsonValue()},
-                         {QStringLiteral("pointsPossible"),
-                          comparing ? QJsonValue(report.PointsPossible()) : QJsonValue()},
-                         {QStringLiteral("exitCode"), report.ExitCode()},
-                         {QStringLiteral("clean"), report.ExitCode() == 0}};
+    QJsonObject document{
+        {QStringLiteral("format"), QStringLiteral("crv415-check")},
+        {QStringLiteral("formatVersion"), kCheckFormatVersion},
+        {QStringLiteral("module"), SideJson(report.module)},
+        {QStringLiteral("reference"),
+         report.reference ? QJsonValue(SideJson(*report.reference)) : QJsonValue()},
+        {QStringLiteral("tolerance"), comparing ? QJsonValue(report.tolerance) : QJsonValue()},
+        {QStringLiteral("sandbox"),
+         QJsonObject{{QStringLiteral("confined"), report.sandboxed},
+                     {QStringLiteral("problem"), TextOrNull(report.sandboxProblem)}}},
+        {QStringLiteral("userInit"),
+         QJsonObject{
+             {QStringLiteral("exported"), report.userInitExported},
+             {QStringLiteral("fault"), TextOrNull(report.userInitFault)},
+             {QStringLiteral("debugLines"), static_cast<double>(report.userInitLines)},
+             {QStringLiteral("printed"), QJsonArray::fromStringList(report.userInitPrinted)}}},
+        {QStringLiteral("sceneSet"),
+         QJsonObject{{QStringLiteral("version"), kSceneSetVersion},
+                     {QStringLiteral("selection"), SceneSelectionName(report.selection)},
+                     {QStringLiteral("ordinary"), SceneCount(report, true)},
+                     {QStringLiteral("edge"), SceneCount(report, false)}}},
+        {QStringLiteral("scenes"), scenes},
+        {QStringLiteral("routines"), routines},
+        {QStringLiteral("exportHints"), QJsonArray::fromStringList(report.exportHints)},
+        {QStringLiteral("points"), comparing ? QJsonValue(report.Points()) : QJsonValue()},
+        {QStringLiteral("pointsPossible"),
+         comparing ? QJsonValue(report.PointsPossible()) : QJsonValue()},
+        {QStringLiteral("exitCode"), report.ExitCode()},
+        {QStringLiteral("clean"), report.ExitCode() == 0}};
     return QJsonDocument(document).toJson(QJsonDocument::Indented);
 }
 

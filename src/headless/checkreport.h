@@ -137,9 +137,9 @@ struct CheckReport {
     QString sandboxProblem;
     bool sandboxRequired = false;
 
-    // 4 (kNoSandbox): a sandbox was required and none could be made. 0: every routine the reference provides matches it (without a reference: the module
-    // has a routine, and nothing faulted or hung); 1 otherwise; 2 when the module or the
-    // reference cannot be loaded.
+    // 4 (kNoSandbox): a sandbox was required and none could be made. 0: every routine the reference
+    // provides matches it (without a reference: the module has a routine, and nothing faulted or
+    // hung); 1 otherwise; 2 when the module or the reference cannot be loaded.
     int ExitCode() const;
     // The sum of the routines' points and of the weights of the routines graded.
     double Points() const;

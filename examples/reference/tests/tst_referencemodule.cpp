@@ -75,31 +75,67 @@ struct FakeHost {
 
 FakeHost fake;
 
-const TPoint *GetPoints() { return fake.points.empty() ? nullptr : fake.points.data(); }
-int32_t GetPointCount() { return static_cast<int32_t>(fake.points.size()); }
-void SetRadius(int32_t) { ++fake.settingChanges; }
-int32_t GetTCount() { return fake.tCount; }
-int32_t GetKCount() { return fake.kCount; }
-int32_t GetDegree() { return fake.degree; }
-Crv415Bool GetDisplayShells() { return fake.displayShells ? 1 : 0; }
-int32_t GetTShell() { return fake.tShell; }
+const TPoint *GetPoints() {
+    return fake.points.empty() ? nullptr : fake.points.data();
+}
+int32_t GetPointCount() {
+    return static_cast<int32_t>(fake.points.size());
+}
+void SetRadius(int32_t) {
+    ++fake.settingChanges;
+}
+int32_t GetTCount() {
+    return fake.tCount;
+}
+int32_t GetKCount() {
+    return fake.kCount;
+}
+int32_t GetDegree() {
+    return fake.degree;
+}
+Crv415Bool GetDisplayShells() {
+    return fake.displayShells ? 1 : 0;
+}
+int32_t GetTShell() {
+    return fake.tShell;
+}
 void DrawPolyline(const TPoint *points, int32_t count, Crv415PaletteIndex index) {
     fake.polylines.push_back({std::vector<TPoint>(points, points + count), index});
 }
 void DrawDot(int32_t x, int32_t y, Crv415PaletteIndex index) {
     fake.dots.push_back({{x, y}, index});
 }
-void SetCaption(const char *) { ++fake.settingChanges; }
-Crv415Bool IsDragging() { return 0; }
-int32_t GetDraggedIndex() { return -1; }
-void SetDisplayPolyline(Crv415Bool) { ++fake.settingChanges; }
-Crv415Bool GetDisplayPolyline() { return 1; }
+void SetCaption(const char *) {
+    ++fake.settingChanges;
+}
+Crv415Bool IsDragging() {
+    return 0;
+}
+int32_t GetDraggedIndex() {
+    return -1;
+}
+void SetDisplayPolyline(Crv415Bool) {
+    ++fake.settingChanges;
+}
+Crv415Bool GetDisplayPolyline() {
+    return 1;
+}
 void DebugPrint(const char *, ...) {}
-const int32_t *GetKnots() { return fake.knots.get(); }
-int32_t GetKnotCount() { return fake.knotCount; }
-Crv415Bool GetEPContinuity() { return fake.epContinuity ? 1 : 0; }
-void SetShellRange(int32_t low, int32_t high) { fake.shellRanges.emplace_back(low, high); }
-void SetPaletteColor(uint8_t, uint8_t, uint8_t, Crv415PaletteIndex) { ++fake.settingChanges; }
+const int32_t *GetKnots() {
+    return fake.knots.get();
+}
+int32_t GetKnotCount() {
+    return fake.knotCount;
+}
+Crv415Bool GetEPContinuity() {
+    return fake.epContinuity ? 1 : 0;
+}
+void SetShellRange(int32_t low, int32_t high) {
+    fake.shellRanges.emplace_back(low, high);
+}
+void SetPaletteColor(uint8_t, uint8_t, uint8_t, Crv415PaletteIndex) {
+    ++fake.settingChanges;
+}
 void GetPaletteColor(uint8_t *, uint8_t *, uint8_t *, Crv415PaletteIndex) {}
 
 const HostServiceTable kServices = {
@@ -145,7 +181,9 @@ QByteArray Describe(TPoint p) {
     return "(" + QByteArray::number(p.X) + ", " + QByteArray::number(p.Y) + ")";
 }
 
-bool Same(TPoint a, TPoint b) { return a.X == b.X && a.Y == b.Y; }
+bool Same(TPoint a, TPoint b) {
+    return a.X == b.X && a.Y == b.Y;
+}
 
 // Square corners, multiples of 48 so that the known weights below give whole pixels.
 const std::vector<TPoint> kSquare = {{240, 240}, {240, 624}, {624, 624}, {624, 240}};
@@ -225,9 +263,13 @@ void TestReferenceModule::initTestCase() {
     userInit(&kServices);
 }
 
-void TestReferenceModule::init() { fake = FakeHost{}; }
+void TestReferenceModule::init() {
+    fake = FakeHost{};
+}
 
-void TestReferenceModule::cleanup() { QCOMPARE(fake.settingChanges, 0); }
+void TestReferenceModule::cleanup() {
+    QCOMPARE(fake.settingChanges, 0);
+}
 
 void TestReferenceModule::nothingDrawnWithTooFewPoints_data() {
     QTest::addColumn<QByteArray>("routine");
@@ -611,9 +653,8 @@ void TestReferenceModule::templateClampsKnotsLikeTheReference() {
             curvemath::ClampedKnots(static_cast<std::size_t>(count), degree, expected);
             std::vector<int32_t> actual(static_cast<std::size_t>(count + 12));
             actual.resize(static_cast<std::size_t>(ClampedKnots(count, degree, actual.data())));
-            QVERIFY2(actual == expected, qPrintable(QStringLiteral("%1 points, degree %2")
-                                                        .arg(count)
-                                                        .arg(degree)));
+            QVERIFY2(actual == expected,
+                     qPrintable(QStringLiteral("%1 points, degree %2").arg(count).arg(degree)));
         }
     }
 }
