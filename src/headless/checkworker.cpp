@@ -10,9 +10,9 @@
 #include "headless/processbudget.h"
 #include "headless/workerjob.h"
 #include "usercode/hostservices.h"
+#include "usercode/loadedmodule.h"
 #include "usercode/moduleguard.h"
 #include "usercode/modulehost.h"
-#include "usercode/loadedmodule.h"
 
 #include <QFile>
 #include <QImage>
@@ -35,7 +35,8 @@ std::vector<uint32_t> DrawnByModule(const TfrmCRV415 &window, const QImage &pict
 bool RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckScene> &scenes,
                 const WorkerJob &job, RecordWriter &out) {
     TfrmCRV415 &window = *headless;
-    const QString name = QString::fromLatin1(window.Host().algorithms[static_cast<size_t>(routine)].name);
+    const QString name =
+        QString::fromLatin1(window.Host().algorithms[static_cast<size_t>(routine)].name);
     for (size_t number = 0; number < scenes.size(); ++number) {
         const int scene = static_cast<int>(number);
         const double used = ProcessProcessorSeconds();

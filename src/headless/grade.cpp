@@ -74,7 +74,8 @@ std::vector<Submission> FindSubmissions(const QStringList &given) {
         QString name;
         if (info.isDir()) {
             name = QFileInfo(info.absoluteFilePath()).fileName();
-            for (const QString &place : {QStringLiteral("usercode.so"), QStringLiteral("build/usercode.so")}) {
+            for (const QString &place :
+                 {QStringLiteral("usercode.so"), QStringLiteral("build/usercode.so")}) {
                 const QFileInfo module(QDir(info.absoluteFilePath()).filePath(place));
                 if (module.isFile()) {
                     submission.module = module.absoluteFilePath();
@@ -82,7 +83,8 @@ std::vector<Submission> FindSubmissions(const QStringList &given) {
                 }
             }
             if (submission.module.isEmpty()) {
-                submission.problem = QStringLiteral("no usercode.so or build/usercode.so in ") + argument;
+                submission.problem =
+                    QStringLiteral("no usercode.so or build/usercode.so in ") + argument;
             }
         } else {
             name = info.completeBaseName();
@@ -166,8 +168,10 @@ QString ReferenceDrawings(const GradeOptions &options, const QString &sha256,
     if (!cached.isEmpty() && HoldsDrawings(cached)) {
         return cached;
     }
-    const QString made = cached.isEmpty() ? scratch
-                                          : QStringLiteral("%1.%2.part").arg(cached).arg(QCoreApplication::applicationPid());
+    const QString made =
+        cached.isEmpty()
+            ? scratch
+            : QStringLiteral("%1.%2.part").arg(cached).arg(QCoreApplication::applicationPid());
     const QString failed = ComputeReferenceDrawings(
         ModuleOptions{options.check.referencePath, options.check.module.timeoutSeconds},
         options.check.scenes, made);
@@ -204,12 +208,20 @@ QStringList GradedRoutines(const QString &drawings) {
 
 QStringList CheckArguments(const CheckOptions &check, const Submission &submission,
                            const QString &drawings, const QString &folder) {
-    QStringList arguments{QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
-                          submission.module, QStringLiteral("--reference"), *check.referencePath,
-                          QStringLiteral("--internal-pictures"), folder,
-                          QStringLiteral("--tolerance"), QString::number(check.tolerance, 'g', 17),
-                          QStringLiteral("--scenes"), SceneSelectionName(check.scenes),
-                          QStringLiteral("--budget"), QString::number(check.budgetSeconds, 'g', 17),
+    QStringList arguments{QStringLiteral("check"),
+                          QStringLiteral("--json"),
+                          QStringLiteral("--module"),
+                          submission.module,
+                          QStringLiteral("--reference"),
+                          *check.referencePath,
+                          QStringLiteral("--internal-pictures"),
+                          folder,
+                          QStringLiteral("--tolerance"),
+                          QString::number(check.tolerance, 'g', 17),
+                          QStringLiteral("--scenes"),
+                          SceneSelectionName(check.scenes),
+                          QStringLiteral("--budget"),
+                          QString::number(check.budgetSeconds, 'g', 17),
                           QStringLiteral("--module-timeout"),
                           QString::number(check.module.timeoutSeconds, 'g', 17)};
     if (!drawings.isEmpty()) {
@@ -231,7 +243,8 @@ QStringList CheckArguments(const CheckOptions &check, const Submission &submissi
 
 void ShowProgress(bool terminal, size_t done, size_t total, int running) {
     if (terminal) {
-        std::fprintf(stderr, "\rcrv415 grade: %zu of %zu checked, %d running ", done, total, running);
+        std::fprintf(stderr, "\rcrv415 grade: %zu of %zu checked, %d running ", done, total,
+                     running);
         std::fflush(stderr);
     }
 }
@@ -264,12 +277,13 @@ void RunChecks(const GradeOptions &options, const std::vector<Submission> &submi
                 ++done;
                 loop.quit();
             });
-            QObject::connect(process.get(), &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-                if (error == QProcess::FailedToStart) {
-                    ++done;
-                    loop.quit();
-                }
-            });
+            QObject::connect(process.get(), &QProcess::errorOccurred, &loop,
+                             [&](QProcess::ProcessError error) {
+                                 if (error == QProcess::FailedToStart) {
+                                     ++done;
+                                     loop.quit();
+                                 }
+                             });
             process->start(QCoreApplication::applicationFilePath(),
                            CheckArguments(options.check, submission, drawings, folder));
             running.push_back(std::move(process));
@@ -277,9 +291,10 @@ void RunChecks(const GradeOptions &options, const std::vector<Submission> &submi
     };
     startMore();
     while (done < submissions.size()) {
-        const int busy = static_cast<int>(std::count_if(running.begin(), running.end(), [](const auto &process) {
-            return process->state() != QProcess::NotRunning;
-        }));
+        const int busy =
+            static_cast<int>(std::count_if(running.begin(), running.end(), [](const auto &process) {
+                return process->state() != QProcess::NotRunning;
+            }));
         ShowProgress(terminal, done, submissions.size(), busy);
         loop.exec();
         startMore();
@@ -301,10 +316,11 @@ StudentGrade ReadStudent(const QString &outputFolder, const Submission &submissi
     }
     const QDir folder(QDir(outputFolder).filePath(submission.name));
     QFile file(folder.filePath(QStringLiteral("report.json")));
-    const QJsonDocument report = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll())
-                                                               : QJsonDocument();
+    const QJsonDocument report =
+        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()) : QJsonDocument();
     student.check = report.object();
-    if (student.check.value(QStringLiteral("format")).toString() != QStringLiteral("crv415-check")) {
+    if (student.check.value(QStringLiteral("format")).toString() !=
+        QStringLiteral("crv415-check")) {
         student.check = {};
         student.status = QStringLiteral("no report");
         student.statusDetail = QStringLiteral("the check wrote no report; see log.txt");
@@ -337,9 +353,11 @@ QJsonObject StudentJson(const StudentGrade &student) {
     return {{QStringLiteral("name"), student.name},
             {QStringLiteral("submission"), student.submission},
             {QStringLiteral("status"), student.status},
-            {QStringLiteral("statusDetail"), student.statusDetail.isEmpty() ? QJsonValue() : QJsonValue(student.statusDetail)},
+            {QStringLiteral("statusDetail"),
+             student.statusDetail.isEmpty() ? QJsonValue() : QJsonValue(student.statusDetail)},
             {QStringLiteral("pictures"), QJsonArray::fromStringList(pictures)},
-            {QStringLiteral("check"), student.check.isEmpty() ? QJsonValue() : QJsonValue(student.check)}};
+            {QStringLiteral("check"),
+             student.check.isEmpty() ? QJsonValue() : QJsonValue(student.check)}};
 }
 
 StudentGrade StudentFromJson(const QJsonObject &object) {
@@ -364,8 +382,8 @@ QString WriteFile(const QString &path, const QByteArray &bytes) {
 }
 
 // grades.csv, grades-meta.json, index.html, report.json, and a page in each student's folder.
-int WriteGradeFolder(const QString &outputFolder, const QJsonObject &meta, const QStringList &routines,
-                     const std::vector<StudentGrade> &students) {
+int WriteGradeFolder(const QString &outputFolder, const QJsonObject &meta,
+                     const QStringList &routines, const std::vector<StudentGrade> &students) {
     const QDir out(outputFolder);
     QJsonArray all;
     QString problem;
@@ -390,7 +408,8 @@ int WriteGradeFolder(const QString &outputFolder, const QJsonObject &meta, const
                              {QStringLiteral("routines"), QJsonArray::fromStringList(routines)},
                              {QStringLiteral("students"), all}};
     if (problem.isEmpty()) {
-        problem = WriteFile(out.filePath(QStringLiteral("grades.csv")), FormatGradesCsv(routines, students));
+        problem = WriteFile(out.filePath(QStringLiteral("grades.csv")),
+                            FormatGradesCsv(routines, students));
     }
     if (problem.isEmpty()) {
         problem = WriteFile(out.filePath(QStringLiteral("grades-meta.json")),
@@ -448,7 +467,8 @@ int RunMerge(const GradeOptions &options) {
                                        ? QJsonDocument::fromJson(file.readAll()).object()
                                        : QJsonObject();
         if (report.value(QStringLiteral("format")).toString() != QStringLiteral("crv415-grade")) {
-            PrintProgramLine(QStringLiteral("not a grade folder (no report.json of crv415 grade): ") + folder);
+            PrintProgramLine(
+                QStringLiteral("not a grade folder (no report.json of crv415 grade): ") + folder);
             return kReferenceProblem;
         }
         const QJsonObject theirs = report.value(QStringLiteral("meta")).toObject();
@@ -458,16 +478,18 @@ int RunMerge(const GradeOptions &options) {
                 routines.append(routine.toString());
             }
         } else if (Comparable(theirs) != Comparable(meta)) {
-            PrintProgramLine(QStringLiteral("%1 was graded with another reference, program version, scene "
-                                            "set, weights, tolerances or limits than %2")
-                                 .arg(folder, options.submissions.front()));
+            PrintProgramLine(
+                QStringLiteral("%1 was graded with another reference, program version, scene "
+                               "set, weights, tolerances or limits than %2")
+                    .arg(folder, options.submissions.front()));
             return kReferenceProblem;
         }
         for (const QJsonValue &entry : report.value(QStringLiteral("students")).toArray()) {
             StudentGrade student = StudentFromJson(entry.toObject());
             if (names.contains(student.name)) {
-                PrintProgramLine(QStringLiteral("the student %1 is in more than one folder, again in %2")
-                                     .arg(student.name, folder));
+                PrintProgramLine(
+                    QStringLiteral("the student %1 is in more than one folder, again in %2")
+                        .arg(student.name, folder));
                 return kReferenceProblem;
             }
             names.insert(student.name);
@@ -509,7 +531,8 @@ int RunGrade(const GradeOptions &options) {
         PrintProgramLine(problem);
         return kReferenceProblem;
     }
-    const QString scratch = QDir(options.outputFolder).filePath(QStringLiteral(".reference-drawings.records"));
+    const QString scratch =
+        QDir(options.outputFolder).filePath(QStringLiteral(".reference-drawings.records"));
     const QString drawings = ReferenceDrawings(options, sha256, scratch, problem);
     if (drawings.isEmpty() && !problem.isEmpty()) {
         PrintProgramLine(QStringLiteral("the reference cannot be loaded: ") + problem);

@@ -57,11 +57,10 @@ QString CsvField(const QString &given) {
 
 // A word for a shell: quoted unless it is plainly safe.
 QString ShellWord(const QString &word) {
-    static const QString safe = QStringLiteral(
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./=+:,");
-    const bool plain = !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) {
-        return safe.contains(c);
-    });
+    static const QString safe =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./=+:,");
+    const bool plain = !word.isEmpty() && std::all_of(word.begin(), word.end(),
+                                                      [](QChar c) { return safe.contains(c); });
     if (plain) {
         return word;
     }
@@ -124,7 +123,8 @@ QString SceneWords(const QJsonObject &check, const QString &id) {
     for (const QJsonValue &scene : check.value(QStringLiteral("scenes")).toArray()) {
         if (scene[QStringLiteral("id")].toString() == id) {
             return QStringLiteral("%1 (%2 scene: %3)")
-                .arg(id, scene[QStringLiteral("kind")].toString(), scene[QStringLiteral("name")].toString());
+                .arg(id, scene[QStringLiteral("kind")].toString(),
+                     scene[QStringLiteral("name")].toString());
         }
     }
     return id;
@@ -150,11 +150,12 @@ QString Advice(const QJsonObject &check, const QJsonObject &routine, bool pictur
                                    "draws.")
                         .arg(Html(SceneWords(check, id)));
         } else {
-            words = QStringLiteral("In scene %1 your curve lies up to %2 px from the reference's "
-                                   "(%3 px still matches)%4.")
-                        .arg(Html(SceneWords(check, id)), QString::number(distance.toDouble(), 'f', 1),
-                             QString::number(tolerance, 'f', 1),
-                             pictured ? QStringLiteral(", at the ringed place") : QString());
+            words =
+                QStringLiteral("In scene %1 your curve lies up to %2 px from the reference's "
+                               "(%3 px still matches)%4.")
+                    .arg(Html(SceneWords(check, id)), QString::number(distance.toDouble(), 'f', 1),
+                         QString::number(tolerance, 'f', 1),
+                         pictured ? QStringLiteral(", at the ringed place") : QString());
         }
         words += QStringLiteral(" Over all scenes it matches in %1 of %2; %3.")
                      .arg(routine.value(QStringLiteral("scenesMatched")).toInt())
@@ -170,7 +171,8 @@ QString Advice(const QJsonObject &check, const QJsonObject &routine, bool pictur
         words = QStringLiteral("%1 faulted in %2 scene(s), first in scene %3: %4.")
                     .arg(Html(name))
                     .arg(routine.value(QStringLiteral("faults")).toInt())
-                    .arg(Html(SceneWords(check, routine.value(QStringLiteral("firstFaultSceneId")).toString())),
+                    .arg(Html(SceneWords(
+                             check, routine.value(QStringLiteral("firstFaultSceneId")).toString())),
                          Html(routine.value(QStringLiteral("firstFault")).toString()));
         next = QStringLiteral("Open the scene in the window to see the fault where it happens. "
                               "Look for a read or write past the end of an array, a division by "
@@ -183,7 +185,8 @@ QString Advice(const QJsonObject &check, const QJsonObject &routine, bool pictur
         next = QStringLiteral("Look for a loop whose end depends on the scene's parameters (a "
                               "step of 0, a count that never falls), or a wait for input.");
     } else if (verdict == QStringLiteral("missing")) {
-        words = QStringLiteral("Your module does not export %1, and the reference does.").arg(Html(name));
+        words = QStringLiteral("Your module does not export %1, and the reference does.")
+                    .arg(Html(name));
         next = QStringLiteral("Export it under exactly this name: not static, and in C++ inside "
                               "extern \"C\". The scene below shows what the reference draws.");
     }
@@ -244,13 +247,14 @@ QByteArray FormatClassPage(const QJsonObject &meta, const QStringList &routines,
     page += QStringLiteral("<h1>Grades: %1 students</h1>\n").arg(students.size());
     page += MetaLine(meta);
     page += QStringLiteral("<p class=\"key\">");
-    for (const QString &verdict : {QStringLiteral("matches"), QStringLiteral("differs"),
-                                   QStringLiteral("faulted"), QStringLiteral("hung"),
-                                   QStringLiteral("missing")}) {
+    for (const QString &verdict :
+         {QStringLiteral("matches"), QStringLiteral("differs"), QStringLiteral("faulted"),
+          QStringLiteral("hung"), QStringLiteral("missing")}) {
         page += QStringLiteral("<span class=\"%1\">%1</span> ").arg(verdict);
     }
-    page += QStringLiteral("Each cell: the routine's points (weight times the share of scenes "
-                           "that match) and its verdict; a cell links to the student's page.</p>\n");
+    page +=
+        QStringLiteral("Each cell: the routine's points (weight times the share of scenes "
+                       "that match) and its verdict; a cell links to the student's page.</p>\n");
     page += QStringLiteral("<table>\n<tr><th>student</th>");
     for (const QString &routine : routines) {
         page += QStringLiteral("<th>%1</th>").arg(Html(routine));
@@ -268,14 +272,16 @@ QByteArray FormatClassPage(const QJsonObject &meta, const QStringList &routines,
             const QString part = student.status == kGraded && HasSection(verdict)
                                      ? QLatin1Char('#') + Href(routine)
                                      : QString();
-            page += QStringLiteral("<td class=\"points %1\"><a href=\"%2/index.html%3\">%4 %5</a></td>")
-                        .arg(VerdictClass(verdict), folder, part,
-                             Points(RoutinePoints(student, routine)), Html(verdict));
+            page +=
+                QStringLiteral("<td class=\"points %1\"><a href=\"%2/index.html%3\">%4 %5</a></td>")
+                    .arg(VerdictClass(verdict), folder, part,
+                         Points(RoutinePoints(student, routine)), Html(verdict));
         }
         page += QStringLiteral("<td class=\"points\">%1</td><td>%2</td></tr>\n")
                     .arg(Points(TotalPoints(student, routines)), Html(student.status));
     }
-    page += QStringLiteral("</table>\n<h2>Verdicts per routine</h2>\n<table>\n<tr><th>verdict</th>");
+    page +=
+        QStringLiteral("</table>\n<h2>Verdicts per routine</h2>\n<table>\n<tr><th>verdict</th>");
     for (const QString &routine : routines) {
         page += QStringLiteral("<th>%1</th>").arg(Html(routine));
     }
@@ -289,7 +295,8 @@ QByteArray FormatClassPage(const QJsonObject &meta, const QStringList &routines,
         }
     }
     for (const QString &verdict : verdicts) {
-        page += QStringLiteral("<tr><td class=\"%1\">%2</td>").arg(VerdictClass(verdict), Html(verdict));
+        page += QStringLiteral("<tr><td class=\"%1\">%2</td>")
+                    .arg(VerdictClass(verdict), Html(verdict));
         for (const QString &routine : routines) {
             page += QStringLiteral("<td class=\"points\">%1</td>").arg(counts[routine][verdict]);
         }
@@ -309,28 +316,36 @@ QByteArray FormatStudentPage(const QJsonObject &meta, const QStringList &routine
     page += MetaLine(meta);
     page += QStringLiteral("<p>Submission: %1<br/>Status: %2%3</p>\n")
                 .arg(Html(student.submission), Html(student.status),
-                     student.statusDetail.isEmpty() ? QString() : QStringLiteral(": ") + Html(student.statusDetail));
+                     student.statusDetail.isEmpty()
+                         ? QString()
+                         : QStringLiteral(": ") + Html(student.statusDetail));
     if (student.status == kGraded) {
-        page += QStringLiteral("<table>\n<tr><th>routine</th><th>verdict</th><th>scenes that match</th>"
-                               "<th>points</th></tr>\n");
+        page +=
+            QStringLiteral("<table>\n<tr><th>routine</th><th>verdict</th><th>scenes that match</th>"
+                           "<th>points</th></tr>\n");
         for (const QString &routine : routines) {
             const QJsonObject report = RoutineReport(student, routine);
             const QString verdict = report.value(QStringLiteral("verdict")).toString();
-            const QString name = HasSection(verdict)
-                                     ? QStringLiteral("<a href=\"#%1\">%2</a>").arg(Href(routine), Html(routine))
-                                     : Html(routine);
-            page += QStringLiteral("<tr><td>%1</td><td class=\"%2\">%3</td>"
-                                   "<td class=\"points\">%4 of %5</td><td class=\"points\">%6 of %7</td></tr>\n")
-                        .arg(name, VerdictClass(verdict), Html(verdict))
-                        .arg(report.value(QStringLiteral("scenesMatched")).toInt())
-                        .arg(report.value(QStringLiteral("scenesGraded")).toInt())
-                        .arg(Points(RoutinePoints(student, routine)),
-                             Points(report.value(QStringLiteral("weight")).toDouble(1)));
+            const QString name =
+                HasSection(verdict)
+                    ? QStringLiteral("<a href=\"#%1\">%2</a>").arg(Href(routine), Html(routine))
+                    : Html(routine);
+            page +=
+                QStringLiteral(
+                    "<tr><td>%1</td><td class=\"%2\">%3</td>"
+                    "<td class=\"points\">%4 of %5</td><td class=\"points\">%6 of %7</td></tr>\n")
+                    .arg(name, VerdictClass(verdict), Html(verdict))
+                    .arg(report.value(QStringLiteral("scenesMatched")).toInt())
+                    .arg(report.value(QStringLiteral("scenesGraded")).toInt())
+                    .arg(Points(RoutinePoints(student, routine)),
+                         Points(report.value(QStringLiteral("weight")).toDouble(1)));
         }
         page += QStringLiteral("</table>\n");
     }
-    const QString referencePath = meta.value(QStringLiteral("reference"))[QStringLiteral("path")].toString();
-    const QString modulePath = student.check.value(QStringLiteral("module"))[QStringLiteral("path")].toString();
+    const QString referencePath =
+        meta.value(QStringLiteral("reference"))[QStringLiteral("path")].toString();
+    const QString modulePath =
+        student.check.value(QStringLiteral("module"))[QStringLiteral("path")].toString();
     for (const QString &routine : routines) {
         const QJsonObject report = RoutineReport(student, routine);
         const QString verdict = report.value(QStringLiteral("verdict")).toString();
@@ -342,13 +357,14 @@ QByteArray FormatStudentPage(const QJsonObject &meta, const QStringList &routine
                     .arg(Html(routine), Html(routine), Html(verdict));
         page += Advice(student.check, report, pictured);
         if (pictured) {
-            page += QStringLiteral("<figure><img src=\"%1.png\" alt=\"%2: the reference's drawing and "
-                                   "yours\"/><figcaption class=\"key\"><span style=\"color:#2f6fd6\">"
-                                   "blue: the reference</span> <span style=\"color:#e04a1f\">orange: "
-                                   "yours</span> <span style=\"color:#404040\">grey: both</span> "
-                                   "<span style=\"color:#c000c0\">ring: the largest distance</span> "
-                                   "circles: the control points</figcaption></figure>\n")
-                        .arg(Href(routine), Html(routine));
+            page +=
+                QStringLiteral("<figure><img src=\"%1.png\" alt=\"%2: the reference's drawing and "
+                               "yours\"/><figcaption class=\"key\"><span style=\"color:#2f6fd6\">"
+                               "blue: the reference</span> <span style=\"color:#e04a1f\">orange: "
+                               "yours</span> <span style=\"color:#404040\">grey: both</span> "
+                               "<span style=\"color:#c000c0\">ring: the largest distance</span> "
+                               "circles: the control points</figcaption></figure>\n")
+                    .arg(Href(routine), Html(routine));
             const QString command = QStringLiteral("crv415 --reference %1 --module %2 %3")
                                         .arg(ShellWord(referencePath), ShellWord(modulePath),
                                              ShellWord(routine + QStringLiteral(".crv415")));
@@ -363,7 +379,8 @@ QByteArray FormatStudentPage(const QJsonObject &meta, const QStringList &routine
     } else {
         page += QStringLiteral("<pre>%1%2</pre>\n<p><a href=\"log.txt\">log.txt</a></p>\n")
                     .arg(Html(QString::fromUtf8(log.left(kLogShown))),
-                         log.size() > kLogShown ? QStringLiteral("\n[... the rest is in log.txt]") : QString());
+                         log.size() > kLogShown ? QStringLiteral("\n[... the rest is in log.txt]")
+                                                : QString());
     }
     page += QStringLiteral("<h2 id=\"report\">The report</h2>\n");
     if (student.check.isEmpty()) {
@@ -371,7 +388,8 @@ QByteArray FormatStudentPage(const QJsonObject &meta, const QStringList &routine
     } else {
         page += QStringLiteral("<p><a href=\"report.json\">report.json</a></p>\n<details><summary>"
                                "Show it</summary><pre>%1</pre></details>\n")
-                    .arg(Html(QString::fromUtf8(QJsonDocument(student.check).toJson(QJsonDocument::Indented))));
+                    .arg(Html(QString::fromUtf8(
+                        QJsonDocument(student.check).toJson(QJsonDocument::Indented))));
     }
     page += QStringLiteral("</body>\n</html>\n");
     return page.toUtf8();

@@ -4,7 +4,6 @@
 #include "headless/headlessoptions.h"
 #include "usercode/moduleguard.h"
 
-
 namespace crv415 {
 
 HeadlessWindow::HeadlessWindow(const ModuleOptions &module, QSize size) {
@@ -34,6 +33,5 @@ bool HeadlessWindow::Question(const QString &) {
 QString HeadlessWindow::FileName(FileDialogKind, QWidget *, const QString &) {
     return QString();
 }
-
 
 } // namespace crv415

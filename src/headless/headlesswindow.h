@@ -25,7 +25,6 @@ public:
     TfrmCRV415 &operator*() const { return *window_; }
     TfrmCRV415 *operator->() const { return window_.get(); }
 
-
     // What the boxes said, each with its detail in brackets.
     const QStringList &Messages() const { return messages_; }
 

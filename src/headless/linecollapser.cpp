@@ -64,7 +64,8 @@ void LineCollapser::Add(const QByteArray &text) {
 }
 
 void LineCollapser::EndSkipping() {
-    Line(partial_ + " [... the line goes on for " + QByteArray::number(skipped_) + " more bytes]\n");
+    Line(partial_ + " [... the line goes on for " + QByteArray::number(skipped_) +
+         " more bytes]\n");
     partial_.clear();
     skipping_ = false;
     skipped_ = 0;
@@ -96,7 +97,7 @@ void LineCollapser::Line(const QByteArray &line) {
 void LineCollapser::FlushRepeats() {
     if (repeats_ > 0) {
         note_("... " + QByteArray::number(repeats_) +
-               (repeats_ == 1 ? QByteArray(" more time\n") : QByteArray(" more times\n")));
+              (repeats_ == 1 ? QByteArray(" more time\n") : QByteArray(" more times\n")));
         repeats_ = 0;
     }
 }

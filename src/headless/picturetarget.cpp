@@ -45,7 +45,8 @@ QByteArray PictureFormatFor(const QString &path) {
 QString WritePictureTo(const QString &path, const QByteArray &picture) {
     if (path == kStandardOutput) {
         if (::isatty(STDOUT_FILENO)) {
-            return QStringLiteral("standard output is a terminal; redirect it into a file or a pipe");
+            return QStringLiteral(
+                "standard output is a terminal; redirect it into a file or a pipe");
         }
         return WriteAll(STDOUT_FILENO, picture);
     }

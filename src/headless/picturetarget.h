@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-
 namespace crv415 {
 
 // The picture format for an output path, as DrawingFormatFor (session/picturefile.h) gives

@@ -62,7 +62,8 @@ int RunRender(const RenderOptions &options) {
         }
         const QString problem = MakeScratch(*box);
         if (!problem.isEmpty()) {
-            PrintProgramLine(QStringLiteral("cannot make the sandbox's scratch folder: ") + problem);
+            PrintProgramLine(QStringLiteral("cannot make the sandbox's scratch folder: ") +
+                             problem);
             return kMissing;
         }
         files.setPath(box->scratch);

@@ -53,8 +53,7 @@ int RunRenderWorker(const WorkerJob &job) {
         WriteOutcome(out, kMissing);
         return 0;
     }
-    std::variant<QByteArray, QString> picture =
-        window->EncodePicture(job.format, job.drawingSize);
+    std::variant<QByteArray, QString> picture = window->EncodePicture(job.format, job.drawingSize);
     if (const QString *problem = std::get_if<QString>(&picture)) {
         PrintProgramLine(QStringLiteral("cannot make the picture: ") + *problem);
         WriteOutcome(out, kNotMade);

@@ -17,17 +17,17 @@ QString ThreadFaultPath(const QString &resultsPath) {
 }
 
 QString WriteWorkerJob(const QString &path, const WorkerJob &job) {
-    QJsonObject object{
-        {QStringLiteral("kind"), job.kind == WorkerJob::Kind::Check ? QStringLiteral("check")
-                                                                     : QStringLiteral("render")},
-        {QStringLiteral("timeout"), job.module.timeoutSeconds},
-        {QStringLiteral("results"), job.resultsPath},
-        {QStringLiteral("firstRoutine"), job.firstRoutine},
-        {QStringLiteral("pictures"), job.pictures},
-        {QStringLiteral("scenes"), static_cast<int>(job.scenes)},
-        {QStringLiteral("budget"), job.budgetSeconds},
-        {QStringLiteral("session"), job.sessionPath},
-        {QStringLiteral("format"), QString::fromLatin1(job.format)}};
+    QJsonObject object{{QStringLiteral("kind"), job.kind == WorkerJob::Kind::Check
+                                                    ? QStringLiteral("check")
+                                                    : QStringLiteral("render")},
+                       {QStringLiteral("timeout"), job.module.timeoutSeconds},
+                       {QStringLiteral("results"), job.resultsPath},
+                       {QStringLiteral("firstRoutine"), job.firstRoutine},
+                       {QStringLiteral("pictures"), job.pictures},
+                       {QStringLiteral("scenes"), static_cast<int>(job.scenes)},
+                       {QStringLiteral("budget"), job.budgetSeconds},
+                       {QStringLiteral("session"), job.sessionPath},
+                       {QStringLiteral("format"), QString::fromLatin1(job.format)}};
     if (job.drawingSize) {
         object.insert(QStringLiteral("width"), job.drawingSize->width());
         object.insert(QStringLiteral("height"), job.drawingSize->height());

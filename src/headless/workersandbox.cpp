@@ -21,14 +21,14 @@ const char *const kSystemFiles[] = {"/etc/ld.so.cache", "/etc/fonts", "/etc/loca
                                     "/etc/alternatives", "/var/cache/fontconfig"};
 const char *const kTopFolders[] = {"/lib", "/lib64", "/lib32", "/libx32", "/bin", "/sbin"};
 // Passed into the box from the command's environment; every other variable is dropped.
-const char *const kKeptVariables[] = {"LANG", "LC_ALL", "LC_CTYPE", "TZ", "LD_LIBRARY_PATH",
-                                      "QT_PLUGIN_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS",
-                                      "LSAN_OPTIONS"};
+const char *const kKeptVariables[] = {"LANG",         "LC_ALL",          "LC_CTYPE",
+                                      "TZ",           "LD_LIBRARY_PATH", "QT_PLUGIN_PATH",
+                                      "ASAN_OPTIONS", "UBSAN_OPTIONS",   "LSAN_OPTIONS"};
 
 QStringList SystemArguments() {
     QStringList arguments{QStringLiteral("--unshare-all"), QStringLiteral("--die-with-parent"),
                           QStringLiteral("--new-session"), QStringLiteral("--ro-bind"),
-                          QStringLiteral("/usr"), QStringLiteral("/usr")};
+                          QStringLiteral("/usr"),          QStringLiteral("/usr")};
     for (const char *folder : kTopFolders) {
         const QFileInfo info(QString::fromLatin1(folder));
         if (info.isSymLink()) {
@@ -70,7 +70,8 @@ QStringList SandboxArguments(const SandboxPlan &plan, const QStringList &command
     // in /usr is there already, and a path through a link is bound where the link leads too.
     for (const QString &path : plan.readOnly) {
         const QString real = QFileInfo(path).canonicalFilePath();
-        if (real.isEmpty() || real == QStringLiteral("/usr") || real.startsWith(QStringLiteral("/usr/"))) {
+        if (real.isEmpty() || real == QStringLiteral("/usr") ||
+            real.startsWith(QStringLiteral("/usr/"))) {
             continue;
         }
         arguments << QStringLiteral("--ro-bind") << real << real;
@@ -92,13 +93,14 @@ QStringList SandboxArguments(const SandboxPlan &plan, const QStringList &command
                       << qEnvironmentVariable(name);
         }
     }
-    arguments << QStringLiteral("--setenv") << QStringLiteral("PATH") << QStringLiteral("/usr/bin:/bin")
-              << QStringLiteral("--setenv") << QStringLiteral("HOME") << Home(plan)
-              << QStringLiteral("--setenv") << QStringLiteral("XDG_RUNTIME_DIR") << Runtime(plan)
-              << QStringLiteral("--setenv") << QStringLiteral("TMPDIR") << QStringLiteral("/tmp")
-              << QStringLiteral("--setenv") << QStringLiteral("QT_QPA_PLATFORM") << QStringLiteral("offscreen")
-              << QStringLiteral("--remount-ro") << QStringLiteral("/")
-              << QStringLiteral("--chdir") << plan.scratch << QStringLiteral("--");
+    arguments << QStringLiteral("--setenv") << QStringLiteral("PATH")
+              << QStringLiteral("/usr/bin:/bin") << QStringLiteral("--setenv")
+              << QStringLiteral("HOME") << Home(plan) << QStringLiteral("--setenv")
+              << QStringLiteral("XDG_RUNTIME_DIR") << Runtime(plan) << QStringLiteral("--setenv")
+              << QStringLiteral("TMPDIR") << QStringLiteral("/tmp") << QStringLiteral("--setenv")
+              << QStringLiteral("QT_QPA_PLATFORM") << QStringLiteral("offscreen")
+              << QStringLiteral("--remount-ro") << QStringLiteral("/") << QStringLiteral("--chdir")
+              << plan.scratch << QStringLiteral("--");
     return arguments + command;
 }
 
@@ -110,9 +112,10 @@ QString SandboxProblem() {
         }
         QProcess probe;
         probe.setProcessChannelMode(QProcess::MergedChannels);
-        probe.start(program, SystemArguments() << QStringLiteral("--") << QStringLiteral("/usr/bin/true"));
-        if (!probe.waitForFinished(kProbeMilliseconds) || probe.exitStatus() != QProcess::NormalExit ||
-            probe.exitCode() != 0) {
+        probe.start(program, SystemArguments()
+                                 << QStringLiteral("--") << QStringLiteral("/usr/bin/true"));
+        if (!probe.waitForFinished(kProbeMilliseconds) ||
+            probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
             probe.kill();
             const QString said = QString::fromLocal8Bit(probe.readAll()).trimmed();
             return QStringLiteral("bwrap cannot make a box here: ") +

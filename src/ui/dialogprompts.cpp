@@ -35,10 +35,9 @@ bool DialogPrompts::Question(const QString &text) {
 }
 
 SaveChoice DialogPrompts::SaveQuestion(const QString &text) {
-    switch (QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(),
-                                  text,
-                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                  QMessageBox::Save)) {
+    switch (QMessageBox::question(
+        QApplication::activeWindow(), QApplication::applicationName(), text,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
     case QMessageBox::Save:
         return SaveChoice::Save;
     case QMessageBox::Discard:
@@ -71,11 +70,11 @@ QString DialogPrompts::FileName(FileDialogKind kind, QWidget *parent, const QStr
                                QStringLiteral("SVG drawings (*.svg)"),
                                QStringLiteral("PDF documents (*.pdf)")});
         // A name typed without a suffix takes the chosen filter's.
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&dialog](const QString &filter) {
-                             dialog.setDefaultSuffix(filter.section(QStringLiteral("*."), 1)
-                                                         .section(QLatin1Char(')'), 0, 0));
-                         });
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
+                dialog.setDefaultSuffix(
+                    filter.section(QStringLiteral("*."), 1).section(QLatin1Char(')'), 0, 0));
+            });
         break;
     case FileDialogKind::SaveDebugLines:
         dialog.setWindowTitle(QStringLiteral("Save Messages"));

@@ -150,8 +150,8 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
              QStringLiteral("100"), 54);
 
     pnlTShell = NewSubPanel(pnlControls, "pnlTShell", 99);
-    lblDisplayedShells_ = NewLabel(pnlTShell, "lblDisplayedShells_",
-                                   QStringLiteral("Displayed shell:"), 8, 17, 105);
+    lblDisplayedShells_ =
+        NewLabel(pnlTShell, "lblDisplayedShells_", QStringLiteral("Displayed shell:"), 8, 17, 105);
     lblTShellCount = NewLabel(pnlTShell, "lblTShellCount", QStringLiteral("0.5"), 114, 17);
     sliderTShell = NewSlider(pnlTShell, "sliderTShell", lblTShellCount, -1, 35, 19, 0,
                              ShellMaximum(kTValuesRange.maximum), 50, 1);
@@ -277,9 +277,9 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     window->setStatusBar(barStatus);
 
     actFileExit = NewAction(window, "actFileExit", QStringLiteral("E&xit"), QKeySequence());
-    actDebugToggleOutput = NewAction(window, "actDebugToggleOutput",
-                                     QStringLiteral("&Toggle output"),
-                                     QKeySequence(Qt::CTRL | Qt::Key_T));
+    actDebugToggleOutput =
+        NewAction(window, "actDebugToggleOutput", QStringLiteral("&Toggle output"),
+                  QKeySequence(Qt::CTRL | Qt::Key_T));
     actDebugToggleOutput->setCheckable(true);
     actHelpAbout = NewAction(window, "actHelpAbout", QStringLiteral("&About..."), QKeySequence());
     QObject::connect(actHelpAbout, &QAction::triggered, window, &ShowAbout);
@@ -291,9 +291,9 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
                             QKeySequence(Qt::CTRL | Qt::Key_S));
     actFileSaveAs = NewAction(window, "actFileSaveAs", QStringLiteral("Save &As..."),
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    actFileExportPicture = NewAction(window, "actFileExportPicture",
-                                     QStringLiteral("&Export Picture..."),
-                                     QKeySequence(Qt::CTRL | Qt::Key_E));
+    actFileExportPicture =
+        NewAction(window, "actFileExportPicture", QStringLiteral("&Export Picture..."),
+                  QKeySequence(Qt::CTRL | Qt::Key_E));
     actFileReloadModule = NewAction(window, "actFileReloadModule", QStringLiteral("&Reload Module"),
                                     QKeySequence(Qt::CTRL | Qt::Key_R));
     actFileLoadModule = NewAction(window, "actFileLoadModule", QStringLiteral("&Load Module..."),

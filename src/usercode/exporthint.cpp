@@ -6,7 +6,6 @@
 
 #include <QLatin1String>
 
-
 namespace crv415 {
 
 namespace {

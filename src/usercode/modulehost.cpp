@@ -109,9 +109,8 @@ bool ModuleHost::Reload(const std::function<void()> &release, const std::functio
     const QString done = std::exchange(restartWanted_, false)
                              ? QStringLiteral("Started %1 again in a new process (%2 %3)")
                              : QStringLiteral("Reloaded %1 (%2 %3)");
-    report(done.arg(shownName)
-               .arg(found)
-               .arg(found == 1 ? QStringLiteral("routine") : QStringLiteral("routines")));
+    report(done.arg(shownName).arg(found).arg(found == 1 ? QStringLiteral("routine")
+                                                         : QStringLiteral("routines")));
     Watch();
     return true;
 }

@@ -72,16 +72,15 @@ void TestDrawingDistance::workedExamples_data() {
     QTest::newRow("only one draws: infinite") << Pixels{{3, 4}} << Pixels{} << kInfinite;
     QTest::newRow("the other way round too") << Pixels{} << Pixels{{3, 4}} << kInfinite;
     QTest::newRow("one pixel each, 3-4-5") << Pixels{{0, 0}} << Pixels{{3, 4}} << 5.0;
-    QTest::newRow("a line shifted by 2 rows")
-        << Pixels{{5, 10}, {6, 10}, {7, 10}, {8, 10}} << Pixels{{5, 12}, {6, 12}, {7, 12}, {8, 12}}
-        << 2.0;
+    QTest::newRow("a line shifted by 2 rows") << Pixels{{5, 10}, {6, 10}, {7, 10}, {8, 10}}
+                                              << Pixels{{5, 12}, {6, 12}, {7, 12}, {8, 12}} << 2.0;
     QTest::newRow("a part of the other: measured from the longer one")
         << Pixels{{0, 0}} << Pixels{{0, 0}, {10, 0}} << 10.0;
     QTest::newRow("half a curve against the whole one")
         << Pixels{{0, 0}, {1, 1}, {2, 2}} << Pixels{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}
         << std::hypot(3.0, 3.0);
-    QTest::newRow("far corners of the area") << Pixels{{0, 0}} << Pixels{{39, 29}}
-                                             << std::hypot(39.0, 29.0);
+    QTest::newRow("far corners of the area")
+        << Pixels{{0, 0}} << Pixels{{39, 29}} << std::hypot(39.0, 29.0);
 }
 
 void TestDrawingDistance::workedExamples() {

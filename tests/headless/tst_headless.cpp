@@ -9,20 +9,20 @@
 #include "session/sessionfile.h"
 #include "testsupport.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QCryptographicHash>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QImage>
+#include <QTest>
 #include <QUrl>
 #include <QXmlStreamReader>
-#include <QFileInfo>
-#include <QTest>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -78,7 +78,8 @@ Run Program(const QStringList &arguments, const Where &where = {}) {
         process.start(QStringLiteral(CRV415_PROGRAM), arguments);
     }
     if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) {
-        qWarning("the program did not end by itself: %s", process.readAllStandardError().constData());
+        qWarning("the program did not end by itself: %s",
+                 process.readAllStandardError().constData());
         return {};
     }
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
@@ -175,46 +176,48 @@ void TestHeadless::parse_data() {
     QTest::newRow("a session file") << QStringList{"a.crv415"} << Mode::Window << "a.crv415" << 3.0;
     QTest::newRow("a time limit") << QStringList{"--module-timeout", "0.5"} << Mode::Window << ""
                                   << 0.5;
-    QTest::newRow("no time limit") << QStringList{"--module-timeout", "0"} << Mode::Window << ""
-                                   << 0.0;
+    QTest::newRow("no time limit")
+        << QStringList{"--module-timeout", "0"} << Mode::Window << "" << 0.0;
     QTest::newRow("render") << QStringList{"render", "s.crv415", "-o", "x.png"} << Mode::Render
                             << "s.crv415" << 3.0;
     QTest::newRow("check") << QStringList{"check", "--json"} << Mode::Check << "" << 3.0;
     QTest::newRow("-h") << QStringList{"-h"} << Mode::Help << "" << 3.0;
     QTest::newRow("--version") << QStringList{"--version"} << Mode::Version << "" << 3.0;
     QTest::newRow("unknown option") << QStringList{"--bogus"} << Mode::Error << "" << 3.0;
-    QTest::newRow("negative time limit") << QStringList{"--module-timeout", "-1"} << Mode::Error
-                                         << "" << 3.0;
-    QTest::newRow("time limit not a number") << QStringList{"--module-timeout", "soon"}
-                                             << Mode::Error << "" << 3.0;
-    QTest::newRow("time limit too long to keep") << QStringList{"--module-timeout", "1e10"}
-                                                 << Mode::Error << "" << 3.0;
+    QTest::newRow("negative time limit")
+        << QStringList{"--module-timeout", "-1"} << Mode::Error << "" << 3.0;
+    QTest::newRow("time limit not a number")
+        << QStringList{"--module-timeout", "soon"} << Mode::Error << "" << 3.0;
+    QTest::newRow("time limit too long to keep")
+        << QStringList{"--module-timeout", "1e10"} << Mode::Error << "" << 3.0;
     QTest::newRow("two session files") << QStringList{"a", "b"} << Mode::Error << "" << 3.0;
-    QTest::newRow("render without -o") << QStringList{"render", "s.crv415"} << Mode::Error << ""
-                                       << 3.0;
-    QTest::newRow("render without a session") << QStringList{"render", "-o", "x.png"}
-                                              << Mode::Error << "" << 3.0;
+    QTest::newRow("render without -o")
+        << QStringList{"render", "s.crv415"} << Mode::Error << "" << 3.0;
+    QTest::newRow("render without a session")
+        << QStringList{"render", "-o", "x.png"} << Mode::Error << "" << 3.0;
     QTest::newRow("render with a bad size")
         << QStringList{"render", "s", "-o", "x.png", "--size", "800x0"} << Mode::Error << "" << 3.0;
-    QTest::newRow("check with a file") << QStringList{"check", "s.crv415"} << Mode::Error << ""
-                                       << 3.0;
+    QTest::newRow("check with a file")
+        << QStringList{"check", "s.crv415"} << Mode::Error << "" << 3.0;
     QTest::newRow("--json outside check") << QStringList{"--json"} << Mode::Error << "" << 3.0;
     QTest::newRow("-o outside render") << QStringList{"-o", "x.png"} << Mode::Error << "" << 3.0;
     QTest::newRow("check against a reference")
         << QStringList{"check", "--reference", "ref.so", "--tolerance", "2.5"} << Mode::Check << ""
         << 3.0;
-    QTest::newRow("--tolerance without --reference") << QStringList{"check", "--tolerance", "2"}
-                                                     << Mode::Error << "" << 3.0;
+    QTest::newRow("--tolerance without --reference")
+        << QStringList{"check", "--tolerance", "2"} << Mode::Error << "" << 3.0;
     QTest::newRow("negative tolerance")
-        << QStringList{"check", "--reference", "r", "--tolerance", "-1"} << Mode::Error << "" << 3.0;
+        << QStringList{"check", "--reference", "r", "--tolerance", "-1"} << Mode::Error << ""
+        << 3.0;
     QTest::newRow("the window comparing with a reference")
         << QStringList{"--reference", "r", "a.crv415"} << Mode::Window << "a.crv415" << 3.0;
     QTest::newRow("--reference with render")
-        << QStringList{"render", "s", "-o", "x.png", "--reference", "r"} << Mode::Error << "" << 3.0;
+        << QStringList{"render", "s", "-o", "x.png", "--reference", "r"} << Mode::Error << ""
+        << 3.0;
     QTest::newRow("--tolerance in the window")
         << QStringList{"--reference", "r", "--tolerance", "2"} << Mode::Error << "" << 3.0;
-    QTest::newRow("a worker's job") << QStringList{"--internal-worker", "job"} << Mode::Worker << ""
-                                    << 3.0;
+    QTest::newRow("a worker's job")
+        << QStringList{"--internal-worker", "job"} << Mode::Worker << "" << 3.0;
     QTest::newRow("undo limits") << QStringList{"--undo-steps", "50", "--undo-memory", "2"}
                                  << Mode::Window << "" << 3.0;
     QTest::newRow("no steps to undo")
@@ -226,12 +229,12 @@ void TestHeadless::parse_data() {
     QTest::newRow("--undo-steps with check")
         << QStringList{"check", "--undo-steps", "5"} << Mode::Error << "" << 3.0;
     QTest::newRow("tolerance and weight by routine")
-        << QStringList{"check", "--reference", "r", "--tolerance", "DrawSpline=6", "--weight",
-                       "DrawBB=2", "--tolerance", "2", "--scenes", "ordinary"}
+        << QStringList{"check",    "--reference", "r", "--tolerance", "DrawSpline=6", "--weight",
+                       "DrawBB=2", "--tolerance", "2", "--scenes",    "ordinary"}
         << Mode::Check << "" << 3.0;
     QTest::newRow("a weight for no routine")
-        << QStringList{"check", "--reference", "r", "--weight", "DrawSplines=2"} << Mode::Error << ""
-        << 3.0;
+        << QStringList{"check", "--reference", "r", "--weight", "DrawSplines=2"} << Mode::Error
+        << "" << 3.0;
     QTest::newRow("a weight without a name")
         << QStringList{"check", "--reference", "r", "--weight", "2"} << Mode::Error << "" << 3.0;
     QTest::newRow("a negative tolerance by routine")
@@ -239,22 +242,25 @@ void TestHeadless::parse_data() {
         << 3.0;
     QTest::newRow("--weight without --reference")
         << QStringList{"check", "--weight", "DrawBB=2"} << Mode::Error << "" << 3.0;
-    QTest::newRow("grade") << QStringList{"grade", "--reference", "r", "-o", "out", "-j", "4", "a", "b"}
+    QTest::newRow("grade") << QStringList{"grade", "--reference", "r", "-o", "out",
+                                          "-j",    "4",           "a", "b"}
                            << Mode::Grade << "" << 3.0;
     QTest::newRow("grade without a reference")
         << QStringList{"grade", "-o", "out", "a"} << Mode::Error << "" << 3.0;
-    QTest::newRow("grade without -o") << QStringList{"grade", "--reference", "r", "a"} << Mode::Error
-                                      << "" << 3.0;
+    QTest::newRow("grade without -o")
+        << QStringList{"grade", "--reference", "r", "a"} << Mode::Error << "" << 3.0;
     QTest::newRow("grade without submissions")
         << QStringList{"grade", "--reference", "r", "-o", "out"} << Mode::Error << "" << 3.0;
     QTest::newRow("grade with -j 0")
-        << QStringList{"grade", "--reference", "r", "-o", "out", "-j", "0", "a"} << Mode::Error << "" << 3.0;
+        << QStringList{"grade", "--reference", "r", "-o", "out", "-j", "0", "a"} << Mode::Error
+        << "" << 3.0;
     QTest::newRow("merge") << QStringList{"grade", "--merge", "-o", "out", "a", "b"} << Mode::Grade
                            << "" << 3.0;
     QTest::newRow("grade with --module")
-        << QStringList{"grade", "--reference", "r", "-o", "out", "--module", "m.so", "a"} << Mode::Error
-        << "" << 3.0;
-    QTest::newRow("-j outside grade") << QStringList{"check", "-j", "2"} << Mode::Error << "" << 3.0;
+        << QStringList{"grade", "--reference", "r", "-o", "out", "--module", "m.so", "a"}
+        << Mode::Error << "" << 3.0;
+    QTest::newRow("-j outside grade")
+        << QStringList{"check", "-j", "2"} << Mode::Error << "" << 3.0;
     QTest::newRow("an unknown scene set")
         << QStringList{"check", "--scenes", "hard"} << Mode::Error << "" << 3.0;
 }
@@ -268,15 +274,17 @@ void TestHeadless::scan_data() {
     QTest::newRow("--version after a toolkit option")
         << QStringList{"-qmljsdebugger=port:5555", "--version"} << Startup::Version;
     QTest::newRow("-h among others") << QStringList{"--module", "m.so", "-h"} << Startup::Help;
-    QTest::newRow("render") << QStringList{"render", "s.crv415", "-o", "x.png"} << Startup::Headless;
+    QTest::newRow("render") << QStringList{"render", "s.crv415", "-o", "x.png"}
+                            << Startup::Headless;
     QTest::newRow("check after an option's value")
         << QStringList{"--module", "m.so", "check"} << Startup::Headless;
-    QTest::newRow("a module file named check") << QStringList{"--module", "check"}
-                                               << Startup::Window;
+    QTest::newRow("a module file named check")
+        << QStringList{"--module", "check"} << Startup::Window;
     QTest::newRow("a session file named render, after the last option")
         << QStringList{"--", "render"} << Startup::Window;
     QTest::newRow("a worker") << QStringList{"--internal-worker", "job"} << Startup::Headless;
-    QTest::newRow("grade") << QStringList{"grade", "--reference", "r", "-o", "out", "a"} << Startup::Headless;
+    QTest::newRow("grade") << QStringList{"grade", "--reference", "r", "-o", "out", "a"}
+                           << Startup::Headless;
 }
 
 void TestHeadless::scan() {
@@ -321,10 +329,12 @@ void TestHeadless::sceneSet() {
     for (const crv415::CheckScene &scene : all) {
         ids.insert(scene.id);
         names.insert(scene.name);
-        QVERIFY(scene.id.startsWith(scene.ordinary ? QStringLiteral("ordinary-") : QStringLiteral("edge-")));
+        QVERIFY(scene.id.startsWith(scene.ordinary ? QStringLiteral("ordinary-")
+                                                   : QStringLiteral("edge-")));
         if (scene.ordinary) {
             ++ordinary;
-            QVERIFY2(scene.state.points.size() >= 3 && scene.state.points.size() <= 12, qPrintable(scene.name));
+            QVERIFY2(scene.state.points.size() >= 3 && scene.state.points.size() <= 12,
+                     qPrintable(scene.name));
             QVERIFY(scene.state.tValues >= 20 && scene.state.tValues <= 100);
             QVERIFY(scene.state.degree >= 2 && scene.state.degree <= 4);
         }
@@ -350,7 +360,8 @@ void TestHeadless::helpVersionAndWrongOptions() {
     QVERIFY(version.out.contains("\nCopyright (c) 2026 The CRV415 developers\n"));
     QVERIFY(version.out.contains("MIT License"));
     // The toolkit's options are the toolkit's, whichever they are.
-    const Run debugger = Program({QStringLiteral("-qmljsdebugger=port:5555"), QStringLiteral("--version")});
+    const Run debugger =
+        Program({QStringLiteral("-qmljsdebugger=port:5555"), QStringLiteral("--version")});
     QCOMPARE(debugger.exitCode, 0);
     // Every option is described, and every command's exit codes are given.
     for (const char *text : {"--module PATH", "--module-timeout SECONDS", "-o, --output OUT",
@@ -363,8 +374,8 @@ void TestHeadless::helpVersionAndWrongOptions() {
     QVERIFY(help.out.endsWith("Report bugs through the project's issue tracker.\n"));
 
     // The window's toolkit takes -platform before the program reads the rest.
-    const Run wrong = Program({QStringLiteral("-platform"), QStringLiteral("offscreen"),
-                               QStringLiteral("--bogus")});
+    const Run wrong = Program(
+        {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bogus")});
     QCOMPARE(wrong.exitCode, 2);
     QVERIFY(wrong.out.isEmpty());
     const qsizetype start = wrong.err.indexOf("crv415: ");
@@ -383,15 +394,16 @@ void TestHeadless::windowSystem_data() {
     QTest::addColumn<bool>("reachable");
     QTest::newRow("nothing at all") << QStringList{} << QStringList{} << false;
     QTest::newRow("an X display") << QStringList{} << QStringList{"DISPLAY=:1"} << true;
-    QTest::newRow("a Wayland display") << QStringList{} << QStringList{"WAYLAND_DISPLAY=w-0"} << true;
-    QTest::newRow("xcb without DISPLAY") << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb"}
-                                         << false;
-    QTest::newRow("xcb with -display") << QStringList{"-display", ":1"}
-                                       << QStringList{"QT_QPA_PLATFORM=xcb"} << true;
+    QTest::newRow("a Wayland display")
+        << QStringList{} << QStringList{"WAYLAND_DISPLAY=w-0"} << true;
+    QTest::newRow("xcb without DISPLAY")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb"} << false;
+    QTest::newRow("xcb with -display")
+        << QStringList{"-display", ":1"} << QStringList{"QT_QPA_PLATFORM=xcb"} << true;
     QTest::newRow("offscreen in the environment")
         << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen"} << true;
-    QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen"} << QStringList{}
-                                         << true;
+    QTest::newRow("-platform offscreen")
+        << QStringList{"-platform", "offscreen"} << QStringList{} << true;
     QTest::newRow("-platform xcb over offscreen")
         << QStringList{"-platform", "xcb"} << QStringList{"QT_QPA_PLATFORM=offscreen"} << false;
     QTest::newRow("a list, its second reachable")
@@ -445,7 +457,8 @@ void TestHeadless::withoutADisplay() {
     const Run run = Program(arguments, where);
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.out.isEmpty());
-    // The toolkit may warn of its own set-up on a platform the user chose; the program says one line.
+    // The toolkit may warn of its own set-up on a platform the user chose; the program says one
+    // line.
     QByteArray own;
     for (const QByteArray &line : run.err.split('\n')) {
         own += line.startsWith("QStandardPaths: ") || line.isEmpty() ? QByteArray() : line + '\n';
@@ -485,8 +498,9 @@ void TestHeadless::outputCap() {
     QVERIFY(!cap.Line("efghijk\n"));
     QVERIFY(!cap.Line("l\n"));
     cap.Finish();
-    QCOMPARE(passed, QByteArray("abcd\n... 1 more time\ncrv415: 2 more line(s) of output, 10 bytes, "
-                                "were dropped: a check passes on 10 bytes of what a module prints\n"));
+    QCOMPARE(passed,
+             QByteArray("abcd\n... 1 more time\ncrv415: 2 more line(s) of output, 10 bytes, "
+                        "were dropped: a check passes on 10 bytes of what a module prints\n"));
 }
 
 void TestHeadless::lineCollapser() {
@@ -541,8 +555,8 @@ void TestHeadless::workerRecordsComeBackWhole() {
 
 void TestHeadless::renderDrawsWhatTheWindowShows_data() {
     QTest::addColumn<QString>("algorithm");
-    for (const char *name : {"DrawNLI", "DrawBB", "DrawMidpoint", "DrawPolynomial", "DrawSpline",
-                             "DrawBSpline"}) {
+    for (const char *name :
+         {"DrawNLI", "DrawBB", "DrawMidpoint", "DrawPolynomial", "DrawSpline", "DrawBSpline"}) {
         QTest::newRow(name) << QString::fromLatin1(name);
     }
 }
@@ -561,8 +575,7 @@ void TestHeadless::renderDrawsWhatTheWindowShows() {
     MainWindowFixture w(kReference);
     QCOMPARE(w->OpenSessionFile(session), TfrmCRV415::OpenResult::Opened);
     // The drawing area alone, right of the controls and above the knot bar.
-    const QImage shown =
-        w->Picture().convertToFormat(QImage::Format_RGB32).copy(w->DrawingArea());
+    const QImage shown = w->Picture().convertToFormat(QImage::Format_RGB32).copy(w->DrawingArea());
     const QImage rendered = QImage(picture).convertToFormat(shown.format());
     QCOMPARE(rendered.size(), shown.size());
     QVERIFY(rendered == shown);
@@ -579,9 +592,9 @@ void TestHeadless::renderLeavesTheComparisonOut() {
         const QString session = folder.filePath(QStringLiteral("scene.crv415"));
         const QString picture = folder.filePath(QStringLiteral("scene.png"));
         QCOMPARE(crv415::WriteSessionFile(session, state), QString());
-        const Run render = Program({QStringLiteral("render"), session, QStringLiteral("-o"),
-                                    picture, QStringLiteral("--module"),
-                                    FixtureModule(QStringLiteral("shifted"))});
+        const Run render =
+            Program({QStringLiteral("render"), session, QStringLiteral("-o"), picture,
+                     QStringLiteral("--module"), FixtureModule(QStringLiteral("shifted"))});
         QCOMPARE(render.exitCode, 0);
         pictures[compare] = QImage(picture);
     }
@@ -596,8 +609,9 @@ void TestHeadless::renderExitCodes_data() {
     QTest::addColumn<QString>("error");
     QTest::newRow("the session's algorithm is missing")
         << FixtureModule(QStringLiteral("spline_only")) << "DrawNLI" << 2 << "DrawNLI";
-    QTest::newRow("the routine faults") << FixtureModule(QStringLiteral("faulty_nli")) << "DrawNLI"
-                                        << 3 << "DrawNLI stopped: segmentation fault at address 0x0";
+    QTest::newRow("the routine faults")
+        << FixtureModule(QStringLiteral("faulty_nli")) << "DrawNLI" << 3
+        << "DrawNLI stopped: segmentation fault at address 0x0";
     QTest::newRow("the routine hangs")
         << FixtureModule(QStringLiteral("hanging_spline")) << "DrawSpline" << 3
         << "DrawSpline did not return within 0.2 s";
@@ -617,8 +631,8 @@ void TestHeadless::renderExitCodes() {
     const QString picture = folder.filePath(QStringLiteral("scene.png"));
     QCOMPARE(crv415::WriteSessionFile(session, Scene(algorithm)), QString());
     const Run render = Program({QStringLiteral("render"), session, QStringLiteral("-o"), picture,
-                                QStringLiteral("--module"), module, QStringLiteral("--module-timeout"),
-                                QStringLiteral("0.2")});
+                                QStringLiteral("--module"), module,
+                                QStringLiteral("--module-timeout"), QStringLiteral("0.2")});
     QTEST(render.exitCode, "exitCode");
     QVERIFY2(render.err.contains(error.toUtf8()), render.err.constData());
     QVERIFY(!QFile::exists(picture));
@@ -630,9 +644,9 @@ void TestHeadless::renderPrintsTheModulesLines() {
     const QString session = folder.filePath(QStringLiteral("scene.crv415"));
     const QString picture = folder.filePath(QStringLiteral("scene.png"));
     QCOMPARE(crv415::WriteSessionFile(session, Scene(QStringLiteral("DrawNLI"))), QString());
-    const Run render = Program({QStringLiteral("render"), session, QStringLiteral("-o"), picture,
-                                QStringLiteral("--module"),
-                                FixtureModule(QStringLiteral("conformance"))});
+    const Run render =
+        Program({QStringLiteral("render"), session, QStringLiteral("-o"), picture,
+                 QStringLiteral("--module"), FixtureModule(QStringLiteral("conformance"))});
     QCOMPARE(render.exitCode, 0);
     // On standard error, as the window's lines: standard output may be the picture.
     QVERIFY(render.out.isEmpty());
@@ -662,8 +676,8 @@ void TestHeadless::renderSizeIsTheDrawingArea() {
     const QSize expected(size.section('x', 0, 0).toInt(), size.section('x', 1).toInt());
     for (const char *suffix : {"png", "svg", "pdf"}) {
         const QString target = folder.filePath(QStringLiteral("scene.") + suffix);
-        const Run render = Program({"render", session, "-o", target, "--size", size, "--module",
-                                    kReference});
+        const Run render =
+            Program({"render", session, "-o", target, "--size", size, "--module", kReference});
         QCOMPARE(render.exitCode, 0);
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -703,7 +717,8 @@ void TestHeadless::renderOutputs_data() {
     QTest::newRow(".BMP: BMP") << "scene.BMP" << 0 << QByteArray("BM") << "";
     QTest::newRow(".svg: SVG") << "scene.svg" << 0 << QByteArray("<?xml") << "";
     QTest::newRow(".pdf: PDF") << "scene.pdf" << 0 << QByteArray("%PDF-") << "";
-    QTest::newRow("an unknown suffix") << "scene.xyz" << 2 << QByteArray() << "names no picture format";
+    QTest::newRow("an unknown suffix")
+        << "scene.xyz" << 2 << QByteArray() << "names no picture format";
     QTest::newRow("a folder") << "." << 1 << QByteArray() << "folder";
     QTest::newRow("a full disk") << "/dev/full" << 1 << QByteArray() << "No space left on device";
 }
@@ -714,7 +729,7 @@ void TestHeadless::renderOutputs() {
     QFETCH(QString, error);
     QTemporaryDir folder;
     const QString session = WriteScene(folder, QStringLiteral("DrawBB"));
-    const QString target = output == "." ? folder.path()
+    const QString target = output == "."                             ? folder.path()
                            : output == "-" || output.startsWith('/') ? output
                                                                      : folder.filePath(output);
     const Run render = Program({QStringLiteral("render"), session, QStringLiteral("-o"), target,
@@ -809,15 +824,17 @@ void TestHeadless::checkReferenceModuleIsClean() {
 }
 
 void TestHeadless::checkNamesFaultsAndHangs() {
-    const Run faulty = Program({QStringLiteral("check"), QStringLiteral("--json"),
-                                QStringLiteral("--module"), FixtureModule(QStringLiteral("faulty_nli"))});
+    const Run faulty =
+        Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
+                 FixtureModule(QStringLiteral("faulty_nli"))});
     QCOMPARE(faulty.exitCode, 1);
     const QJsonDocument faults = QJsonDocument::fromJson(faulty.out);
     QVERIFY(!faults[QStringLiteral("clean")].toBool());
     const QJsonObject nli = RoutineIn(faults, QStringLiteral("DrawNLI"));
     QVERIFY(nli[QStringLiteral("firstFault")].toString().startsWith(
         QStringLiteral("DrawNLI stopped: segmentation fault at address 0x0, at NullWrite+")));
-    QVERIFY(nli[QStringLiteral("firstFaultScene")].toString().startsWith(QStringLiteral("3 points, an arch")));
+    QVERIFY(nli[QStringLiteral("firstFaultScene")].toString().startsWith(
+        QStringLiteral("3 points, an arch")));
     QCOMPARE(nli[QStringLiteral("firstFaultSceneId")].toString(), QStringLiteral("ordinary-01"));
     QCOMPARE(nli[QStringLiteral("faults")], nli[QStringLiteral("scenesRun")]);
     QCOMPARE(RoutineIn(faults, QStringLiteral("DrawBB"))[QStringLiteral("faults")].toInt(), 0);
@@ -826,13 +843,14 @@ void TestHeadless::checkNamesFaultsAndHangs() {
                                  FixtureModule(QStringLiteral("hanging_spline")),
                                  QStringLiteral("--module-timeout"), QStringLiteral("0.2")});
     QCOMPARE(hanging.exitCode, 1);
-    QVERIFY2(hanging.out.contains("DrawSpline did not return within 0.2 s (first in scene: 3 points, an arch"),
+    QVERIFY2(hanging.out.contains(
+                 "DrawSpline did not return within 0.2 s (first in scene: 3 points, an arch"),
              hanging.out.constData());
 }
 
 void TestHeadless::checkWithoutAModule() {
-    const Run check = Program({QStringLiteral("check"), QStringLiteral("--module"),
-                               crv415::test::MissingModule()});
+    const Run check = Program(
+        {QStringLiteral("check"), QStringLiteral("--module"), crv415::test::MissingModule()});
     QCOMPARE(check.exitCode, 2);
     QVERIFY2(check.out.contains("Not loaded"), check.out.constData());
     QVERIFY2(check.err.contains("not found"), check.err.constData());
@@ -861,8 +879,8 @@ void TestHeadless::checkVerdicts_data() {
     const QStringList reference{"--reference", kReference};
     const QStringList all6{"DrawNLI=matches",        "DrawBB=matches",     "DrawMidpoint=matches",
                            "DrawPolynomial=matches", "DrawSpline=matches", "DrawBSpline=matches"};
-    QTest::newRow("the reference against itself") << "reference" << reference << 0 << all6
-                                                  << "largest distance 0.0 px";
+    QTest::newRow("the reference against itself")
+        << "reference" << reference << 0 << all6 << "largest distance 0.0 px";
     QTest::newRow("a wrong curve: the control polygon")
         << "faults" << reference << 1 << QStringList{"DrawNLI=differs", "DrawBSpline=differs"}
         << "draws where the reference draws nothing";
@@ -875,20 +893,20 @@ void TestHeadless::checkVerdicts_data() {
         << QStringList{"DrawNLI=matches", "DrawSpline=matches", "DrawBSpline=missing"}
         << "not exported by the module, although the reference has it";
     QTest::newRow("a plain check of a module without routines")
-        << "no_exports" << QStringList{} << 1 << QStringList{"DrawNLI=missing", "DrawBSpline=missing"}
-        << "";
+        << "no_exports" << QStringList{} << 1
+        << QStringList{"DrawNLI=missing", "DrawBSpline=missing"} << "";
     QTest::newRow("C++ routines inside a namespace export nothing")
         << "namespaced" << QStringList{} << 1 << QStringList{"DrawNLI=missing", "DrawBB=missing"}
         << "";
-    QTest::newRow("a routine that throws") << "throwing" << QStringList{} << 1
-                                           << QStringList{"DrawNLI=faulted", "DrawBB=ran"} << "";
-    QTest::newRow("a routine that calls exit") << "exit_in_nli" << QStringList{} << 1
-                                               << QStringList{"DrawNLI=faulted", "DrawBB=ran"}
-                                               << "DrawNLI called exit(3)";
-    QTest::newRow("a thread that faults") << "thread_in_nli" << QStringList{} << 1
-                                          << QStringList{"DrawNLI=faulted", "DrawBB=ran"}
-                                          << "a thread of the module crashed while DrawNLI ran: "
-                                             "segmentation fault at address 0x0";
+    QTest::newRow("a routine that throws")
+        << "throwing" << QStringList{} << 1 << QStringList{"DrawNLI=faulted", "DrawBB=ran"} << "";
+    QTest::newRow("a routine that calls exit")
+        << "exit_in_nli" << QStringList{} << 1 << QStringList{"DrawNLI=faulted", "DrawBB=ran"}
+        << "DrawNLI called exit(3)";
+    QTest::newRow("a thread that faults")
+        << "thread_in_nli" << QStringList{} << 1 << QStringList{"DrawNLI=faulted", "DrawBB=ran"}
+        << "a thread of the module crashed while DrawNLI ran: "
+           "segmentation fault at address 0x0";
     QTest::newRow("a routine that hangs")
         << "hanging_spline" << QStringList{"--module-timeout", "0.2"} << 1
         << QStringList{"DrawSpline=hung", "DrawNLI=ran"} << "did not return within 0.2 s";
@@ -928,13 +946,15 @@ void TestHeadless::checkVerdicts() {
     QCOMPARE(report[QStringLiteral("exitCode")].toInt(), check.exitCode);
     QCOMPARE(report[QStringLiteral("clean")].toBool(), check.exitCode == 0);
     if (verdicts.isEmpty()) {
-        const bool moduleLoaded = report[QStringLiteral("module")][QStringLiteral("loaded")].toBool();
+        const bool moduleLoaded =
+            report[QStringLiteral("module")][QStringLiteral("loaded")].toBool();
         const bool referenceLoaded =
             report[QStringLiteral("reference")][QStringLiteral("loaded")].toBool(true);
         QVERIFY(!moduleLoaded || !referenceLoaded);
-        const QString why = moduleLoaded
-                                ? report[QStringLiteral("reference")][QStringLiteral("loadError")].toString()
-                                : report[QStringLiteral("module")][QStringLiteral("loadError")].toString();
+        const QString why =
+            moduleLoaded
+                ? report[QStringLiteral("reference")][QStringLiteral("loadError")].toString()
+                : report[QStringLiteral("module")][QStringLiteral("loadError")].toString();
         QVERIFY(!why.isEmpty());
         QVERIFY2(why.contains(detail), qPrintable(why));
         return;
@@ -959,7 +979,8 @@ void TestHeadless::checkVerdicts() {
     const QJsonObject nli = RoutineIn(report, QStringLiteral("DrawNLI"));
     if (nli[QStringLiteral("verdict")].toString() == QStringLiteral("faulted")) {
         QCOMPARE(nli[QStringLiteral("firstFaultBy")].toString(),
-                 module == QStringLiteral("thread_in_nli") ? QStringLiteral("thread") : QStringLiteral("routine"));
+                 module == QStringLiteral("thread_in_nli") ? QStringLiteral("thread")
+                                                           : QStringLiteral("routine"));
     }
     if (module == QStringLiteral("no_exports") || module == QStringLiteral("namespaced")) {
         QCOMPARE(report[QStringLiteral("userInit")][QStringLiteral("exported")].toBool(), false);
@@ -969,8 +990,9 @@ void TestHeadless::checkVerdicts() {
 // The conformance fixture prints one line from UserInit; check counts it, quotes it, and
 // passes it on to standard error as the window does.
 void TestHeadless::checkPrintsUserInitsLines() {
-    const Run check = Program({QStringLiteral("check"), QStringLiteral("--json"),
-                               QStringLiteral("--module"), FixtureModule(QStringLiteral("conformance"))});
+    const Run check =
+        Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
+                 FixtureModule(QStringLiteral("conformance"))});
     const QJsonObject userInit =
         QJsonDocument::fromJson(check.out)[QStringLiteral("userInit")].toObject();
     QCOMPARE(userInit[QStringLiteral("exported")].toBool(), true);
@@ -983,11 +1005,11 @@ void TestHeadless::checkPrintsUserInitsLines() {
 // Points are the share of graded scenes that match, times the weight; a scene that faulted
 // counts as not matching, a routine the module lacks scores 0.
 void TestHeadless::checkScoresEveryScene() {
-    const Run check = Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
-                               FixtureModule(QStringLiteral("exit_in_nli")), QStringLiteral("--reference"),
-                               kReference, QStringLiteral("--weight"), QStringLiteral("DrawBB=4"),
-                               QStringLiteral("--tolerance"), QStringLiteral("DrawBB=1000000"),
-                               QStringLiteral("--scenes"), QStringLiteral("ordinary")});
+    const Run check = Program(
+        {QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
+         FixtureModule(QStringLiteral("exit_in_nli")), QStringLiteral("--reference"), kReference,
+         QStringLiteral("--weight"), QStringLiteral("DrawBB=4"), QStringLiteral("--tolerance"),
+         QStringLiteral("DrawBB=1000000"), QStringLiteral("--scenes"), QStringLiteral("ordinary")});
     QCOMPARE(check.exitCode, 1);
     const QJsonDocument report = QJsonDocument::fromJson(check.out);
     const QJsonArray scenes = report[QStringLiteral("scenes")].toArray();
@@ -1029,9 +1051,13 @@ void TestHeadless::checkKeepsToItsBudget_data() {
     QTest::addColumn<QString>("reason");
     QTest::addColumn<double>("longestSeconds");
     QTest::newRow("a module that computes: processor time")
-        << "spin_in_nli" << "0.5" << "the check's budget of 0.5 s of processor time was spent" << 20.0;
+        << "spin_in_nli"
+        << "0.5"
+        << "the check's budget of 0.5 s of processor time was spent" << 20.0;
     QTest::newRow("a module that sleeps: the clock")
-        << "sleep_in_nli" << "0.2" << "the check's clock-time ceiling of 2 s was reached" << 20.0;
+        << "sleep_in_nli"
+        << "0.2"
+        << "the check's clock-time ceiling of 2 s was reached" << 20.0;
 }
 
 // The routine that was running when the budget ran out, and every routine after it, are hung
@@ -1043,17 +1069,20 @@ void TestHeadless::checkKeepsToItsBudget() {
     QFETCH(double, longestSeconds);
     QElapsedTimer clock;
     clock.start();
-    const Run check = Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
-                               FixtureModule(module), QStringLiteral("--budget"), budget});
+    const Run check =
+        Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
+                 FixtureModule(module), QStringLiteral("--budget"), budget});
     QVERIFY(static_cast<double>(clock.elapsed()) < longestSeconds * 1000);
     QCOMPARE(check.exitCode, 1);
     const QJsonDocument report = QJsonDocument::fromJson(check.out);
     const QJsonObject nli = RoutineIn(report, QStringLiteral("DrawNLI"));
     QCOMPARE(nli[QStringLiteral("verdict")].toString(), QStringLiteral("hung"));
-    QCOMPARE(nli[QStringLiteral("firstHang")].toString(), QStringLiteral("DrawNLI stopped: ") + reason);
+    QCOMPARE(nli[QStringLiteral("firstHang")].toString(),
+             QStringLiteral("DrawNLI stopped: ") + reason);
     const QJsonObject bb = RoutineIn(report, QStringLiteral("DrawBB"));
     QCOMPARE(bb[QStringLiteral("verdict")].toString(), QStringLiteral("hung"));
-    QCOMPARE(bb[QStringLiteral("firstHang")].toString(), QStringLiteral("DrawBB was not reached: ") + reason);
+    QCOMPARE(bb[QStringLiteral("firstHang")].toString(),
+             QStringLiteral("DrawBB was not reached: ") + reason);
     QCOMPARE(bb[QStringLiteral("scenes")].toArray().first()[QStringLiteral("verdict")].toString(),
              QStringLiteral("not run"));
 }
@@ -1070,7 +1099,8 @@ void TestHeadless::checkCapsAFlood() {
     QCOMPARE(check.err.count("... 4999 more times\n"), qsizetype(2));
     QVERIFY2(check.err.contains("more line(s) of output, "), check.err.right(300).constData());
     for (const QByteArray &line : check.err.split('\n')) {
-        QVERIFY2(!line.startsWith("line ") || line.endsWith(" of a flood of different lines"), line.constData());
+        QVERIFY2(!line.startsWith("line ") || line.endsWith(" of a flood of different lines"),
+                 line.constData());
     }
 }
 
@@ -1081,16 +1111,19 @@ void TestHeadless::checkKeepsTheModuleInABox() {
     const QString beside = QStringLiteral(CRV415_FIXTURE_DIR "/PWNED");
     QFile::remove(home);
     QFile::remove(beside);
-    const Run check = Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--require-sandbox"),
-                               QStringLiteral("--module"), FixtureModule(QStringLiteral("hostile_files"))});
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--json"),
+                               QStringLiteral("--require-sandbox"), QStringLiteral("--module"),
+                               FixtureModule(QStringLiteral("hostile_files"))});
     QCOMPARE(check.exitCode, 0);
     const QJsonDocument report = QJsonDocument::fromJson(check.out);
     QCOMPARE(report[QStringLiteral("sandbox")][QStringLiteral("confined")].toBool(), true);
-    const QJsonArray printed = report[QStringLiteral("userInit")][QStringLiteral("printed")].toArray();
+    const QJsonArray printed =
+        report[QStringLiteral("userInit")][QStringLiteral("printed")].toArray();
     QCOMPARE(printed.size(), 4);
     // $HOME is the scratch folder's.
     const QString scratchHome = printed[0].toString();
-    QVERIFY2(scratchHome.startsWith(QStringLiteral("write /")) && scratchHome.endsWith(QStringLiteral("/home/PWNED: done")),
+    QVERIFY2(scratchHome.startsWith(QStringLiteral("write /")) &&
+                 scratchHome.endsWith(QStringLiteral("/home/PWNED: done")),
              qPrintable(scratchHome));
     QVERIFY(!QFileInfo::exists(scratchHome.mid(6).section(u':', 0, 0)));
     // Refused: the folder is not in the box, or is there read-only (the box holds the folders
@@ -1105,21 +1138,24 @@ void TestHeadless::checkKeepsTheModuleInABox() {
     };
     QVERIFY2(refused(printed[1].toString(), home), qPrintable(printed[1].toString()));
     QVERIFY2(refused(printed[2].toString(), beside), qPrintable(printed[2].toString()));
-    QVERIFY(printed[3].toString().endsWith(QStringLiteral("CMakeCache.txt: No such file or directory")));
+    QVERIFY(printed[3].toString().endsWith(
+        QStringLiteral("CMakeCache.txt: No such file or directory")));
     QVERIFY(!QFileInfo::exists(home));
     QVERIFY(!QFileInfo::exists(beside));
 }
 
 // Twenty processes the module started end with the check.
 void TestHeadless::checkEndsEveryProcessOfTheModule() {
-    const Run check = Program({QStringLiteral("check"), QStringLiteral("--require-sandbox"), QStringLiteral("--module"),
-                               FixtureModule(QStringLiteral("hostile_fork"))});
+    const Run check =
+        Program({QStringLiteral("check"), QStringLiteral("--require-sandbox"),
+                 QStringLiteral("--module"), FixtureModule(QStringLiteral("hostile_fork"))});
     QCOMPARE(check.exitCode, 0);
     // Another run of this test may have a check of its own going for a moment; a process left
     // over from this one would sleep for ten minutes.
     const auto sleepers = [] {
         QProcess pgrep;
-        pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("crv415-sleeper")});
+        pgrep.start(QStringLiteral("pgrep"),
+                    {QStringLiteral("-x"), QStringLiteral("crv415-sleeper")});
         pgrep.waitForFinished();
         return pgrep.exitCode() != 1;
     };
@@ -1129,18 +1165,21 @@ void TestHeadless::checkEndsEveryProcessOfTheModule() {
 // Where no sandbox can be made, the report and standard error say so, and --require-sandbox
 // ends the command with its own exit code.
 void TestHeadless::checkWithoutASandbox() {
-    const QStringList check{QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
+    const QStringList check{QStringLiteral("check"), QStringLiteral("--json"),
+                            QStringLiteral("--module"),
                             FixtureModule(QStringLiteral("spline_only"))};
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     qputenv("PATH", "/nowhere");
     const Run without = Program(check);
     const Run required = Program(check + QStringList{QStringLiteral("--require-sandbox")});
-    const Run render = Program({QStringLiteral("render"), QStringLiteral("s.crv415"), QStringLiteral("-o"),
-                                QStringLiteral("/nowhere/x.png"), QStringLiteral("--require-sandbox")});
+    const Run render =
+        Program({QStringLiteral("render"), QStringLiteral("s.crv415"), QStringLiteral("-o"),
+                 QStringLiteral("/nowhere/x.png"), QStringLiteral("--require-sandbox")});
     qputenv("PATH", environment.value(QStringLiteral("PATH")).toLocal8Bit());
     QCOMPARE(without.exitCode, 0);
-    QVERIFY2(without.err.contains("crv415: the module runs outside a sandbox: bwrap is not installed"),
-             without.err.constData());
+    QVERIFY2(
+        without.err.contains("crv415: the module runs outside a sandbox: bwrap is not installed"),
+        without.err.constData());
     const QJsonDocument report = QJsonDocument::fromJson(without.out);
     QCOMPARE(report[QStringLiteral("sandbox")][QStringLiteral("confined")].toBool(), false);
     QVERIFY(report[QStringLiteral("sandbox")][QStringLiteral("problem")].toString().startsWith(
@@ -1209,9 +1248,11 @@ void TestHeadless::gradebookTakesAnyName() {
         student.status = QStringLiteral("no module");
     }
     const QStringList routines{QStringLiteral("DrawNLI")};
-    QCOMPARE(crv415::FormatGradesCsv(routines, students),
-             QByteArray("student,DrawNLI,total,status\r\n\"'=HYPERLINK(\"\"x\"\")\",0.00,0.00,no module\r\n"
-                        "a#b %c,0.00,0.00,no module\r\nZo\xc3\xab,0.00,0.00,no module\r\n"));
+    QCOMPARE(
+        crv415::FormatGradesCsv(routines, students),
+        QByteArray(
+            "student,DrawNLI,total,status\r\n\"'=HYPERLINK(\"\"x\"\")\",0.00,0.00,no module\r\n"
+            "a#b %c,0.00,0.00,no module\r\nZo\xc3\xab,0.00,0.00,no module\r\n"));
     const QByteArray page = crv415::FormatClassPage({}, routines, students);
     QVERIFY(page.contains("href=\"a%23b%20%25c/index.html\""));
     QVERIFY(page.contains("=HYPERLINK(&quot;x&quot;)"));
@@ -1225,7 +1266,8 @@ void TestHeadless::gradeWritesTheClass() {
     QTemporaryDir folder;
     const QString alice = folder.filePath(QStringLiteral("submissions/alice"));
     QVERIFY(QDir().mkpath(alice + QStringLiteral("/build")));
-    QVERIFY(QFile::copy(FixtureModule(QStringLiteral("faults")), alice + QStringLiteral("/build/usercode.so")));
+    QVERIFY(QFile::copy(FixtureModule(QStringLiteral("faults")),
+                        alice + QStringLiteral("/build/usercode.so")));
     const QString copy = folder.filePath(QStringLiteral("submissions/bob, the reference.so"));
     QVERIFY(QFile::copy(kReference, copy));
     const QString out = folder.filePath(QStringLiteral("out"));
@@ -1235,21 +1277,26 @@ void TestHeadless::gradeWritesTheClass() {
                                   QFileInfo(FixtureModule(QStringLiteral("crash_at_load"))).path(),
                                   copy,
                                   folder.filePath(QStringLiteral("submissions/nobody"))};
-    const Run grade = Program(QStringList{QStringLiteral("grade"), QStringLiteral("--reference"), kReference,
-                                          QStringLiteral("-o"), out, QStringLiteral("-j"), QStringLiteral("3"),
-                                          QStringLiteral("--weight"), QStringLiteral("DrawNLI=2")} +
-                              submissions);
+    const Run grade =
+        Program(QStringList{QStringLiteral("grade"), QStringLiteral("--reference"), kReference,
+                            QStringLiteral("-o"), out, QStringLiteral("-j"), QStringLiteral("3"),
+                            QStringLiteral("--weight"), QStringLiteral("DrawNLI=2")} +
+                submissions);
     QCOMPARE(grade.exitCode, 0);
     const QStringList rows = Csv(out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 7);
-    QCOMPARE(rows[0], QStringLiteral("student,DrawNLI,DrawBB,DrawMidpoint,DrawPolynomial,DrawSpline,"
-                                     "DrawBSpline,total,status"));
-    QVERIFY2(rows[1].startsWith(QStringLiteral("alice,")) && rows[1].endsWith(QStringLiteral(",graded")),
+    QCOMPARE(rows[0],
+             QStringLiteral("student,DrawNLI,DrawBB,DrawMidpoint,DrawPolynomial,DrawSpline,"
+                            "DrawBSpline,total,status"));
+    QVERIFY2(rows[1].startsWith(QStringLiteral("alice,")) &&
+                 rows[1].endsWith(QStringLiteral(",graded")),
              qPrintable(rows[1]));
     QVERIFY(rows[2].startsWith(QStringLiteral("spline_only,0.00,0.00,0.00,0.00,")));
     QVERIFY(rows[3].startsWith(QStringLiteral("exit_in_nli,0.00,")));
-    QCOMPARE(rows[4], QStringLiteral("crash_at_load,0.00,0.00,0.00,0.00,0.00,0.00,0.00,not loaded"));
-    QCOMPARE(rows[5], QStringLiteral("\"bob, the reference\",2.00,1.00,1.00,1.00,1.00,1.00,7.00,graded"));
+    QCOMPARE(rows[4],
+             QStringLiteral("crash_at_load,0.00,0.00,0.00,0.00,0.00,0.00,0.00,not loaded"));
+    QCOMPARE(rows[5],
+             QStringLiteral("\"bob, the reference\",2.00,1.00,1.00,1.00,1.00,1.00,7.00,graded"));
     QCOMPARE(rows[6], QStringLiteral("nobody,0.00,0.00,0.00,0.00,0.00,0.00,0.00,no module"));
 
     QFile metaFile(QDir(out).filePath(QStringLiteral("grades-meta.json")));
@@ -1257,22 +1304,27 @@ void TestHeadless::gradeWritesTheClass() {
     const QJsonObject meta = QJsonDocument::fromJson(metaFile.readAll()).object();
     QFile reference(kReference);
     QVERIFY(reference.open(QIODevice::ReadOnly));
-    QCOMPARE(meta[QStringLiteral("reference")][QStringLiteral("sha256")].toString(),
-             QString::fromLatin1(QCryptographicHash::hash(reference.readAll(), QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(
+        meta[QStringLiteral("reference")][QStringLiteral("sha256")].toString(),
+        QString::fromLatin1(
+            QCryptographicHash::hash(reference.readAll(), QCryptographicHash::Sha256).toHex()));
     QCOMPARE(meta[QStringLiteral("sceneSetVersion")].toInt(), 2);
     QCOMPARE(meta[QStringLiteral("weights")][QStringLiteral("DrawNLI")].toDouble(), 2.0);
     QCOMPARE(meta[QStringLiteral("tolerances")][QStringLiteral("DrawBB")].toDouble(), 1.0);
 
     VerifyLinks(QDir(out).filePath(QStringLiteral("index.html")));
-    for (const char *name : {"alice", "spline_only", "crash_at_load", "bob, the reference", "nobody"}) {
+    for (const char *name :
+         {"alice", "spline_only", "crash_at_load", "bob, the reference", "nobody"}) {
         VerifyLinks(QDir(out).filePath(QString::fromUtf8(name) + QStringLiteral("/index.html")));
     }
     // A picture and a session file for each routine that does not match, none for one that does.
     const QStringList alicesLinks = Links(QDir(out).filePath(QStringLiteral("alice/index.html")));
     QVERIFY(alicesLinks.contains(QStringLiteral("DrawNLI.png")));
     QVERIFY(alicesLinks.contains(QStringLiteral("DrawNLI.crv415")));
-    QVERIFY(!Links(QDir(out).filePath(QStringLiteral("bob, the reference/index.html"))).contains(QStringLiteral("DrawNLI.png")));
-    const auto scene = crv415::ReadSessionFile(QDir(out).filePath(QStringLiteral("alice/DrawNLI.crv415")));
+    QVERIFY(!Links(QDir(out).filePath(QStringLiteral("bob, the reference/index.html")))
+                 .contains(QStringLiteral("DrawNLI.png")));
+    const auto scene =
+        crv415::ReadSessionFile(QDir(out).filePath(QStringLiteral("alice/DrawNLI.crv415")));
     QVERIFY(std::holds_alternative<crv415::SessionState>(scene));
     QCOMPARE(std::get<crv415::SessionState>(scene).algorithm, QStringLiteral("DrawNLI"));
     QVERIFY(std::get<crv415::SessionState>(scene).compareWithReference);
@@ -1291,19 +1343,27 @@ void TestHeadless::gradeWritesTheClass() {
 // Halves of a class graded apart join into one folder; halves graded differently do not.
 void TestHeadless::gradeFoldersMerge() {
     QTemporaryDir folder;
-    const auto gradeInto = [&](const QString &name, const QString &submission, const QString &weight) {
+    const auto gradeInto = [&](const QString &name, const QString &submission,
+                               const QString &weight) {
         return Program({QStringLiteral("grade"), QStringLiteral("--reference"), kReference,
-                        QStringLiteral("-o"), folder.filePath(name), QStringLiteral("--weight"), weight,
-                        QStringLiteral("--scenes"), QStringLiteral("ordinary"),
+                        QStringLiteral("-o"), folder.filePath(name), QStringLiteral("--weight"),
+                        weight, QStringLiteral("--scenes"), QStringLiteral("ordinary"),
                         QFileInfo(FixtureModule(submission)).path()})
             .exitCode;
     };
-    QCOMPARE(gradeInto(QStringLiteral("a"), QStringLiteral("spline_only"), QStringLiteral("DrawBB=3")), 0);
-    QCOMPARE(gradeInto(QStringLiteral("b"), QStringLiteral("exit_in_nli"), QStringLiteral("DrawBB=3")), 0);
-    QCOMPARE(gradeInto(QStringLiteral("c"), QStringLiteral("thread_in_nli"), QStringLiteral("DrawBB=2")), 0);
+    QCOMPARE(
+        gradeInto(QStringLiteral("a"), QStringLiteral("spline_only"), QStringLiteral("DrawBB=3")),
+        0);
+    QCOMPARE(
+        gradeInto(QStringLiteral("b"), QStringLiteral("exit_in_nli"), QStringLiteral("DrawBB=3")),
+        0);
+    QCOMPARE(
+        gradeInto(QStringLiteral("c"), QStringLiteral("thread_in_nli"), QStringLiteral("DrawBB=2")),
+        0);
     const QString joined = folder.filePath(QStringLiteral("joined"));
-    const Run merge = Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"), joined,
-                               folder.filePath(QStringLiteral("a")), folder.filePath(QStringLiteral("b"))});
+    const Run merge =
+        Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"), joined,
+                 folder.filePath(QStringLiteral("a")), folder.filePath(QStringLiteral("b"))});
     QCOMPARE(merge.exitCode, 0);
     const QStringList rows = Csv(joined).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 3);
@@ -1312,14 +1372,17 @@ void TestHeadless::gradeFoldersMerge() {
     VerifyLinks(QDir(joined).filePath(QStringLiteral("index.html")));
     VerifyLinks(QDir(joined).filePath(QStringLiteral("spline_only/index.html")));
 
-    const Run different = Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"),
-                                   folder.filePath(QStringLiteral("wrong")), folder.filePath(QStringLiteral("a")),
-                                   folder.filePath(QStringLiteral("c"))});
+    const Run different =
+        Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"),
+                 folder.filePath(QStringLiteral("wrong")), folder.filePath(QStringLiteral("a")),
+                 folder.filePath(QStringLiteral("c"))});
     QCOMPARE(different.exitCode, 2);
-    QVERIFY2(different.err.contains("was graded with another reference"), different.err.constData());
-    const Run twice = Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"),
-                               folder.filePath(QStringLiteral("twice")), folder.filePath(QStringLiteral("a")),
-                               folder.filePath(QStringLiteral("a"))});
+    QVERIFY2(different.err.contains("was graded with another reference"),
+             different.err.constData());
+    const Run twice =
+        Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"),
+                 folder.filePath(QStringLiteral("twice")), folder.filePath(QStringLiteral("a")),
+                 folder.filePath(QStringLiteral("a"))});
     QCOMPARE(twice.exitCode, 2);
 
     // A student's name in a report that would lead out of the folder stays inside it.
@@ -1331,12 +1394,14 @@ void TestHeadless::gradeFoldersMerge() {
     text.replace("\"exit_in_nli\"", "\"../escaped\"");
     QVERIFY(report.open(QIODevice::WriteOnly | QIODevice::Truncate) && report.write(text) > 0);
     report.close();
-    const Run escaping = Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"),
-                                  folder.filePath(QStringLiteral("escaping")), folder.filePath(QStringLiteral("a")),
-                                  folder.filePath(QStringLiteral("b"))});
+    const Run escaping =
+        Program({QStringLiteral("grade"), QStringLiteral("--merge"), QStringLiteral("-o"),
+                 folder.filePath(QStringLiteral("escaping")), folder.filePath(QStringLiteral("a")),
+                 folder.filePath(QStringLiteral("b"))});
     QCOMPARE(escaping.exitCode, 0);
     QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("escaped"))));
-    QVERIFY(Csv(folder.filePath(QStringLiteral("escaping"))).contains(QStringLiteral("\n_.._escaped,")));
+    QVERIFY(Csv(folder.filePath(QStringLiteral("escaping")))
+                .contains(QStringLiteral("\n_.._escaped,")));
 }
 
 // A routine that faults in every scene says so once, then how many more times.
@@ -1357,9 +1422,10 @@ void TestHeadless::checkCollapsesRepeatedLines() {
 void TestHeadless::checkHintsAtMisspeltExports() {
     const QString module = FixtureModule(QStringLiteral("wrong_case"));
     const QString hint = QStringLiteral("usercode.so exports DrawBb: did you mean DrawBB?");
-    const Run json =
-        Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"), module});
-    const QJsonArray hints = QJsonDocument::fromJson(json.out)[QStringLiteral("exportHints")].toArray();
+    const Run json = Program(
+        {QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"), module});
+    const QJsonArray hints =
+        QJsonDocument::fromJson(json.out)[QStringLiteral("exportHints")].toArray();
     QCOMPARE(hints.size(), 7);
     QVERIFY(hints.contains(hint));
     const Run table = Program({QStringLiteral("check"), QStringLiteral("--module"), module});
@@ -1367,9 +1433,8 @@ void TestHeadless::checkHintsAtMisspeltExports() {
 }
 
 void TestHeadless::reportsThatCannotBeWritten() {
-    for (const QStringList &arguments :
-         {QStringList{"--help"}, QStringList{"--version"},
-          QStringList{"check", "--json", "--module", kReference}}) {
+    for (const QStringList &arguments : {QStringList{"--help"}, QStringList{"--version"},
+                                         QStringList{"check", "--json", "--module", kReference}}) {
         const Run full = Program(arguments, {QStringLiteral("/dev/full"), false});
         QVERIFY2(full.exitCode != 0, qPrintable(arguments.join(u' ')));
         QVERIFY2(full.err.contains("No space left on device"), full.err.constData());

@@ -177,8 +177,8 @@ void TestComparison::recordedPixelsAreThePicturesPixels() {
     const std::vector<QRect> windowsOwn = crv415::WindowsOwnAreas(*w.window);
     const std::vector<uint32_t> fromPicture =
         crv415::DrawnPixels::IndicesFromPicture(picture, w->Color().rgb(), windowsOwn);
-    const std::vector<uint32_t> fromRecord = crv415::RecordedPixels(
-        record, crv415::ToTColor(w->Color()), picture.size(), windowsOwn);
+    const std::vector<uint32_t> fromRecord =
+        crv415::RecordedPixels(record, crv415::ToTColor(w->Color()), picture.size(), windowsOwn);
     QVERIFY(!fromPicture.empty());
     QCOMPARE(fromRecord.size(), fromPicture.size());
     QVERIFY(fromRecord == fromPicture);
@@ -329,9 +329,10 @@ void TestComparison::referenceColourStandsOut() {
     QFETCH(QColor, background);
     const QColor colour = crv415::ReferenceColour(background);
     const double contrast = crv415::ContrastRatio(colour, background);
-    QVERIFY2(contrast >= 3, qPrintable(QStringLiteral("%1 on %2: %3:1")
-                                           .arg(colour.name(), background.name())
-                                           .arg(contrast)));
+    QVERIFY2(
+        contrast >= 3,
+        qPrintable(
+            QStringLiteral("%1 on %2: %3:1").arg(colour.name(), background.name()).arg(contrast)));
     // No more than it takes, so that it stays beneath the module's own colours.
     QVERIFY2(contrast < 3.3 || background == QColor(0x76, 0x76, 0x76),
              qPrintable(QString::number(contrast)));
@@ -342,10 +343,11 @@ void TestComparison::contrastRatios_data() {
     QTest::addColumn<QColor>("b");
     QTest::addColumn<double>("ratio");
     QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
-    QTest::newRow("a colour on itself") << QColor(0x80, 0x40, 0x20) << QColor(0x80, 0x40, 0x20) << 1.0;
+    QTest::newRow("a colour on itself")
+        << QColor(0x80, 0x40, 0x20) << QColor(0x80, 0x40, 0x20) << 1.0;
     // The colour the reference was drawn in before, on the default background: too faint.
-    QTest::newRow("the old faint blue") << QColor(0xc2, 0xce, 0xe6) << QColor(0xef, 0xef, 0xef)
-                                        << 1.38;
+    QTest::newRow("the old faint blue")
+        << QColor(0xc2, 0xce, 0xe6) << QColor(0xef, 0xef, 0xef) << 1.38;
 }
 
 void TestComparison::contrastRatios() {

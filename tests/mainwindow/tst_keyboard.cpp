@@ -206,9 +206,9 @@ void TestKeyboard::markOnTheScreenOnly() {
     QVERIFY(!marked());
     Focus(w, Qt::TabFocusReason);
     QVERIFY(marked());
-    QVERIFY(crv415::test::Footprint(w->Picture().convertToFormat(QImage::Format_RGB32), mark,
-                                    around)
-                .isEmpty());
+    QVERIFY(
+        crv415::test::Footprint(w->Picture().convertToFormat(QImage::Format_RGB32), mark, around)
+            .isEmpty());
     surface->clearFocus();
     QVERIFY(!marked());
     // The first key of the chosen point shows it too: round the two points back to the first.

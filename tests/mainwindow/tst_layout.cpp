@@ -11,8 +11,8 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QHelpEvent>
 #include <QHash>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -144,27 +144,48 @@ void TestLayout::sliders() {
 void TestLayout::labelsAndCheckBoxes_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("T values caption") << "lblTValues_" << "T values:";
-    QTest::newRow("T values value") << "lblTValueCount" << "100";
-    QTest::newRow("T values scale left") << "lblTValues1_" << "1";
-    QTest::newRow("T values scale middle") << "lblTValues20_" << "50";
-    QTest::newRow("T values scale right") << "lblTValues100_" << "100";
-    QTest::newRow("shell caption") << "lblDisplayedShells_" << "Displayed shell:";
-    QTest::newRow("shell value before any algorithm") << "lblTShellCount" << "0.5";
-    QTest::newRow("shell scale left") << "lblDisplayedShells0_" << "0";
-    QTest::newRow("shell scale middle") << "lblDisplayedShellsHalf_" << "1/2";
-    QTest::newRow("shell scale right") << "lblDisplayedShells1_" << "1";
-    QTest::newRow("degree caption") << "lblDegree" << "Degree:";
-    QTest::newRow("degree value") << "lblDegreeCount" << "3";
-    QTest::newRow("degree scale") << "lblDegree10" << "10";
-    QTest::newRow("levels caption") << "lblApproximationLevels_" << "Approximation Levels:";
-    QTest::newRow("levels value") << "lblKCount" << "5";
-    QTest::newRow("levels scale") << "lblApproximationLevels5_" << "5";
-    QTest::newRow("knot caption") << "lblKnot" << "Knot sequence:";
-    QTest::newRow("display shells, checked") << "chkDisplayShells" << "Display Shells";
-    QTest::newRow("endpoint continuity, unchecked") << "chkEPContinuity" << "Endpoint Continuity";
-    QTest::newRow("display polyline, checked") << "chkDisplyPolyline" << "Display Polyline";
-    QTest::newRow("set knots") << "btnSetKnots" << "Set Knots";
+    QTest::newRow("T values caption") << "lblTValues_"
+                                      << "T values:";
+    QTest::newRow("T values value") << "lblTValueCount"
+                                    << "100";
+    QTest::newRow("T values scale left") << "lblTValues1_"
+                                         << "1";
+    QTest::newRow("T values scale middle") << "lblTValues20_"
+                                           << "50";
+    QTest::newRow("T values scale right") << "lblTValues100_"
+                                          << "100";
+    QTest::newRow("shell caption") << "lblDisplayedShells_"
+                                   << "Displayed shell:";
+    QTest::newRow("shell value before any algorithm") << "lblTShellCount"
+                                                      << "0.5";
+    QTest::newRow("shell scale left") << "lblDisplayedShells0_"
+                                      << "0";
+    QTest::newRow("shell scale middle") << "lblDisplayedShellsHalf_"
+                                        << "1/2";
+    QTest::newRow("shell scale right") << "lblDisplayedShells1_"
+                                       << "1";
+    QTest::newRow("degree caption") << "lblDegree"
+                                    << "Degree:";
+    QTest::newRow("degree value") << "lblDegreeCount"
+                                  << "3";
+    QTest::newRow("degree scale") << "lblDegree10"
+                                  << "10";
+    QTest::newRow("levels caption") << "lblApproximationLevels_"
+                                    << "Approximation Levels:";
+    QTest::newRow("levels value") << "lblKCount"
+                                  << "5";
+    QTest::newRow("levels scale") << "lblApproximationLevels5_"
+                                  << "5";
+    QTest::newRow("knot caption") << "lblKnot"
+                                  << "Knot sequence:";
+    QTest::newRow("display shells, checked") << "chkDisplayShells"
+                                             << "Display Shells";
+    QTest::newRow("endpoint continuity, unchecked") << "chkEPContinuity"
+                                                    << "Endpoint Continuity";
+    QTest::newRow("display polyline, checked") << "chkDisplyPolyline"
+                                               << "Display Polyline";
+    QTest::newRow("set knots") << "btnSetKnots"
+                               << "Set Knots";
 }
 
 void TestLayout::labelsAndCheckBoxes() {
@@ -188,11 +209,17 @@ void TestLayout::scaleLabelsShareOneTop_data() {
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("middle");
     QTest::addColumn<QString>("right");
-    QTest::newRow("T values") << "lblTValues1_" << "lblTValues20_" << "lblTValues100_";
-    QTest::newRow("shell") << "lblDisplayedShells0_" << "lblDisplayedShellsHalf_"
+    QTest::newRow("T values") << "lblTValues1_"
+                              << "lblTValues20_"
+                              << "lblTValues100_";
+    QTest::newRow("shell") << "lblDisplayedShells0_"
+                           << "lblDisplayedShellsHalf_"
                            << "lblDisplayedShells1_";
-    QTest::newRow("degree") << "lblDegree1" << "lblDegree5" << "lblDegree10";
-    QTest::newRow("levels") << "lblApproximationLevels1_" << "lblApproximationLevels5_"
+    QTest::newRow("degree") << "lblDegree1"
+                            << "lblDegree5"
+                            << "lblDegree10";
+    QTest::newRow("levels") << "lblApproximationLevels1_"
+                            << "lblApproximationLevels5_"
                             << "lblApproximationLevels10_";
 }
 
@@ -227,9 +254,10 @@ void TestLayout::scaleLabelsShareOneTop() {
 void TestLayout::panelsWithoutModule() {
     MainWindowFixture w(MissingModule());
     QCOMPARE(w.capture.messages, QStringList{QStringLiteral("Unable to load: usercode.so")});
-    for (QWidget *panel : {static_cast<QWidget *>(w->pnlTSlices), static_cast<QWidget *>(w->pnlTShell),
-                           static_cast<QWidget *>(w->pnlBSpline), static_cast<QWidget *>(w->pnlKCount),
-                           static_cast<QWidget *>(w->pnlKnots)}) {
+    for (QWidget *panel :
+         {static_cast<QWidget *>(w->pnlTSlices), static_cast<QWidget *>(w->pnlTShell),
+          static_cast<QWidget *>(w->pnlBSpline), static_cast<QWidget *>(w->pnlKCount),
+          static_cast<QWidget *>(w->pnlKnots)}) {
         QVERIFY2(!panel->isVisible(), qPrintable(panel->objectName()));
     }
     QVERIFY(w->pnlPolyline->isVisible());
@@ -277,8 +305,8 @@ void TestLayout::lastStatusPanelShowsItsTextAtTheSmallestWidth() {
 void TestLayout::aMoveRepaintsTheCursorPanelAlone() {
     MainWindowFixture w(MissingModule());
     QTest::qWait(50);
-    EventCounter counter{w->barStatus, w->statusPanels[0], w->statusPanels[1],
-                         w->statusPanels[2], w->statusPanels[3]};
+    EventCounter counter{w->barStatus, w->statusPanels[0], w->statusPanels[1], w->statusPanels[2],
+                         w->statusPanels[3]};
     for (int x = 300; x < 600; x += 37) {
         w.move(QPoint(x, 200 + x / 3));
         QTRY_COMPARE(counter.Count(w->statusPanels[2], QEvent::Paint), (x - 300) / 37 + 1);
@@ -359,8 +387,8 @@ void TestLayout::programIconIsDrawn() {
     const QImage image = icon.pixmap(QSize(64, 64)).toImage();
     QCOMPARE(image.size(), QSize(64, 64));
     // The curve's blue, in the middle of the picture.
-    QVERIFY(!crv415::test::Footprint(image.convertToFormat(QImage::Format_RGB32), qRgb(0x1f, 0x5f, 0xd1),
-                                     image.rect())
+    QVERIFY(!crv415::test::Footprint(image.convertToFormat(QImage::Format_RGB32),
+                                     qRgb(0x1f, 0x5f, 0xd1), image.rect())
                  .isEmpty());
 }
 
@@ -421,13 +449,14 @@ void TestLayout::pointsTellHowToDeleteThem() {
         QCoreApplication::sendEvent(surface, &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    QCOMPARE(hover({401, 299}), QStringLiteral("Drag to move; hold Ctrl while releasing to delete"));
+    QCOMPARE(hover({401, 299}),
+             QStringLiteral("Drag to move; hold Ctrl while releasing to delete"));
     QTRY_COMPARE(hover({500, 300}), QString());
     // Each panel control tells what it sets.
-    for (QWidget *control : std::initializer_list<QWidget *>{
-             w->sliderTCount, w->sliderTShell, w->chkDisplayShells, w->sliderDegree,
-             w->chkEPContinuity, w->sliderKCount, w->chkDisplyPolyline, w->editKnot,
-             w->btnSetKnots}) {
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{w->sliderTCount, w->sliderTShell, w->chkDisplayShells,
+                                          w->sliderDegree, w->chkEPContinuity, w->sliderKCount,
+                                          w->chkDisplyPolyline, w->editKnot, w->btnSetKnots}) {
         QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
     }
 }

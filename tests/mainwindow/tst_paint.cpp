@@ -282,7 +282,8 @@ void TestPaint::hugePolylineGivesItsBufferBack() {
     w.hook(nullptr);
     const size_t after = mallinfo2().uordblks;
     // The buffer alone would be 8 MB.
-    QVERIFY2(after < before + 4'000'000, qPrintable(QStringLiteral("%1 bytes more in use").arg(after - before)));
+    QVERIFY2(after < before + 4'000'000,
+             qPrintable(QStringLiteral("%1 bytes more in use").arg(after - before)));
 }
 
 QTEST_MAIN(TestPaint)

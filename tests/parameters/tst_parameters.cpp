@@ -109,8 +109,7 @@ void TestParameters::panels_data() {
     QTest::addColumn<QString>("method");
 
     QTest::newRow("NLI after Midpoint: T values and shell")
-        << int(Midpoint) << int(NLI) << true << true << false << false << false
-        << " Method: NLI";
+        << int(Midpoint) << int(NLI) << true << true << false << false << false << " Method: NLI";
     QTest::newRow("BB after B-Spline: T values only")
         << int(BSpline) << int(BB) << true << false << false << false << false << " Method: BB";
     QTest::newRow("Midpoint after B-Spline: levels only")
@@ -156,8 +155,7 @@ void TestParameters::tCountRules_data() {
     QTest::newRow("T 20: maximum 20, no step down from 20 on") << 50 << 20 << 20 << 20 << "1.00";
     QTest::newRow("T 100 to 30 with shell 50: position and maximum 30, label 1.00")
         << 50 << 30 << 30 << 30 << "1.00";
-    QTest::newRow("T 99 keeps position 50: 50 of 99 shows 0.51") << 50 << 99 << 99 << 50
-                                                                 << "0.51";
+    QTest::newRow("T 99 keeps position 50: 50 of 99 shows 0.51") << 50 << 99 << 99 << 50 << "0.51";
     QTest::newRow("5 of 40 is 0.125 and rounds up to 0.13") << 5 << 40 << 40 << 5 << "0.13";
     QTest::newRow("5 of 18 shows 0.28") << 5 << 19 << 18 << 5 << "0.28";
 }
@@ -184,20 +182,28 @@ void TestParameters::controlsUpdateLabelsAndRepaint_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("T values 57 shows 57")
-        << "sliderTCount" << 57 << 0 << "lblTValueCount" << "57";
-    QTest::newRow("shell 25 of 100 shows 0.25")
-        << "sliderTShell" << 25 << 0 << "lblTShellCount" << "0.25";
-    QTest::newRow("degree 10 shows 10") << "sliderDegree" << 10 << 0 << "lblDegreeCount" << "10";
-    QTest::newRow("degree 1 shows 1") << "sliderDegree" << 1 << 0 << "lblDegreeCount" << "1";
+    QTest::newRow("T values 57 shows 57") << "sliderTCount" << 57 << 0 << "lblTValueCount"
+                                          << "57";
+    QTest::newRow("shell 25 of 100 shows 0.25") << "sliderTShell" << 25 << 0 << "lblTShellCount"
+                                                << "0.25";
+    QTest::newRow("degree 10 shows 10") << "sliderDegree" << 10 << 0 << "lblDegreeCount"
+                                        << "10";
+    QTest::newRow("degree 1 shows 1") << "sliderDegree" << 1 << 0 << "lblDegreeCount"
+                                      << "1";
     QTest::newRow("right arrow moves degree 3 to 4")
-        << "sliderDegree" << 0 << int(Qt::Key_Right) << "lblDegreeCount" << "4";
-    QTest::newRow("levels 1 shows 1") << "sliderKCount" << 1 << 0 << "lblKCount" << "1";
-    QTest::newRow("levels 10 shows 10") << "sliderKCount" << 10 << 0 << "lblKCount" << "10";
+        << "sliderDegree" << 0 << int(Qt::Key_Right) << "lblDegreeCount"
+        << "4";
+    QTest::newRow("levels 1 shows 1") << "sliderKCount" << 1 << 0 << "lblKCount"
+                                      << "1";
+    QTest::newRow("levels 10 shows 10") << "sliderKCount" << 10 << 0 << "lblKCount"
+                                        << "10";
     QTest::newRow("page down moves levels 5 to 3")
-        << "sliderKCount" << 0 << int(Qt::Key_PageDown) << "lblKCount" << "3";
-    QTest::newRow("Display Shells off repaints") << "chkDisplayShells" << 0 << 0 << "" << "";
-    QTest::newRow("Endpoint Continuity on repaints") << "chkEPContinuity" << 1 << 0 << "" << "";
+        << "sliderKCount" << 0 << int(Qt::Key_PageDown) << "lblKCount"
+        << "3";
+    QTest::newRow("Display Shells off repaints") << "chkDisplayShells" << 0 << 0 << ""
+                                                 << "";
+    QTest::newRow("Endpoint Continuity on repaints") << "chkEPContinuity" << 1 << 0 << ""
+                                                     << "";
 }
 
 void TestParameters::controlsUpdateLabelsAndRepaint() {
@@ -373,10 +379,9 @@ void TestParameters::serviceReaders_data() {
 
     QTest::newRow("initial values") << 100 << -1 << 5 << 3 << true << false << false << 50;
     QTest::newRow("every control moved") << 7 << 3 << 10 << 1 << false << true << false << 3;
-    QTest::newRow("T 1 forces the shell to 0") << 1 << -1 << 5 << 3 << true << false << false
-                                               << 0;
-    QTest::newRow("T 19 clamps the shell to 18") << 19 << -1 << 2 << 9 << true << true << false
-                                                 << 18;
+    QTest::newRow("T 1 forces the shell to 0") << 1 << -1 << 5 << 3 << true << false << false << 0;
+    QTest::newRow("T 19 clamps the shell to 18")
+        << 19 << -1 << 2 << 9 << true << true << false << 18;
     QTest::newRow("raw position 25, not the shown 125.00 of range (100, 200)")
         << 100 << 25 << 5 << 3 << true << false << true << 25;
 }

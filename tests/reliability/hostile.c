@@ -47,8 +47,8 @@ static void HammerPalette(void) {
             host->SetPaletteColor((uint8_t)HOSTILE_RED(i), (uint8_t)HOSTILE_GREEN(i),
                                   (uint8_t)HOSTILE_BLUE(i), index);
         } else {
-            host->SetPaletteColor(HOSTILE_INVALID_RED, HOSTILE_INVALID_GREEN,
-                                  HOSTILE_INVALID_BLUE, index);
+            host->SetPaletteColor(HOSTILE_INVALID_RED, HOSTILE_INVALID_GREEN, HOSTILE_INVALID_BLUE,
+                                  index);
         }
     }
     for (i = 0; i < 256; ++i) {
@@ -132,9 +132,8 @@ static void HammerDrawing(void) {
     /* The visible parts are the row and the column; each other segment lies
      * wholly beyond the 32-bit edges of the window. */
     static const TPoint cycle[6] = {
-        {INT32_MIN, HOSTILE_LINE_ROW},    {INT32_MAX, HOSTILE_LINE_ROW},
-        {INT32_MAX, INT32_MAX},           {HOSTILE_LINE_COLUMN, INT32_MAX},
-        {HOSTILE_LINE_COLUMN, INT32_MIN}, {INT32_MIN, INT32_MIN},
+        {INT32_MIN, HOSTILE_LINE_ROW},    {INT32_MAX, HOSTILE_LINE_ROW},    {INT32_MAX, INT32_MAX},
+        {HOSTILE_LINE_COLUMN, INT32_MAX}, {HOSTILE_LINE_COLUMN, INT32_MIN}, {INT32_MIN, INT32_MIN},
     };
     static const TPoint corners[8] = {
         {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX},
@@ -205,9 +204,21 @@ static void Draw(int routine) {
     }
 }
 
-void DrawNLI(void) { Draw(0); }
-void DrawBB(void) { Draw(1); }
-void DrawMidpoint(void) { Draw(2); }
-void DrawPolynomial(void) { Draw(3); }
-void DrawSpline(void) { Draw(4); }
-void DrawBSpline(void) { Draw(5); }
+void DrawNLI(void) {
+    Draw(0);
+}
+void DrawBB(void) {
+    Draw(1);
+}
+void DrawMidpoint(void) {
+    Draw(2);
+}
+void DrawPolynomial(void) {
+    Draw(3);
+}
+void DrawSpline(void) {
+    Draw(4);
+}
+void DrawBSpline(void) {
+    Draw(5);
+}

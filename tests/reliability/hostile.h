@@ -24,8 +24,8 @@ extern "C" {
  * formats the same to know the text. The pointer is a fixed value: the module
  * may run in a process of its own, where its addresses are not the test's. */
 #define HOSTILE_CONVERSIONS "%d %i %u %x %X %o %c %s %f %e %g %p %%"
-#define HOSTILE_CONVERSION_ARGUMENTS \
-    INT_MIN, INT_MAX, UINT_MAX, 0xDEADBEEFu, 0xCAFEu, 0777u, 'Z', "text", -DBL_MAX, DBL_MIN, \
+#define HOSTILE_CONVERSION_ARGUMENTS                                                               \
+    INT_MIN, INT_MAX, UINT_MAX, 0xDEADBEEFu, 0xCAFEu, 0777u, 'Z', "text", -DBL_MAX, DBL_MIN,       \
         1e300, (void *)0x5eedf00dUL
 
 /* The nine entries UserInit and every routine store; an index outside 0..8

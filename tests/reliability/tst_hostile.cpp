@@ -155,8 +155,8 @@ void TestHostile::survivesEveryRoutine() {
 
     const QRgb black = qRgb(0, 0, 0);
     const QRgb line = EntryColour(HOSTILE_LINE_ENTRY);
-    const QRgb behind = pointRadius == INT_MAX || pointRadius == INT_MIN ? EntryColour(5)
-                                                                          : EntryColour(6);
+    const QRgb behind =
+        pointRadius == INT_MAX || pointRadius == INT_MIN ? EntryColour(5) : EntryColour(6);
     QImage image;
     for (int algorithm = 0; algorithm < 6; ++algorithm) {
         const int callsBefore = record->drawCalls[algorithm];
@@ -171,8 +171,8 @@ void TestHostile::survivesEveryRoutine() {
         QVERIFY(Filled(image, QRect(HOSTILE_LINE_COLUMN, 350, 1, 20), line));
         QVERIFY(Filled(image, QRect(HOSTILE_DOT_X - 1, HOSTILE_DOT_Y1 - 1, 2, 2), black));
         QVERIFY(Filled(image, QRect(HOSTILE_DOT_X - 1, HOSTILE_DOT_Y2 - 1, 2, 2), black));
-        QVERIFY(Filled(image, QRect(HOSTILE_SEGMENT_LEFT + 20, HOSTILE_SEGMENT_ROW, 160, 1),
-                       black));
+        QVERIFY(
+            Filled(image, QRect(HOSTILE_SEGMENT_LEFT + 20, HOSTILE_SEGMENT_ROW, 160, 1), black));
         QVERIFY(Filled(image, QRect(250, 230, 20, 20), behind));
 
         QCOMPARE(w->windowTitle(), QString());

@@ -22,8 +22,7 @@ QString AnnouncingModule(const QString &name) {
 bool Place(const QString &source, const QString &folder, const QString &fileName) {
     QDir().mkpath(folder);
     const QString target = QDir(folder).filePath(fileName);
-    return QFile::copy(source, target) &&
-           QFile::setPermissions(target, QFile::permissions(source));
+    return QFile::copy(source, target) && QFile::setPermissions(target, QFile::permissions(source));
 }
 
 } // namespace
@@ -48,8 +47,7 @@ void TestSearchOrder::moduleFound_data() {
         << true << true << false << "beside";
     QTest::newRow("beside the executable wins over the working directory")
         << true << false << true << "beside";
-    QTest::newRow("only on the library path: loaded") << false << true << false
-                                                       << "library_path";
+    QTest::newRow("only on the library path: loaded") << false << true << false << "library_path";
     QTest::newRow("the library path wins over the working directory")
         << false << true << true << "library_path";
 }
@@ -77,8 +75,8 @@ void TestSearchOrder::moduleFound() {
         QVERIFY(Place(AnnouncingModule(QStringLiteral("library_path")), libraryFolder, module));
     }
     if (workingDirectory) {
-        QVERIFY(Place(AnnouncingModule(QStringLiteral("working_directory")), workingFolder,
-                      module));
+        QVERIFY(
+            Place(AnnouncingModule(QStringLiteral("working_directory")), workingFolder, module));
     }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -101,8 +99,7 @@ void TestSearchOrder::moduleFound() {
     if (!loaded.isEmpty()) {
         // The module ends the process it runs in; where that is not the window's, the window
         // stays with a box about it, and is ended here.
-        QTRY_COMPARE_WITH_TIMEOUT(written(), QStringLiteral("loaded %1\n").arg(loaded),
-                                  kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(written(), QStringLiteral("loaded %1\n").arg(loaded), kTimeoutMs);
         process.kill();
         process.waitForFinished(kTimeoutMs);
         return;

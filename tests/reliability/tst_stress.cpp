@@ -151,8 +151,8 @@ QPoint StressWalk::Position() {
         const TPoint &p =
             w_->Points().points[static_cast<size_t>(Pick(int(w_->Points().points.size())))];
         const auto near = [this](int32_t v) {
-            return static_cast<int>(std::clamp<int64_t>(int64_t{v} + Between(-4, 4), INT_MIN,
-                                                        INT_MAX));
+            return static_cast<int>(
+                std::clamp<int64_t>(int64_t{v} + Between(-4, 4), INT_MIN, INT_MAX));
         };
         return {near(p.X), near(p.Y)};
     }
@@ -171,9 +171,8 @@ QPoint StressWalk::Position() {
 }
 
 Qt::MouseButton StressWalk::Button() {
-    static const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::RightButton,
-                                              Qt::MiddleButton, Qt::BackButton,
-                                              Qt::ForwardButton};
+    static const Qt::MouseButton buttons[] = {Qt::LeftButton,   Qt::LeftButton, Qt::RightButton,
+                                              Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton};
     return buttons[Pick(6)];
 }
 
@@ -367,8 +366,8 @@ QString StressWalk::Clicks(QString &event) {
             problem = Release(release);
         }
         if (!problem.isEmpty()) {
-            event = QStringLiteral("click %1 of %2: %3; %4").arg(i + 1).arg(count).arg(press,
-                                                                                  release);
+            event =
+                QStringLiteral("click %1 of %2: %3; %4").arg(i + 1).arg(count).arg(press, release);
             return problem;
         }
     }
@@ -456,8 +455,7 @@ QString StressWalk::ChooseAlgorithm(QString &event) {
 }
 
 QString StressWalk::MoveSlider(QString &event) {
-    QSlider *sliders[] = {w_->sliderTCount, w_->sliderTShell, w_->sliderKCount,
-                          w_->sliderDegree};
+    QSlider *sliders[] = {w_->sliderTCount, w_->sliderTShell, w_->sliderKCount, w_->sliderDegree};
     QSlider *slider = sliders[Pick(4)];
     static const QAbstractSlider::SliderAction actions[] = {
         QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepSub,
@@ -478,8 +476,8 @@ QString StressWalk::MoveSlider(QString &event) {
         break;
     }
     default: {
-        static const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp,
-                                       Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+        static const Qt::Key keys[] = {Qt::Key_Left,     Qt::Key_Right, Qt::Key_PageUp,
+                                       Qt::Key_PageDown, Qt::Key_Home,  Qt::Key_End};
         const Qt::Key key = keys[Pick(6)];
         event = QStringLiteral("%1 key %2").arg(slider->objectName()).arg(int(key));
         QTest::keyClick(slider, key);
@@ -628,8 +626,8 @@ QString StressWalk::Invariants() const {
         return QStringLiteral("the shell range labels hold no integers");
     }
     const QSlider *shell = w_->sliderTShell;
-    const QString value = crv415::FormatShellValue(
-        crv415::ShellValue(shell->value(), shell->maximum(), low, high));
+    const QString value =
+        crv415::FormatShellValue(crv415::ShellValue(shell->value(), shell->maximum(), low, high));
     if (w_->lblTShellCount->text() != value) {
         return QStringLiteral("the shell label reads %1, not %2")
             .arg(w_->lblTShellCount->text(), value);
@@ -701,10 +699,8 @@ void TestStress::randomWalk() {
         QString event;
         const QString problem = walk.Step(event);
         if (!problem.isEmpty()) {
-            QFAIL(qPrintable(QStringLiteral("seed %1, event %2 (%3): %4")
-                                 .arg(seed)
-                                 .arg(i)
-                                 .arg(event, problem)));
+            QFAIL(qPrintable(
+                QStringLiteral("seed %1, event %2 (%3): %4").arg(seed).arg(i).arg(event, problem)));
         }
     }
     w.grabSurface();

@@ -153,13 +153,16 @@ void TestRecovery::unreadableFilesAreKeptAside_data() {
     QTest::addColumn<QString>("why");
     QTest::addColumn<QString>("problem");
     const QByteArray whole = SessionToJson(ChildSession());
-    QTest::newRow("cut short") << whole.left(40) << "damaged" << "truncated";
-    QTest::newRow("empty") << QByteArray() << "damaged" << "the file is empty";
+    QTest::newRow("cut short") << whole.left(40) << "damaged"
+                               << "truncated";
+    QTest::newRow("empty") << QByteArray() << "damaged"
+                           << "the file is empty";
     QTest::newRow("not a session") << QByteArray(R"({"format": "other"})") << "damaged"
                                    << "not a CRV415 session file";
     QByteArray newer = whole;
     newer.replace("\"version\": 1", "\"version\": 2");
-    QTest::newRow("written by a newer version") << newer << "newer-version" << "newer version";
+    QTest::newRow("written by a newer version") << newer << "newer-version"
+                                                << "newer version";
 }
 
 // Never deleted, nor read again at the next start; the search goes on to the next file.

@@ -36,7 +36,6 @@ namespace {
 
 const QString kReference = QStringLiteral(CRV415_REFERENCE_MODULE);
 
-
 // Answers the questions with answer and keeps their texts.
 struct QuestionAnswers {
     explicit QuestionAnswers(bool answer) {
@@ -475,7 +474,8 @@ void TestSessionWindow::exportedPictureIsTheDrawingArea() {
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     const QByteArray document = pdf.readAll();
     QVERIFY(document.startsWith("%PDF-"));
-    QVERIFY(document.contains(QStringLiteral("/MediaBox [0 0 600.000000 %1.000000]").arg(area.height()).toLatin1()));
+    QVERIFY(document.contains(
+        QStringLiteral("/MediaBox [0 0 600.000000 %1.000000]").arg(area.height()).toLatin1()));
     // The curve is in it.
     QVERIFY(crv415::test::Footprint(picture.convertToFormat(QImage::Format_RGB32),
                                     crv415::test::kRed, picture.rect())
@@ -634,7 +634,8 @@ void TestSessionWindow::restoreThenOpen() {
         QVERIFY(QFile::copy(QDir(folder).filePath(RecoveryFiles(folder).value(0)),
                             dir.filePath("lost.crv415")));
     }
-    QVERIFY(QFile::rename(dir.filePath("lost.crv415"), QDir(folder).filePath("session-lost.crv415")));
+    QVERIFY(
+        QFile::rename(dir.filePath("lost.crv415"), QDir(folder).filePath("session-lost.crv415")));
 
     QuestionAnswers questions(restore);
     QStringList saveQuestions;
@@ -674,7 +675,8 @@ void TestSessionWindow::restoreThenOpen() {
         [&] {
             for (const QString &file : RecoveryFiles(folder)) {
                 QString sessionFile;
-                const auto read = crv415::ReadSessionFile(QDir(folder).filePath(file), &sessionFile);
+                const auto read =
+                    crv415::ReadSessionFile(QDir(folder).filePath(file), &sessionFile);
                 if (sessionFile == named && std::get<SessionState>(read).points == demo.points) {
                     return true;
                 }

@@ -108,8 +108,9 @@ void *FixtureExport(const QString &modulePath, const char *name) {
 
 FixtureRecord *FixtureRecordOf(const QString &modulePath) {
     FixtureRecord *record = ModuleRecord<FixtureRecord>(modulePath, FIXTURE_RECORD_EXPORT);
-    *record = FixtureRecord{0,  nullptr, {0, 0, 0, 0, 0, 0}, -1, nullptr, FIXTURE_ACT_NOT,
-                            {-1, -1, -1, -1, -1, -1}, 0, {}, 0, {-1, -1, -1, -1}};
+    *record = FixtureRecord{
+        0,  nullptr, {0, 0, 0, 0, 0, 0}, -1, nullptr, FIXTURE_ACT_NOT, {-1, -1, -1, -1, -1, -1}, 0,
+        {}, 0,       {-1, -1, -1, -1}};
     return record;
 }
 
@@ -173,8 +174,7 @@ void Send(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButton button,
 
 } // namespace
 
-void MainWindowFixture::press(QPoint at, Qt::KeyboardModifiers modifiers,
-                              Qt::MouseButton button) {
+void MainWindowFixture::press(QPoint at, Qt::KeyboardModifiers modifiers, Qt::MouseButton button) {
     held |= button;
     Send(surface(), QEvent::MouseButtonPress, at, button, held, modifiers);
 }
@@ -189,8 +189,7 @@ void MainWindowFixture::release(QPoint at, Qt::KeyboardModifiers modifiers,
     Send(surface(), QEvent::MouseButtonRelease, at, button, held, modifiers);
 }
 
-void MainWindowFixture::click(QPoint at, Qt::KeyboardModifiers modifiers,
-                              Qt::MouseButton button) {
+void MainWindowFixture::click(QPoint at, Qt::KeyboardModifiers modifiers, Qt::MouseButton button) {
     press(at, modifiers, button);
     release(at, modifiers, button);
 }

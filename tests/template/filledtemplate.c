@@ -141,10 +141,12 @@ static void FitSpline(int32_t n) {
     for (i = 1; i + 1 < n; ++i) {
         const double pivot = 4.0 - reduced[i - 1];
         reduced[i] = 1.0 / pivot;
-        moments[i].x = (6 * (control[i - 1].x - 2 * control[i].x + control[i + 1].x) -
-                        moments[i - 1].x) / pivot;
-        moments[i].y = (6 * (control[i - 1].y - 2 * control[i].y + control[i + 1].y) -
-                        moments[i - 1].y) / pivot;
+        moments[i].x =
+            (6 * (control[i - 1].x - 2 * control[i].x + control[i + 1].x) - moments[i - 1].x) /
+            pivot;
+        moments[i].y =
+            (6 * (control[i - 1].y - 2 * control[i].y + control[i + 1].y) - moments[i - 1].y) /
+            pivot;
     }
     for (i = n - 2; i > 0; --i) {
         moments[i].x -= reduced[i] * moments[i + 1].x;

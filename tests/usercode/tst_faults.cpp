@@ -43,8 +43,8 @@ const QList<QPoint> kPoints{{300, 300}, {400, 150}, {500, 300}};
 
 FaultPlan *FreshPlan(const QString &path = kPath) {
     FaultPlan *plan = ModuleRecord<FaultPlan>(path, FAULT_PLAN_EXPORT);
-    *plan = FaultPlan{FAULT_DRAW, {FAULT_DRAW, FAULT_DRAW, FAULT_DRAW, FAULT_DRAW, FAULT_DRAW,
-                                   FAULT_DRAW},
+    *plan = FaultPlan{FAULT_DRAW,
+                      {FAULT_DRAW, FAULT_DRAW, FAULT_DRAW, FAULT_DRAW, FAULT_DRAW, FAULT_DRAW},
                       {0, 0, 0, 0, 0, 0}};
     return plan;
 }
@@ -61,7 +61,8 @@ QByteArray Bytes(const QString &path) {
 bool Overwrite(const QString &path, const QString &fixture) {
     const QByteArray bytes = Bytes(FixtureModule(fixture));
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 int CountColour(const QImage &image, QRgb colour, const QRect &area) {
@@ -152,8 +153,8 @@ void TestFaults::drawingFaultIsContained_data() {
     QTest::addColumn<int>("action");
     QTest::addColumn<int>("routine");
     QTest::addColumn<QString>("box");
-    const auto row = [](const char *name, const char *module, int setup, int action,
-                        int routine, const QByteArray &box) {
+    const auto row = [](const char *name, const char *module, int setup, int action, int routine,
+                        const QByteArray &box) {
         QTest::newRow(name) << QString::fromLatin1(module) << setup << action << routine
                             << QString::fromLatin1(box);
     };
@@ -198,16 +199,16 @@ void TestFaults::drawingFaultIsContained_data() {
     row("quick_exit(5)", "faults", FAULT_DRAW, FAULT_QUICK_EXIT, 2,
         "^DrawMidpoint called quick_exit\\(5\\)$");
 
-    row("C++: std::vector::at out of range", "faults_cxx", FAULT_DRAW, FAULT_THROW_OUT_OF_RANGE,
-        1, "^DrawBB stopped: exception std::out_of_range: vector::_M_range_check: .*5.*3");
+    row("C++: std::vector::at out of range", "faults_cxx", FAULT_DRAW, FAULT_THROW_OUT_OF_RANGE, 1,
+        "^DrawBB stopped: exception std::out_of_range: vector::_M_range_check: .*5.*3");
     row("C++: throw 42", "faults_cxx", FAULT_DRAW, FAULT_THROW_INT, 2,
         "^DrawMidpoint stopped: exception of type int$");
     row("C++: NULL write", "faults_cxx", FAULT_DRAW, FAULT_NULL_WRITE, 0,
         "^DrawNLI stopped: segmentation fault at address 0x0" + at("NullWrite\\(\\)"));
 
     // Whatever UserInit did to the signal state, the guard holds in the calls after it.
-    row("SIGUSR2 blocked, then an endless loop", "faults", FAULT_BLOCK_SIGUSR2,
-        FAULT_ENDLESS_LOOP, 0, loop);
+    row("SIGUSR2 blocked, then an endless loop", "faults", FAULT_BLOCK_SIGUSR2, FAULT_ENDLESS_LOOP,
+        0, loop);
     row("all signals blocked, then an endless loop", "faults", FAULT_BLOCK_ALL_SIGNALS,
         FAULT_ENDLESS_LOOP, 0, loop);
     row("all signals blocked, then a NULL write", "faults", FAULT_BLOCK_ALL_SIGNALS,
@@ -376,8 +377,8 @@ void TestFaults::faultWhileLoadingIsContained_data() {
         << "hanging_constructor"
         << "did not finish loading within 1 s \\(a static constructor that never "
            "returns\\?\\)$";
-    QTest::newRow("static constructor calls exit(3)")
-        << "exiting_constructor" << "called exit\\(3\\) while loading$";
+    QTest::newRow("static constructor calls exit(3)") << "exiting_constructor"
+                                                      << "called exit\\(3\\) while loading$";
 }
 
 // One box names the file and the fault, the window comes up without a module, and the next

@@ -55,8 +55,8 @@ bool WriteFile(const QString &path, const QByteArray &contents) {
 constexpr int kMachineOffset = 18;
 
 int MachineOf(const QByteArray &elf) {
-    return static_cast<uchar>(elf[kMachineOffset]) |
-           static_cast<uchar>(elf[kMachineOffset + 1]) << 8;
+    return static_cast<uchar>(elf[kMachineOffset]) | static_cast<uchar>(elf[kMachineOffset + 1])
+                                                         << 8;
 }
 
 enum class Unloadable {
@@ -135,18 +135,18 @@ void TestRegistry::startUp_data() {
                        CantFind("DrawPolynomial"), CantFind("DrawBSpline")}
         << QStringList{"", "", "", "", "Ctrl+1", ""} << 4 << " Method: Cubic Spline" << 1;
     QTest::newRow("no UserInit: one message, routines still registered")
-        << "no_userinit" << QStringList{QStringLiteral("Can't find UserInit in usercode.so")}
-        << all << 0 << " Method: NLI" << 0;
+        << "no_userinit" << QStringList{QStringLiteral("Can't find UserInit in usercode.so")} << all
+        << 0 << " Method: NLI" << 0;
     QTest::newRow("no DrawNLI: BB-Form selected with Ctrl+1, B-Spline has Ctrl+5")
         << "no_nli" << QStringList{CantFind("DrawNLI")}
-        << QStringList{"", "Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5"} << 1
-        << " Method: BB" << 1;
+        << QStringList{"", "Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5"} << 1 << " Method: BB"
+        << 1;
     QTest::newRow("only UserInit: six messages, six hidden items, nothing selected")
         << "userinit_only" << sixMissing << none << -1 << designMethod << 1;
     QTest::newRow("names in another letter case count as missing: seven messages")
         << "wrong_case"
-        << QStringList{QStringLiteral("Can't find UserInit in usercode.so")} + sixMissing
-        << none << -1 << designMethod << 0;
+        << QStringList{QStringLiteral("Can't find UserInit in usercode.so")} + sixMissing << none
+        << -1 << designMethod << 0;
 }
 
 void TestRegistry::startUp() {
@@ -219,8 +219,7 @@ void TestRegistry::notALibrary_data() {
     QTest::newRow("empty file") << Unloadable::Empty << 0 << 0
                                 << "not a shared library (the file is too short)";
     QTest::newRow("text file") << Unloadable::Text << 0 << 0 << "not a shared library";
-    QTest::newRow("directory named usercode.so")
-        << Unloadable::Directory << 0 << 0 << "not a file";
+    QTest::newRow("directory named usercode.so") << Unloadable::Directory << 0 << 0 << "not a file";
     QTest::newRow("library for ARM")
         << Unloadable::ForeignMachine << 0x28 << 0 << "built for 32-bit ARM; this program runs ";
     QTest::newRow("library for AArch64")
@@ -232,8 +231,7 @@ void TestRegistry::notALibrary_data() {
     QTest::newRow("library cut inside its program headers")
         << Unloadable::Truncated << 0 << 100 << incomplete;
     QTest::newRow("library with its dynamic section zeroed")
-        << Unloadable::ZeroedDynamicSection << 0 << 0
-        << "damaged: its dynamic section is unusable";
+        << Unloadable::ZeroedDynamicSection << 0 << 0 << "damaged: its dynamic section is unusable";
     QTest::newRow("library with its symbol table zeroed")
         << Unloadable::ZeroedSymbolTable << 0 << 0 << "damaged: its symbol table is unusable";
 }
@@ -303,8 +301,7 @@ void TestRegistry::choosing_data() {
 
     QTest::newRow("trigger B-Spline") << "all" << 5 << 0 << 5 << " Method: B-Spline";
     QTest::newRow("trigger Polynomial") << "all" << 3 << 0 << 3 << " Method: Polynomial";
-    QTest::newRow("trigger NLI again keeps it checked") << "all" << 0 << 0 << 0
-                                                         << " Method: NLI";
+    QTest::newRow("trigger NLI again keeps it checked") << "all" << 0 << 0 << 0 << " Method: NLI";
     QTest::newRow("Ctrl+3 chooses Midpoint Subdivision")
         << "all" << -1 << 3 << 2 << " Method: Midpoint Subdivision";
     QTest::newRow("Ctrl+6 chooses B-Spline") << "all" << -1 << 6 << 5 << " Method: B-Spline";
@@ -313,8 +310,8 @@ void TestRegistry::choosing_data() {
         << "no_nli" << -1 << 5 << 5 << " Method: B-Spline";
     QTest::newRow("without NLI Ctrl+4 chooses Cubic Spline")
         << "no_nli" << -1 << 4 << 4 << " Method: Cubic Spline";
-    QTest::newRow("without NLI Ctrl+6 belongs to no item") << "no_nli" << -1 << 6 << 1
-                                                           << " Method: BB";
+    QTest::newRow("without NLI Ctrl+6 belongs to no item")
+        << "no_nli" << -1 << 6 << 1 << " Method: BB";
     QTest::newRow("Ctrl+1 on the selected Cubic Spline keeps it checked")
         << "spline_only" << -1 << 1 << 4 << " Method: Cubic Spline";
     QTest::newRow("Ctrl+2 with one routine belongs to no item")
@@ -334,8 +331,7 @@ void TestRegistry::choosing() {
     if (item >= 0) {
         w->Algorithms().Items()[item]->trigger();
     } else {
-        QTest::keyClick(w.window.get(), static_cast<Qt::Key>(Qt::Key_0 + key),
-                        Qt::ControlModifier);
+        QTest::keyClick(w.window.get(), static_cast<Qt::Key>(Qt::Key_0 + key), Qt::ControlModifier);
     }
 
     QCOMPARE(w->Host().ChosenRoutine(), std::optional<size_t>(routine));
@@ -375,7 +371,8 @@ void TestRegistry::slips_data() {
         return QStringLiteral("usercode.so exports %1: did you mean %2?")
             .arg(QLatin1String(name), QLatin1String(routine));
     };
-    QTest::newRow("letter case only") << QStringList{"DrawBb"} << QStringList{hint("DrawBb", "DrawBB")};
+    QTest::newRow("letter case only")
+        << QStringList{"DrawBb"} << QStringList{hint("DrawBb", "DrawBB")};
     QTest::newRow("all in lower case")
         << QStringList{"userinit"} << QStringList{hint("userinit", "UserInit")};
     QTest::newRow("one character substituted")
@@ -385,7 +382,8 @@ void TestRegistry::slips_data() {
     QTest::newRow("one character deleted")
         << QStringList{"DrawPolynomal"} << QStringList{hint("DrawPolynomal", "DrawPolynomial")};
     QTest::newRow("two characters off: no hint") << QStringList{"DrawSplyne2"} << QStringList{};
-    QTest::newRow("an unrelated export: no hint") << QStringList{"Helper", "g_table"} << QStringList{};
+    QTest::newRow("an unrelated export: no hint")
+        << QStringList{"Helper", "g_table"} << QStringList{};
     QTest::newRow("the exact name: no hint") << QStringList{"DrawBB", "DrawNLI"} << QStringList{};
     QTest::newRow("a slip beside the exact name: no hint")
         << QStringList{"DrawBB", "DrawBb"} << QStringList{};

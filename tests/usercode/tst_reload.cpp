@@ -37,7 +37,8 @@ QByteArray Bytes(const QString &path) {
 // Rewrites the file in place, as cp and most linkers do: the same file, new contents.
 bool Overwrite(const QString &path, const QByteArray &bytes) {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 // Writes beside it and renames over it, as editors and install do.
@@ -48,7 +49,8 @@ bool Replace(const QString &path, const QByteArray &bytes) {
         return false;
     }
     file.close();
-    return std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0;
+    return std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) ==
+           0;
 }
 
 // Everything a module can change through the services.
@@ -143,8 +145,9 @@ void TestReload::reloadKeepsTheSessionAndResetsTheModulesState() {
                  .isEmpty());
     QVERIFY(w.capture.messages.isEmpty());
     const QString lines = debugWindow.mmoMessages->toPlainText();
-    for (const char *expected : {"Can't find DrawNLI in usercode.so", "Can't find DrawMidpoint in usercode.so",
-                                 "Reloaded usercode.so (2 routines)"}) {
+    for (const char *expected :
+         {"Can't find DrawNLI in usercode.so", "Can't find DrawMidpoint in usercode.so",
+          "Reloaded usercode.so (2 routines)"}) {
         QVERIFY2(lines.contains(QLatin1String(expected)), expected);
     }
 }
@@ -204,8 +207,8 @@ void TestReload::newBuildIsLoadedOnItsOwn() {
 
 void TestReload::reloadRearmsAStoppedRoutine() {
     ModuleCopy module(QStringLiteral("faults"));
-    FaultPlan *plan = ModuleRecord<FaultPlan>(FixtureModule(QStringLiteral("faults")),
-                                              FAULT_PLAN_EXPORT);
+    FaultPlan *plan =
+        ModuleRecord<FaultPlan>(FixtureModule(QStringLiteral("faults")), FAULT_PLAN_EXPORT);
     *plan = FaultPlan{FAULT_DRAW, {FAULT_NULL_WRITE, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
     MainWindowFixture w(module.path);
     w.surface()->repaint();
