@@ -57,7 +57,9 @@ DroppedFile DroppedFileKind(const QMimeData &data, QString &path) {
 
 } // namespace
 
-TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainWindow(owner) {
+TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location,
+                       crv415::ModuleHost::Isolation isolation)
+    : QMainWindow(owner) {
     frmCRV415 = this;
     surface_ = new crv415::DrawingSurface(this);
     SetupLayout(this, surface_);
@@ -67,7 +69,7 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location) : QMainW
     canvas_ = std::make_unique<crv415::ModuleCanvas>(surface_->palette().color(QPalette::Window));
     parameters_ = new crv415::ParameterPanel(*this, this);
     knotBar_ = new crv415::KnotBar(*this, this);
-    host_ = new crv415::ModuleHost(std::move(location), this);
+    host_ = new crv415::ModuleHost(std::move(location), this, isolation);
     algorithmMenu_ = new crv415::AlgorithmMenu(mnuAlgorithm, host_->userAlgorithms, this);
     document_ = new crv415::SessionDocument(
         this, [this] { return CaptureSession(); },

@@ -8,6 +8,7 @@
 #include "session/recoverystore.h"
 #include "ui/frmcrv415layout.h"
 #include "usercode/modulefile.h"
+#include "usercode/modulehost.h"
 
 #include <QColor>
 #include <QImage>
@@ -27,7 +28,6 @@ class DrawingSurface;
 class EditHistory;
 class KnotBar;
 class ModuleCanvas;
-class ModuleHost;
 class ParameterPanel;
 class PointKeys;
 class RecentMenu;
@@ -45,7 +45,11 @@ class TfrmCRV415 : public QMainWindow, public crv415::FrmCRV415Layout {
 public:
     using OpenResult = crv415::SessionDocument::OpenResult;
 
-    explicit TfrmCRV415(QWidget *owner = nullptr, crv415::ModuleLocation location = {});
+    // The module runs in a process of its own unless isolation says otherwise: the headless
+    // commands' worker is such a process already.
+    explicit TfrmCRV415(
+        QWidget *owner = nullptr, crv415::ModuleLocation location = {},
+        crv415::ModuleHost::Isolation isolation = crv415::ModuleHost::Isolation::OwnProcess);
     ~TfrmCRV415() override;
 
     // Runs once after construction: loads the module, builds the algorithm

@@ -9,7 +9,8 @@ namespace crv415 {
 HeadlessWindow::HeadlessWindow(const ModuleOptions &module, QSize size) {
     SetModuleTimeout(module.timeoutSeconds, kHeadlessWaitingFactor);
     SetPrompts(this);
-    window_ = std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{module.path});
+    window_ = std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{module.path},
+                                           ModuleHost::Isolation::InProcess);
     window_->FormCreate();
     window_->resize(size);
     window_->show();

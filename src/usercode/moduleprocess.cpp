@@ -304,13 +304,20 @@ std::optional<ModuleFault> ModuleProcess::Call(ModuleRequest request) {
     }
     request.timeoutSeconds = ModuleTimeoutSeconds();
     request.waitingFactor = ModuleWaitingFactor();
+    // The routine's drawing is drawn here, and counts against its time limit.
+    const QDeadlineTimer deadline = request.timeoutSeconds > 0
+                                        ? QDeadlineTimer(qint64(request.timeoutSeconds * 1000))
+                                        : QDeadlineTimer(QDeadlineTimer::Forever);
     ModuleFault ended;
     const std::optional<ModuleReply> reply = Exchange(request, &ended);
     if (!reply) {
         return ended;
     }
-    if (host) {
-        ApplyServiceCalls(*reply, *host);
+    if (host && !ApplyServiceCalls(*reply, *host, deadline) && !reply->fault.present) {
+        ModuleFault late;
+        late.timedOut = true;
+        late.limitSeconds = request.timeoutSeconds;
+        return late;
     }
     if (reply->fault.present) {
         return reply->fault.fault;

@@ -1,5 +1,7 @@
 #include "usercode/modulewire.h"
 
+#include "usercode/polylinepieces.h"
+
 #include <QDataStream>
 #include <QIODevice>
 
@@ -186,15 +188,26 @@ std::optional<ModuleReply> ReadReply(const QByteArray &body) {
     return Read<ModuleReply>(body);
 }
 
-void ApplyServiceCalls(const ModuleReply &reply, ServiceHost &host) {
+bool ApplyServiceCalls(const ModuleReply &reply, ServiceHost &host,
+                       const QDeadlineTimer &deadline) {
     const auto points = static_cast<qsizetype>(reply.points.size());
+    const auto late = [&deadline] { return deadline.hasExpired(); };
     for (const ServiceCall &call : reply.calls) {
+        if (late()) {
+            return false;
+        }
         const auto &v = call.values;
         switch (call.slot) {
         case CRV415_SLOT_DRAW_POLYLINE:
             // Only the pieces the module's process took from the module's own memory.
-            if (v[0] >= 0 && v[1] >= 0 && v[0] <= points - v[1]) {
-                host.DrawPolyline(reply.points.data() + v[0], v[1], int8_t(v[2]));
+            if (v[0] >= 0 && v[1] >= 0 && v[0] <= points - v[1] &&
+                !ForEachPolylinePiece(
+                    reply.points.data() + v[0], v[1],
+                    [&host, &call](const TPoint *piece, int32_t n) {
+                        host.DrawPolyline(piece, n, int8_t(call.values[2]));
+                    },
+                    late)) {
+                return false;
             }
             break;
         case CRV415_SLOT_DRAW_DOT:
@@ -228,6 +241,7 @@ void ApplyServiceCalls(const ModuleReply &reply, ServiceHost &host) {
             break;
         }
     }
+    return true;
 }
 
 ServiceSnapshot TakeSnapshot(ServiceHost &host) {

@@ -7,6 +7,7 @@
 #include <crv415/usercode.h>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QSize>
 #include <QString>
 
@@ -122,7 +123,10 @@ std::optional<ModuleRequest> ReadRequest(const QByteArray &body);
 std::optional<ModuleReply> ReadReply(const QByteArray &body);
 
 // Plays the calls of reply onto host in their order, as if the module had made them there.
-void ApplyServiceCalls(const ModuleReply &reply, ServiceHost &host);
+// Drawing costs the window the time the module saved by recording: the calls stop at the
+// deadline, false then, so that a module's drawing cannot freeze the window either.
+bool ApplyServiceCalls(const ModuleReply &reply, ServiceHost &host,
+                       const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 // The snapshot of what host holds now, for a call that runs with it.
 ServiceSnapshot TakeSnapshot(ServiceHost &host);

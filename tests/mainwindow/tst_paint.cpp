@@ -11,10 +11,8 @@
 
 #include <malloc.h>
 
-#include <functional>
 #include <initializer_list>
 
-#include <stdexcept>
 #include <utility>
 
 using crv415::test::FixtureModule;
@@ -27,33 +25,13 @@ using crv415::test::MainWindowFixture;
 
 namespace {
 
-// What the current test's drawing routine does, run inside the repaint.
-std::function<void(const HostServiceTable *)> drawHook;
-
-void RunDrawHook(const HostServiceTable *services, int routine) {
-    if (routine >= 0 && drawHook) {
-        drawHook(services);
-    }
-}
-
-// A window with the recording fixture whose routine makes the calls of steps, then runs
-// drawHook.
+// A window with the recording fixture whose routine makes the calls of steps.
 struct HookedWindow {
     HookedWindow() : record(FixtureRecordOf(FixtureModule(QStringLiteral("all")))) {
         fixture = std::make_unique<MainWindowFixture>(FixtureModule(QStringLiteral("all")));
     }
-    ~HookedWindow() {
-        record->hook = nullptr;
-        record->stepCount = 0;
-        drawHook = nullptr;
-    }
-    // The test's own code, run in each drawing routine from now on, where the module runs in
-    // this process.
-    void hook(std::function<void(const HostServiceTable *)> code) {
-        drawHook = std::move(code);
-        record->hook = drawHook ? RunDrawHook : nullptr;
-    }
-    // The service calls each drawing routine makes from now on, wherever the module runs.
+    ~HookedWindow() { record->stepCount = 0; }
+    // The service calls each drawing routine makes from now on.
     void steps(std::initializer_list<FixtureStep> calls) {
         record->stepCount = 0;
         for (const FixtureStep &call : calls) {
@@ -86,7 +64,7 @@ private slots:
     void invalidIndexDrawsBlack_data();
     void invalidIndexDrawsBlack();
     void entry4ChangedDuringRepaintShowsNextTime();
-    void canvasGoesWithARepaintLeftByAnException();
+    void canvasGoesWithARepaintLeftByAFault();
     void hugePolylineGivesItsBufferBack();
 };
 
@@ -250,36 +228,32 @@ void TestPaint::entry4ChangedDuringRepaintShowsNextTime() {
 
 // However the routine leaves the repaint, drawing calls made later, outside any repaint,
 // draw nothing rather than reach a painter that is gone.
-void TestPaint::canvasGoesWithARepaintLeftByAnException() {
+void TestPaint::canvasGoesWithARepaintLeftByAFault() {
     HookedWindow w;
-    w.hook([](const HostServiceTable *) { throw std::runtime_error("routine gave up"); });
-    // The guard stops the routine at the exception, as at any fault.
+    w.steps({{FIXTURE_DOT, {300, 100, 2, 0}}, {FIXTURE_FAULT, {}}});
+    // The guard stops the routine at the fault, and what it drew before is shown.
     w->surface()->repaint();
-    QVERIFY2(w->window->Host().Suspension().endsWith(
-                 QStringLiteral(" stopped: exception std::runtime_error: routine gave up")),
+    QVERIFY2(w->window->Host().Suspension().startsWith(
+                 QStringLiteral("DrawNLI stopped: segmentation fault")),
              qPrintable(w->window->Host().Suspension()));
-    w.hook(nullptr);
+    w.steps({});
     const TPoint line[2] = {{300, 300}, {400, 300}};
-    const HostServiceTable *services = w.record->services;
-    services->DrawPolyline(line, 2, 2);
-    services->DrawDot(300, 300, 2);
+    crv415::HostServices.DrawPolyline(line, 2, 2);
+    crv415::HostServices.DrawDot(300, 300, 2);
     QCOMPARE(Footprint(w->grabSurface(), kRed, QRect(250, 250, 200, 100)), QRect());
 }
 
 // One call with a million points must not keep its buffer for the rest of the run.
 void TestPaint::hugePolylineGivesItsBufferBack() {
     HookedWindow w;
-    const std::vector<TPoint> many(1'000'000, TPoint{300, 300});
-    w.hook([&many](const HostServiceTable *services) {
-        services->DrawPolyline(many.data(), static_cast<int32_t>(many.size()), 0);
-    });
+    w.steps({{FIXTURE_MANY_POINTS, {1'000'000, 0, 0, 0}}});
     const size_t before = mallinfo2().uordblks;
     if (before == 0) {
         QSKIP("the allocator in use (a sanitizer's) keeps no count of the bytes in "
               "use");
     }
     w->surface()->repaint();
-    w.hook(nullptr);
+    QCOMPARE(w->window->Host().Suspension(), QString());
     const size_t after = mallinfo2().uordblks;
     // The buffer alone would be 8 MB.
     QVERIFY2(after < before + 4'000'000,

@@ -109,7 +109,7 @@ void *FixtureExport(const QString &modulePath, const char *name) {
 FixtureRecord *FixtureRecordOf(const QString &modulePath) {
     FixtureRecord *record = ModuleRecord<FixtureRecord>(modulePath, FIXTURE_RECORD_EXPORT);
     *record = FixtureRecord{
-        0,  nullptr, {0, 0, 0, 0, 0, 0}, -1, nullptr, FIXTURE_ACT_NOT, {-1, -1, -1, -1, -1, -1}, 0,
+        0,  nullptr, {0, 0, 0, 0, 0, 0}, -1, FIXTURE_ACT_NOT, {-1, -1, -1, -1, -1, -1}, 0,
         {}, 0,       {-1, -1, -1, -1}};
     return record;
 }

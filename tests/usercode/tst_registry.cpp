@@ -195,7 +195,8 @@ void TestRegistry::startUp() {
         return;
     }
     QCOMPARE(record->userInitCalls, userInitCalls);
-    QCOMPARE(record->services, userInitCalls > 0 ? &crv415::HostServices : nullptr);
+    // The table lives in the module's process, so only whether it came can be seen here.
+    QCOMPARE(record->services != nullptr, userInitCalls > 0);
     w.surface()->repaint();
     if (selected < 0) {
         QCOMPARE(TotalDraws(*record), 0);
