@@ -100,15 +100,24 @@ bool ModuleHost::Reload(const std::function<void()> &release, const std::functio
     userAlgorithms.clear();
     module_ = std::move(next);
     userCodeLoaded = true;
-    suspension_.clear();
+    // Started again after its process ended, the module keeps the routine that ended it
+    // suspended, as any fault does, though adopt chooses that routine again.
+    const bool restart = std::exchange(restartWanted_, false);
+    if (!restart) {
+        lastStartCrash_.invalidate();
+        stopped_ = false;
+    }
+    const QString suspension = restart ? suspension_ : QString();
+    const bool suspendedByTimeout = restart && suspendedByTimeout_;
     ResolveRoutines(report, shownName);
     adopt();
+    suspension_ = suspension;
+    suspendedByTimeout_ = suspendedByTimeout;
     CallUserInit();
     const auto found = std::count_if(userAlgorithms.begin(), userAlgorithms.end(),
                                      [](const UserAlgorithmInfo &entry) { return entry.exported; });
-    const QString done = std::exchange(restartWanted_, false)
-                             ? QStringLiteral("Started %1 again in a new process (%2 %3)")
-                             : QStringLiteral("Reloaded %1 (%2 %3)");
+    const QString done = restart ? QStringLiteral("Started %1 again in a new process (%2 %3)")
+                                 : QStringLiteral("Reloaded %1 (%2 %3)");
     report(done.arg(shownName).arg(found).arg(found == 1 ? QStringLiteral("routine")
                                                          : QStringLiteral("routines")));
     Watch();
@@ -123,7 +132,22 @@ bool ModuleHost::CallUserInit() {
     if (!fault) {
         return true;
     }
-    const QString text = DescribeModuleFault(QStringLiteral("UserInit"), *fault);
+    QString text = DescribeModuleFault(QStringLiteral("UserInit"), *fault);
+    if (fault->processEnded) {
+        // A module that cannot start is not started again and again.
+        if (lastStartCrash_.isValid() && lastStartCrash_.elapsed() < kStartCrashMilliseconds) {
+            text += QStringLiteral(". It ended its process twice within 10 s as it started, so "
+                                   "it stays stopped until its file is rebuilt or File › Reload "
+                                   "Module is chosen");
+            stopped_ = true;
+            suspension_ = text;
+        } else {
+            lastStartCrash_.start();
+            text += QStringLiteral(". The module is started again: its own variables start over");
+            restartWanted_ = true;
+            QTimer::singleShot(0, this, &ModuleHost::ReloadWanted);
+        }
+    }
     NoteFault(text);
     emit Faulted(text);
     return false;
@@ -164,8 +188,10 @@ std::optional<size_t> ModuleHost::ChosenRoutine() const {
 void ModuleHost::Choose(size_t number) {
     chosen_ = number;
     // Choosing again is how the user asks a routine stopped by a fault to run
-    // once more.
-    suspension_.clear();
+    // once more, unless the module itself cannot start.
+    if (!stopped_) {
+        suspension_.clear();
+    }
 }
 
 void ModuleHost::ReportFaultsTo(std::function<void(const QString &line)> report) {

@@ -5,6 +5,7 @@
 
 #include <crv415/usercode.h>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -119,6 +120,12 @@ private:
     std::function<void(const QString &line)> reportFault_;
     // The next reload starts the module again after its process ended.
     bool restartWanted_ = false;
+    // When UserInit last ended the module's process, since the module was last loaded by a
+    // rebuild or a reload the user asked for.
+    QElapsedTimer lastStartCrash_;
+    // Set once that happened twice within kStartCrashMilliseconds.
+    bool stopped_ = false;
+    static constexpr qint64 kStartCrashMilliseconds = 10000;
 };
 
 } // namespace crv415

@@ -9,6 +9,7 @@
 
 #include "debugoutput/debugmessageview.h"
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <fenv.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +133,10 @@ private slots:
     void faultEndsADrag();
     void faultLineReachesDebugOutput();
     void faultInUserInitLetsStartUpGoOn();
+    void moduleWhoseProcessEndedStartsOver();
+    void windowsProcessStaysItsOwn_data();
+    void windowsProcessStaysItsOwn();
+    void moduleThatCannotStartStaysStopped();
     void faultWhileLoadingIsContained_data();
     void faultWhileLoadingIsContained();
     void reloadGoesOnThroughFaultsInLoadingAndUnloading();
@@ -198,6 +204,28 @@ void TestFaults::drawingFaultIsContained_data() {
     row("_Exit(4)", "faults", FAULT_DRAW, FAULT_CAPITAL_EXIT, 1, "^DrawBB called _Exit\\(4\\)$");
     row("quick_exit(5)", "faults", FAULT_DRAW, FAULT_QUICK_EXIT, 2,
         "^DrawMidpoint called quick_exit\\(5\\)$");
+
+    // Mistakes that end the module's process; the module is started again.
+    const QByteArray restarted = "\\. The module is started again: its own variables start over$";
+    row("heap overflow of four ints", "faults", FAULT_DRAW, FAULT_HEAP_OVERFLOW, 1,
+        "^DrawBB damaged the memory it allocated \\(free\\(\\): [^)]+\\) and its process ended" +
+            restarted);
+    row("heap overflow of 10,000 ints", "faults", FAULT_DRAW, FAULT_LARGE_HEAP_OVERFLOW, 1,
+        "^DrawBB (damaged the memory it allocated \\(.*\\) and its process ended" + restarted +
+            "|stopped: segmentation fault.*)");
+    row("double free", "faults", FAULT_DRAW, FAULT_DOUBLE_FREE, 2,
+        "^DrawMidpoint damaged the memory it allocated \\(free\\(\\): [^)]+\\) and its process "
+        "ended" +
+            restarted);
+    row("a wild write over the heap", "faults", FAULT_DRAW, FAULT_WILD_WRITE, 3,
+        "^DrawPolynomial damaged the memory it allocated \\(.+\\) and its process ended" +
+            restarted);
+    row("a thread's NULL write", "faults", FAULT_DRAW, FAULT_THREAD_NULL_WRITE, 4,
+        "^a thread of the module crashed while DrawSpline ran: segmentation fault at address "
+        "0x0" +
+            restarted);
+    row("killed from outside", "faults", FAULT_DRAW, FAULT_KILLED, 5,
+        "^DrawBSpline was stopped from outside \\(signal 9\\) and its process ended" + restarted);
 
     row("C++: std::vector::at out of range", "faults_cxx", FAULT_DRAW, FAULT_THROW_OUT_OF_RANGE, 1,
         "^DrawBB stopped: exception std::out_of_range: vector::_M_range_check: .*5.*3");
@@ -363,6 +391,98 @@ void TestFaults::faultInUserInitLetsStartUpGoOn() {
     const int calls = plan->calls[0];
     w.surface()->repaint();
     QCOMPARE(plan->calls[0], calls + 1);
+}
+
+// What the module changed through the services goes back to its start value, UserInit runs
+// again in the new process, and the routine that ended the process stays suspended.
+void TestFaults::moduleWhoseProcessEndedStartsOver() {
+    const QString path = FixtureModule(QStringLiteral("all"));
+    FixtureRecord *record = crv415::test::FixtureRecordOf(path);
+    MainWindowFixture w(path);
+    TfrmDebugMain debugWindow;
+    QCOMPARE(record->userInitCalls, 1);
+    record->steps[0] = {FIXTURE_PALETTE, {0, 255, 0, 2}};
+    record->stepCount = 1;
+    w.surface()->repaint();
+    QCOMPARE(w->Canvas().palette.GetPaletteEntry(2), 0x0000FF00u);
+
+    record->steps[0] = {FIXTURE_END_PROCESS, {}};
+    w.surface()->repaint();
+    QTRY_COMPARE(w.capture.messages.size(), 1);
+    QCOMPARE(w.capture.messages, QStringList{QStringLiteral(
+                                     "DrawNLI was stopped from outside (signal 9) and its process "
+                                     "ended. The module is started again: its own variables "
+                                     "start over")});
+    QTRY_COMPARE(record->userInitCalls, 2);
+    QCOMPARE(w->Canvas().palette.GetPaletteEntry(2), 0x000000FFu);
+    QVERIFY2(debugWindow.mmoMessages->toPlainText().contains(
+                 QStringLiteral("Started usercode.so again in a new process (6 routines)")),
+             qPrintable(debugWindow.mmoMessages->toPlainText()));
+    QCOMPARE(w->Host().Suspension(), w.capture.messages[0]);
+    const int calls = record->drawCalls[0];
+    w.surface()->repaint();
+    QCOMPARE(record->drawCalls[0], calls);
+
+    record->stepCount = 0;
+    w->Algorithms().Items()[0]->trigger();
+    w.surface()->repaint();
+    QCOMPARE(record->drawCalls[0], calls + 1);
+    QCOMPARE(w.capture.messages.size(), 1);
+}
+
+void TestFaults::windowsProcessStaysItsOwn_data() {
+    QTest::addColumn<int>("setup");
+    QTest::newRow("floating-point traps") << int(FAULT_FLOATING_POINT_TRAPS);
+    QTest::newRow("working folder") << int(FAULT_CHANGE_FOLDER);
+    QTest::newRow("standard streams closed") << int(FAULT_CLOSE_STANDARD_STREAMS);
+}
+
+// What UserInit changes of its process is not the window's: the window paints, keeps its
+// working folder and writes where it wrote.
+void TestFaults::windowsProcessStaysItsOwn() {
+    QFETCH(int, setup);
+    const QString folder = QDir::currentPath();
+    FaultPlan *plan = FreshPlan();
+    plan->userInit = setup;
+    MainWindowFixture w(kPath);
+    for (const QPoint &point : kPoints) {
+        w.click(point);
+    }
+    QVERIFY(CountColour(w.grabSurface(), crv415::test::kRed, kCurveArea) > 0);
+    QCOMPARE(fegetexcept(), 0);
+    QCOMPARE(QDir::currentPath(), folder);
+    QVERIFY(fcntl(1, F_GETFD) != -1 && fcntl(2, F_GETFD) != -1);
+    QVERIFY(w.capture.messages.isEmpty());
+}
+
+// Started again once; ending its process in UserInit a second time within ten seconds, the
+// module stays stopped, whatever algorithm is chosen, until it is reloaded.
+void TestFaults::moduleThatCannotStartStaysStopped() {
+    FaultPlan *plan = FreshPlan();
+    plan->userInit = FAULT_KILLED;
+    MainWindowFixture w(kPath);
+    QTRY_COMPARE(w.capture.messages.size(), 2);
+    const QString ended =
+        QStringLiteral("UserInit was stopped from outside (signal 9) and its process ended");
+    QCOMPARE(w.capture.messages[0],
+             ended + QStringLiteral(". The module is started again: its own variables start over"));
+    QCOMPARE(w.capture.messages[1],
+             ended + QStringLiteral(". It ended its process twice within 10 s as it started, so it "
+                                    "stays stopped until its file is rebuilt or File › Reload "
+                                    "Module is chosen"));
+    w->Algorithms().Items()[1]->trigger();
+    w.surface()->repaint();
+    QTest::qWait(100);
+    QCOMPARE(w.capture.messages.size(), 2);
+    QCOMPARE(plan->calls[1], 0);
+    QCOMPARE(w->Host().Suspension(), w.capture.messages[1]);
+
+    plan->userInit = FAULT_DRAW;
+    w->actFileReloadModule->trigger();
+    QVERIFY(w->Host().Suspension().isEmpty());
+    w.surface()->repaint();
+    QCOMPARE(plan->calls[1], 1);
+    QCOMPARE(w.capture.messages.size(), 2);
 }
 
 void TestFaults::faultWhileLoadingIsContained_data() {
