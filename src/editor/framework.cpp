@@ -70,6 +70,9 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location,
     parameters_ = new crv415::ParameterPanel(*this, this);
     knotBar_ = new crv415::KnotBar(*this, this);
     host_ = new crv415::ModuleHost(std::move(location), this, isolation);
+    // Past this a call is on its way to the time limit: the window answers again meanwhile.
+    host_->SetPatience(300);
+    host_->StartAgainAfterUserInit(true);
     algorithmMenu_ = new crv415::AlgorithmMenu(mnuAlgorithm, host_->userAlgorithms, this);
     document_ = new crv415::SessionDocument(
         this, [this] { return CaptureSession(); },
@@ -199,6 +202,7 @@ void TfrmCRV415::ConnectHandlers() {
     // standard error, never in a box.
     connect(host_, &crv415::ModuleHost::Reported, this, &PostDebugMessage);
     connect(host_, &crv415::ModuleHost::Faulted, this, &crv415::ShowErrorMessage);
+    connect(host_, &crv415::ModuleHost::RoutineReturned, this, &TfrmCRV415::InvalidateSurface);
     connect(host_, &crv415::ModuleHost::RoutineFaulted, this, [this](const QString &text) {
         // The box takes the mouse: a point dragged now would follow it after the box.
         points_.EndDrag();
@@ -353,6 +357,11 @@ std::variant<QByteArray, QString> TfrmCRV415::EncodePicture(const QByteArray &fo
 void TfrmCRV415::FormPaint(QPainter &painter) {
     using Kind = crv415::DrawingNotices::Kind;
     PaintDrawing(painter, surface_->rect());
+    const std::optional<size_t> running =
+        host_->Running() ? host_->ChosenRoutine() : std::optional<size_t>();
+    notices_.Set(Kind::Running, running ? QStringLiteral("%1 is running...")
+                                              .arg(QLatin1String(host_->algorithms[*running].name))
+                                        : QString());
     if (host_->Suspension().isEmpty()) {
         notices_.Clear(Kind::Suspension);
         comparison_->UpdateNotice();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace crv415 {
@@ -29,6 +30,24 @@ public:
     virtual std::optional<ModuleFault> CallUserInit() = 0;
     // The routine of that algorithm number, which the module exports.
     virtual std::optional<ModuleFault> CallRoutine(size_t number) = 0;
+
+    // A call of the routine that the window need not wait for past patience: running when it
+    // goes on after that; it then draws the picture of the call before it, and the call
+    // returns on its own (OnLateReturn). The call after that gives the late call's fault, and
+    // its picture when the session and the routine are still the ones it ran with; otherwise
+    // the routine is called again. A module that cannot run on its own waits for its call.
+    struct RoutineCall {
+        bool running = false;
+        std::optional<ModuleFault> fault;
+    };
+    virtual RoutineCall CallRoutineWithin(size_t number, qint64 patienceMilliseconds) {
+        Q_UNUSED(patienceMilliseconds);
+        return {false, CallRoutine(number)};
+    }
+    virtual bool Running() const { return false; }
+    // Runs once a call that went on past its patience has returned, outside any repaint, after
+    // what the module changed through the services has reached the service host.
+    virtual void OnLateReturn(std::function<void()> returned) { Q_UNUSED(returned); }
 };
 
 } // namespace crv415

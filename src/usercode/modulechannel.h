@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -37,6 +38,10 @@ bool IsModuleProcess();
 
 // Writes the whole frame; false when the other end is gone.
 bool SendFrame(int channel, const QByteArray &frame);
+
+// True once something can be read from the channel (the start of a frame, or its end closed)
+// within that long.
+bool WaitForFrame(int channel, qint64 timeoutMilliseconds);
 
 enum class FrameRead { Read, Closed, TimedOut, NotOurs };
 // Reads one frame's body. timeoutMilliseconds < 0 waits for ever; otherwise idle runs at

@@ -123,6 +123,19 @@ bool SendFrame(int channel, const QByteArray &frame) {
     return true;
 }
 
+bool WaitForFrame(int channel, qint64 timeoutMilliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        pollfd wanted{channel, POLLIN, 0};
+        const qint64 left = std::max<qint64>(0, timeoutMilliseconds - clock.elapsed());
+        const int ready = poll(&wanted, 1, static_cast<int>(left));
+        if (ready >= 0 || errno != EINTR) {
+            return ready != 0;
+        }
+    }
+}
+
 FrameRead ReceiveFrame(int channel, QByteArray &body, qint64 timeoutMilliseconds,
                        const std::function<void()> &idle) {
     QElapsedTimer clock;

@@ -47,7 +47,7 @@ void ModuleHost::Load(const Report &report) {
     userInitExported = false;
     userAlgorithms.clear();
     QString reason;
-    module_ = Open(FindModuleFile(location_), &reason);
+    Adopt(Open(FindModuleFile(location_), &reason));
     userCodeLoaded = module_ != nullptr;
     if (!module_) {
         PrintProgramLine(QStringLiteral("unable to load ") + kModuleFileName +
@@ -98,7 +98,7 @@ bool ModuleHost::Reload(const std::function<void()> &release, const std::functio
     release();
     userInitExported = false;
     userAlgorithms.clear();
-    module_ = std::move(next);
+    Adopt(std::move(next));
     userCodeLoaded = true;
     // Started again after its process ended, the module keeps the routine that ended it
     // suspended, as any fault does, though adopt chooses that routine again.
@@ -133,7 +133,7 @@ bool ModuleHost::CallUserInit() {
         return true;
     }
     QString text = DescribeModuleFault(QStringLiteral("UserInit"), *fault);
-    if (fault->processEnded) {
+    if (fault->processEnded && startAgainAfterUserInit_) {
         // A module that cannot start is not started again and again.
         if (lastStartCrash_.isValid() && lastStartCrash_.elapsed() < kStartCrashMilliseconds) {
             text += QStringLiteral(". It ended its process twice within 10 s as it started, so "
@@ -159,8 +159,9 @@ void ModuleHost::CallChosenRoutine() {
     }
     QElapsedTimer clock;
     clock.start();
-    const auto fault = module_->CallRoutine(chosen_);
+    const LoadedModule::RoutineCall call = module_->CallRoutineWithin(chosen_, patience_);
     lastRoutineNanoseconds_ = clock.nsecsElapsed();
+    const std::optional<ModuleFault> &fault = call.fault;
     if (!fault) {
         return;
     }
@@ -176,6 +177,17 @@ void ModuleHost::CallChosenRoutine() {
     suspendedByTimeout_ = fault->timedOut;
     NoteFault(text);
     emit RoutineFaulted(text);
+}
+
+bool ModuleHost::Running() const {
+    return module_ && module_->Running();
+}
+
+void ModuleHost::Adopt(std::unique_ptr<LoadedModule> module) {
+    module_ = std::move(module);
+    if (module_) {
+        module_->OnLateReturn([this] { emit RoutineReturned(); });
+    }
 }
 
 std::optional<size_t> ModuleHost::ChosenRoutine() const {

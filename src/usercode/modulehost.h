@@ -50,8 +50,17 @@ public:
     // UserInit, guarded. False when it faulted or hung (Faulted has been sent).
     bool CallUserInit();
     // The chosen routine, guarded and timed, unless it is suspended. A fault or
-    // hang suspends it and sends RoutineFaulted.
+    // hang suspends it and sends RoutineFaulted. A call that has not returned within the
+    // patience runs on while the window goes on (loadedmodule.h): Running() until
+    // RoutineReturned.
     void CallChosenRoutine();
+    // How long CallChosenRoutine waits for the routine before the window goes on; -1 waits
+    // until it returns.
+    void SetPatience(qint64 milliseconds) { patience_ = milliseconds; }
+    bool Running() const;
+    // Whether a module whose process ended in UserInit is started again, as the window's own
+    // module is; otherwise that is left to whoever uses the host.
+    void StartAgainAfterUserInit(bool on) { startAgainAfterUserInit_ = on; }
 
     // Chooses the routine of that registry number (null when the module lacks it)
     // and lets a suspended routine run again.
@@ -95,6 +104,9 @@ signals:
     void Reported(const QString &text);
     // UserInit faulted or hung; text names it and the fault.
     void Faulted(const QString &text);
+    // The chosen routine's call that ran on has returned: the next CallChosenRoutine shows
+    // its picture or tells its fault.
+    void RoutineReturned();
     // The chosen routine faulted or hung and is suspended; text names it and the
     // fault.
     void RoutineFaulted(const QString &text);
@@ -104,6 +116,7 @@ private:
     void ResolveRoutines(const std::function<void(const QString &)> &report,
                          const QString &moduleName);
     void Watch();
+    void Adopt(std::unique_ptr<LoadedModule> module);
     // Keeps the first fault and reports its line.
     void NoteFault(const QString &text);
 
@@ -117,6 +130,8 @@ private:
     bool suspendedByTimeout_ = false;
     QString firstModuleFault_;
     qint64 lastRoutineNanoseconds_ = 0;
+    qint64 patience_ = -1;
+    bool startAgainAfterUserInit_ = false;
     std::function<void(const QString &line)> reportFault_;
     // The next reload starts the module again after its process ended.
     bool restartWanted_ = false;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -95,6 +96,12 @@ qint64 CallLimitMilliseconds(const ModuleRequest &request) {
     }
     return static_cast<qint64>(request.timeoutSeconds * request.waitingFactor * 1000) +
            kBeyondTheLimitMilliseconds;
+}
+
+// The routine's drawing is drawn here, and counts against its time limit.
+QDeadlineTimer DrawingDeadline(const ModuleRequest &request) {
+    return request.timeoutSeconds > 0 ? QDeadlineTimer(qint64(request.timeoutSeconds * 1000))
+                                      : QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
 } // namespace
@@ -188,9 +195,13 @@ bool ModuleProcess::Start(QString *reason) {
 // removing its folder of private copies; one that does not end by then is ended, and so is
 // whatever it started.
 ModuleProcess::~ModuleProcess() {
+    replyNotifier_.reset();
     CloseChannel(channel_);
     if (process_.state() != QProcess::NotRunning) {
-        process_.waitForFinished(kLeaveMilliseconds);
+        // A routine that runs on would not see the channel close.
+        if (!pending_) {
+            process_.waitForFinished(kLeaveMilliseconds);
+        }
         EndModuleProcessGroup(group_);
         process_.waitForFinished(-1);
     }
@@ -222,6 +233,10 @@ void ModuleProcess::TakeStandardError() {
     if (errorTail_.size() > kErrorTail) {
         errorTail_.remove(0, errorTail_.size() - kErrorTail);
     }
+    // As while a call is waited for (Receive): the channel's end then tells the late reply.
+    if (pending_ && !HeapMessage(callErrors_).isEmpty()) {
+        EndModuleProcessGroup(group_);
+    }
 }
 
 ModuleFault ModuleProcess::End(const QString &what) {
@@ -250,15 +265,29 @@ ModuleFault ModuleProcess::End(const QString &what) {
 
 std::optional<ModuleReply> ModuleProcess::Exchange(const ModuleRequest &request,
                                                    ModuleFault *ended) {
-    if (ended_) {
-        *ended = *ended_;
+    if (!Send(WriteFrame(request), ended)) {
         return std::nullopt;
     }
-    QByteArray body;
-    const qint64 limit =
-        request.kind == ModuleRequest::kLoad ? kStartMilliseconds : CallLimitMilliseconds(request);
-    FrameRead read = FrameRead::Closed;
+    return Receive(request.kind == ModuleRequest::kLoad ? kStartMilliseconds
+                                                        : CallLimitMilliseconds(request),
+                   ended);
+}
+
+bool ModuleProcess::Send(const QByteArray &frame, ModuleFault *ended) {
+    if (ended_) {
+        *ended = *ended_;
+        return false;
+    }
     callErrors_.clear();
+    sentAt_.start();
+    if (!SendFrame(channel_, frame)) {
+        *ended = End(QString());
+        return false;
+    }
+    return true;
+}
+
+std::optional<ModuleReply> ModuleProcess::Receive(qint64 limit, ModuleFault *ended) {
     // A heap check that failed leaves the process unsound, whatever the guard made of the
     // abort that followed (its lock may still be taken, and the next allocation waits for
     // ever): the process is ended at once.
@@ -267,13 +296,13 @@ std::optional<ModuleReply> ModuleProcess::Exchange(const ModuleRequest &request,
         process_.waitForReadyRead(0);
         return !HeapMessage(callErrors_).isEmpty();
     };
-    if (SendFrame(channel_, WriteFrame(request))) {
-        read = ReceiveFrame(channel_, body, limit, [&] {
-            if (heapDamaged()) {
-                EndModuleProcessGroup(group_);
-            }
-        });
-    }
+    QByteArray body;
+    const qint64 left = limit < 0 ? -1 : std::max<qint64>(0, limit - sentAt_.elapsed());
+    const FrameRead read = ReceiveFrame(channel_, body, left, [&] {
+        if (heapDamaged()) {
+            EndModuleProcessGroup(group_);
+        }
+    });
     std::optional<ModuleReply> reply;
     if (read == FrameRead::Read) {
         reply = ReadReply(body);
@@ -297,45 +326,146 @@ std::optional<ModuleReply> ModuleProcess::Exchange(const ModuleRequest &request,
     return std::nullopt;
 }
 
-std::optional<ModuleFault> ModuleProcess::Call(ModuleRequest request) {
-    ServiceHost *host = CurrentServiceHost();
+ModuleRequest ModuleProcess::CallRequest(ModuleRequest::Kind kind, size_t routine,
+                                         ServiceHost *host) {
+    ModuleRequest request;
+    request.kind = kind;
+    request.routine = static_cast<qint32>(routine);
     if (host) {
         request.snapshot = TakeSnapshot(*host);
     }
     request.timeoutSeconds = ModuleTimeoutSeconds();
     request.waitingFactor = ModuleWaitingFactor();
-    // The routine's drawing is drawn here, and counts against its time limit.
-    const QDeadlineTimer deadline = request.timeoutSeconds > 0
-                                        ? QDeadlineTimer(qint64(request.timeoutSeconds * 1000))
-                                        : QDeadlineTimer(QDeadlineTimer::Forever);
-    ModuleFault ended;
-    const std::optional<ModuleReply> reply = Exchange(request, &ended);
-    if (!reply) {
-        return ended;
+    return request;
+}
+
+std::optional<ModuleFault> ModuleProcess::Apply(const ModuleReply &reply, ServiceHost *host,
+                                                const ModuleRequest &request,
+                                                const QDeadlineTimer &deadline) {
+    if (request.kind == ModuleRequest::kRoutine) {
+        lastDrawing_ = DrawingOf(reply);
     }
-    if (host && !ApplyServiceCalls(*reply, *host, deadline) && !reply->fault.present) {
+    if (host && !ApplyServiceCalls(reply, *host, deadline) && !reply.fault.present) {
         ModuleFault late;
         late.timedOut = true;
         late.limitSeconds = request.timeoutSeconds;
         return late;
     }
-    if (reply->fault.present) {
-        return reply->fault.fault;
+    if (reply.fault.present) {
+        return reply.fault.fault;
     }
     return std::nullopt;
 }
 
+std::optional<ModuleFault> ModuleProcess::Call(ModuleRequest::Kind kind, size_t routine) {
+    // One call at a time crosses the channel: a call that runs on is waited for first.
+    if (pending_) {
+        TakeLateReply();
+    }
+    ServiceHost *host = CurrentServiceHost();
+    const ModuleRequest request = CallRequest(kind, routine, host);
+    const QDeadlineTimer deadline = DrawingDeadline(request);
+    ModuleFault ended;
+    const std::optional<ModuleReply> reply = Exchange(request, &ended);
+    if (!reply) {
+        return ended;
+    }
+    return Apply(*reply, host, request, deadline);
+}
+
 std::optional<ModuleFault> ModuleProcess::CallUserInit() {
-    ModuleRequest request;
-    request.kind = ModuleRequest::kUserInit;
-    return Call(std::move(request));
+    return Call(ModuleRequest::kUserInit, 0);
 }
 
 std::optional<ModuleFault> ModuleProcess::CallRoutine(size_t number) {
-    ModuleRequest request;
-    request.kind = ModuleRequest::kRoutine;
-    request.routine = static_cast<qint32>(number);
-    return Call(std::move(request));
+    return Call(ModuleRequest::kRoutine, number);
+}
+
+LoadedModule::RoutineCall ModuleProcess::CallRoutineWithin(size_t number, qint64 patience) {
+    ServiceHost *host = CurrentServiceHost();
+    if (pending_) {
+        if (host) {
+            ApplyServiceCalls(lastDrawing_, *host);
+        }
+        return {true, std::nullopt};
+    }
+    const ModuleRequest request = CallRequest(ModuleRequest::kRoutine, number, host);
+    const QByteArray frame = WriteFrame(request);
+    const QDeadlineTimer deadline = DrawingDeadline(request);
+    if (returned_) {
+        const Returned late = std::move(*returned_);
+        returned_.reset();
+        // Its picture is this call's when nothing it ran with has changed since; a fault is
+        // told whatever changed.
+        if (late.fault || late.frame == frame) {
+            if (host && !ApplyServiceCalls(lastDrawing_, *host, deadline) && !late.fault) {
+                ModuleFault slow;
+                slow.timedOut = true;
+                slow.limitSeconds = request.timeoutSeconds;
+                return {false, slow};
+            }
+            return {false, late.fault};
+        }
+    }
+    ModuleFault ended;
+    if (!Send(frame, &ended)) {
+        return {false, ended};
+    }
+    const qint64 limit = CallLimitMilliseconds(request);
+    if (patience >= 0 && !WaitForFrame(channel_, patience)) {
+        pending_ = Pending{frame, limit};
+        if (!replyNotifier_) {
+            replyNotifier_ = std::make_unique<QSocketNotifier>(channel_, QSocketNotifier::Read);
+            QObject::connect(replyNotifier_.get(), &QSocketNotifier::activated, &process_,
+                             [this] { TakeLateReply(); });
+            limitTimer_.setSingleShot(true);
+            QObject::connect(&limitTimer_, &QTimer::timeout, &process_,
+                             [this] { TakeLateReply(); });
+        }
+        replyNotifier_->setEnabled(true);
+        if (limit >= 0) {
+            limitTimer_.start(std::chrono::milliseconds(limit - sentAt_.elapsed()));
+        }
+        if (host) {
+            ApplyServiceCalls(lastDrawing_, *host);
+        }
+        return {true, std::nullopt};
+    }
+    const std::optional<ModuleReply> reply = Receive(limit, &ended);
+    if (!reply) {
+        return {false, ended};
+    }
+    return {false, Apply(*reply, host, request, deadline)};
+}
+
+void ModuleProcess::TakeLateReply() {
+    if (!pending_) {
+        return;
+    }
+    replyNotifier_->setEnabled(false);
+    limitTimer_.stop();
+    const Pending pending = std::move(*pending_);
+    pending_.reset();
+    ModuleFault ended;
+    const std::optional<ModuleReply> reply = Receive(pending.limitMilliseconds, &ended);
+    Returned late{pending.frame, std::nullopt};
+    if (!reply) {
+        late.fault = ended;
+    } else {
+        // Outside a repaint what it changed reaches the window and its drawing draws nothing;
+        // the next repaint shows the drawing.
+        if (ServiceHost *host = CurrentServiceHost()) {
+            ApplyServiceCalls(*reply, *host);
+        }
+        lastDrawing_ = DrawingOf(*reply);
+        if (reply->fault.present) {
+            late.fault = reply->fault.fault;
+        }
+    }
+    returned_ = std::move(late);
+    if (onLateReturn_) {
+        onLateReturn_();
+    }
 }
 
 } // namespace crv415

@@ -4,9 +4,14 @@
 #include "usercode/modulewire.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace crv415 {
@@ -35,6 +40,11 @@ public:
     bool ExportsRoutine(size_t number) const override;
     std::optional<ModuleFault> CallUserInit() override;
     std::optional<ModuleFault> CallRoutine(size_t number) override;
+    RoutineCall CallRoutineWithin(size_t number, qint64 patienceMilliseconds) override;
+    bool Running() const override { return pending_.has_value(); }
+    void OnLateReturn(std::function<void()> returned) override {
+        onLateReturn_ = std::move(returned);
+    }
 
     // The module's process, while it runs; 0 once it has ended.
     qint64 ProcessId() const;
@@ -46,7 +56,20 @@ private:
     bool Start(QString *reason);
     // The reply to request, or the fault of the process that ended instead.
     std::optional<ModuleReply> Exchange(const ModuleRequest &request, ModuleFault *ended);
-    std::optional<ModuleFault> Call(ModuleRequest request);
+    // The two halves of an exchange: the request sent, then its reply read, waiting until
+    // limitMilliseconds (-1: for ever) after it was sent.
+    bool Send(const QByteArray &frame, ModuleFault *ended);
+    std::optional<ModuleReply> Receive(qint64 limitMilliseconds, ModuleFault *ended);
+    std::optional<ModuleFault> Call(ModuleRequest::Kind kind, size_t routine);
+    // The request of a call with the state of host, the current service host or null.
+    static ModuleRequest CallRequest(ModuleRequest::Kind kind, size_t routine, ServiceHost *host);
+    // What a call's reply changed and drew, played onto host within the call's time limit,
+    // and the call's fault.
+    std::optional<ModuleFault> Apply(const ModuleReply &reply, ServiceHost *host,
+                                     const ModuleRequest &request, const QDeadlineTimer &deadline);
+    // The reply of the call that went on past its patience, read once it has come, its
+    // process has ended or its limit has passed.
+    void TakeLateReply();
     ModuleFault End(const QString &what);
     void TakeStandardError();
 
@@ -62,6 +85,25 @@ private:
     QByteArray errorTail_;
     QByteArray callErrors_;
     std::optional<ModuleFault> ended_;
+    QElapsedTimer sentAt_;
+
+    // A routine's call that went on past its patience: its request, and its limit.
+    struct Pending {
+        QByteArray frame;
+        qint64 limitMilliseconds = -1;
+    };
+    std::optional<Pending> pending_;
+    // That call once it returned, until the next call takes it.
+    struct Returned {
+        QByteArray frame;
+        std::optional<ModuleFault> fault;
+    };
+    std::optional<Returned> returned_;
+    // What the routine's last call that returned drew: the picture shown while a call runs.
+    ModuleReply lastDrawing_;
+    std::unique_ptr<QSocketNotifier> replyNotifier_;
+    QTimer limitTimer_;
+    std::function<void()> onLateReturn_;
 };
 
 // How a module's process ended, in the words of a fault (ModuleFault::processEnded): "damaged

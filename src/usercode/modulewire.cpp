@@ -244,6 +244,17 @@ bool ApplyServiceCalls(const ModuleReply &reply, ServiceHost &host,
     return true;
 }
 
+ModuleReply DrawingOf(const ModuleReply &reply) {
+    ModuleReply drawing;
+    drawing.points = reply.points;
+    for (const ServiceCall &call : reply.calls) {
+        if (call.slot == CRV415_SLOT_DRAW_POLYLINE || call.slot == CRV415_SLOT_DRAW_DOT) {
+            drawing.calls.push_back(call);
+        }
+    }
+    return drawing;
+}
+
 ServiceSnapshot TakeSnapshot(ServiceHost &host) {
     ServiceSnapshot s;
     const TPoint *points = host.GetPoints();

@@ -128,6 +128,9 @@ std::optional<ModuleReply> ReadReply(const QByteArray &body);
 bool ApplyServiceCalls(const ModuleReply &reply, ServiceHost &host,
                        const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
+// The drawing calls of reply alone, with their points.
+ModuleReply DrawingOf(const ModuleReply &reply);
+
 // The snapshot of what host holds now, for a call that runs with it.
 ServiceSnapshot TakeSnapshot(ServiceHost &host);
 

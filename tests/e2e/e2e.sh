@@ -134,6 +134,35 @@ grep -q "DrawNLI stopped: segmentation fault at address 0x0" "$work/app.log" ||
 exit_discarding "$win"
 expect_exit_zero
 
+# 5b. A module whose DrawNLI writes past a block it allocated and frees it: its process ends,
+#    one box says so and that the module starts over, and the window goes on; the points
+#    clicked afterwards are drawn and dragged.
+start "" --module "$fixture_dir/heap_overflow_nli/usercode.so"
+box=$(find_window "^CRV415$")
+shot "$box" 13a-heap-box
+xdotool key Return
+win=$(find_window "CRV415 GUI Framework")
+click "$win" 400 300
+click "$win" 500 200
+click "$win" 600 300
+xdotool mousemove --window "$win" 500 200 mousedown 1
+sleep 0.1
+xdotool mousemove --window "$win" 500 180
+sleep 0.1
+xdotool mousemove --window "$win" 500 160
+sleep 0.3
+xdotool mouseup 1
+shot "$win" 13b-heap-points-dragged
+kill -0 "$app_pid" 2>/dev/null || fail "the window ended with the module"
+expect_pixel 13b-heap-points-dragged 400 300 "0,0,0"
+expect_pixel 13b-heap-points-dragged 500 160 "0,0,0"
+grep -q "DrawNLI damaged the memory it allocated (free(): .*) and its process ended. The module is started again" "$work/app.log" ||
+    fail "no word of the damaged heap on standard error"
+[[ $(xdotool search --onlyvisible --name "^CRV415$" 2>/dev/null | wc -l) -eq 0 ]] ||
+    fail "a second box after the fault"
+exit_discarding "$win"
+expect_exit_zero
+
 # 6. Edit, build, see: the reference module given with --module, points, then
 #    another build copied over the file while the program runs; the new
 #    module draws through the same points. Ctrl+R reloads on demand.

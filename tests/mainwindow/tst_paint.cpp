@@ -254,6 +254,9 @@ void TestPaint::hugePolylineGivesItsBufferBack() {
     }
     w->surface()->repaint();
     QCOMPARE(w->window->Host().Suspension(), QString());
+    // The picture is kept until the next one, to be shown while a call runs long.
+    w.steps({});
+    w->surface()->repaint();
     const size_t after = mallinfo2().uordblks;
     // The buffer alone would be 8 MB.
     QVERIFY2(after < before + 4'000'000,

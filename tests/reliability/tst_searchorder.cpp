@@ -97,11 +97,13 @@ void TestSearchOrder::moduleFound() {
     QVERIFY2(process.waitForStarted(kTimeoutMs), qPrintable(process.errorString()));
 
     if (!loaded.isEmpty()) {
-        // The module ends the process it runs in; where that is not the window's, the window
+        // The module ends the process it runs in, which is started again once; the window
         // stays with a box about it, and is ended here.
-        QTRY_COMPARE_WITH_TIMEOUT(written(), QStringLiteral("loaded %1\n").arg(loaded), kTimeoutMs);
+        const QString announced = QStringLiteral("loaded %1\n").arg(loaded);
+        QTRY_VERIFY_WITH_TIMEOUT(written().startsWith(announced), kTimeoutMs);
         process.kill();
         process.waitForFinished(kTimeoutMs);
+        QCOMPARE(written().remove(announced), QString());
         return;
     }
 

@@ -134,6 +134,7 @@ private slots:
     void faultLineReachesDebugOutput();
     void faultInUserInitLetsStartUpGoOn();
     void moduleWhoseProcessEndedStartsOver();
+    void longCallLeavesTheWindowAnswering();
     void windowsProcessStaysItsOwn_data();
     void windowsProcessStaysItsOwn();
     void moduleThatCannotStartStaysStopped();
@@ -428,6 +429,38 @@ void TestFaults::moduleWhoseProcessEndedStartsOver() {
     w.surface()->repaint();
     QCOMPARE(record->drawCalls[0], calls + 1);
     QCOMPARE(w.capture.messages.size(), 1);
+}
+
+// A call that runs on past the window's patience: the window shows the last picture with a
+// notice, and takes a click, before the call returns; then it calls the routine again for
+// the session the click changed, and shows that picture.
+void TestFaults::longCallLeavesTheWindowAnswering() {
+    QVERIFY(crv415::SetModuleTimeout(5 * FAULT_SLEEP_MILLISECONDS / 1000.0));
+    FaultPlan *plan = FreshPlan();
+    MainWindowFixture w(kPath);
+    for (const QPoint &point : kPoints) {
+        w.click(point);
+    }
+    QVERIFY(CountColour(w.grabSurface(), crv415::test::kRed, kCurveArea) > 0);
+    const int calls = plan->calls[0];
+    plan->routines[0] = FAULT_SLEEP;
+    w.surface()->repaint();
+    QVERIFY(w->Host().Running());
+    plan->routines[0] = FAULT_DRAW;
+    const QImage running = w.grabSurface();
+    QVERIFY(CountColour(running, crv415::test::kRed, kCurveArea) > 0);
+    QVERIFY(CountColour(running, crv415::test::kBlack, kNoticeBand) > 20);
+    w.click(QPoint(450, 320));
+    QVERIFY(w->Host().Running());
+    QCOMPARE(w->Points().GetPointCount(), kPoints.size() + 1);
+
+    QTRY_VERIFY(!w->Host().Running());
+    QTRY_COMPARE(plan->calls[0], calls + 2);
+    const QImage after = w.grabSurface();
+    QCOMPARE(CountColour(after, crv415::test::kBlack, kNoticeBand), 0);
+    QVERIFY(CountColour(after, crv415::test::kRed, QRect(440, 290, 20, 40)) > 0);
+    QVERIFY(w.capture.messages.isEmpty());
+    crv415::SetModuleTimeout(kTimeout);
 }
 
 void TestFaults::windowsProcessStaysItsOwn_data() {
