@@ -12,6 +12,7 @@
 #include "ui/programicon.h"
 #include "usercode/moduleguard.h"
 #include "usercode/modulehost.h"
+#include "usercode/moduleprocess.h"
 
 #include <QTimer>
 
@@ -44,6 +45,13 @@ int RunProgram(const CommandLine &command) {
     CaptureModuleOutput();
     if (command.moduleTimeout) {
         SetModuleTimeout(*command.moduleTimeout);
+    }
+    constexpr qint64 kMegabyte = qint64(1) << 20;
+    if (command.moduleMemoryNotice) {
+        ModuleProcess::SetMemoryNotice(*command.moduleMemoryNotice * kMegabyte);
+    }
+    if (command.moduleMemoryLimit) {
+        ModuleProcess::SetMemoryLimit(*command.moduleMemoryLimit * kMegabyte);
     }
     try {
         auto mainWindow = std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{command.modulePath});

@@ -18,6 +18,7 @@ namespace {
 constexpr int kLargestSide = 16384;
 constexpr int kMostUndoSteps = 1000000;
 constexpr int kMostUndoMegabytes = 65536;
+constexpr int kMostModuleMegabytes = 1048576;
 constexpr qsizetype kNameColumn = 28;
 constexpr qsizetype kLineWidth = 79;
 constexpr int kMostJobs = 4096;
@@ -107,6 +108,19 @@ struct Options {
         QStringLiteral("Keep at most MB megabytes of steps to undo, the oldest going first; a "
                        "whole number from 1 to 65536 (default 16)."),
         QStringLiteral("MB")};
+    QCommandLineOption memoryNotice{
+        QStringLiteral("module-memory-notice"),
+        QStringLiteral("Say so once, in Debug Output and over the drawing, when the module's "
+                       "process has grown by more than MB megabytes of resident memory since "
+                       "the module was loaded; a whole number from 0 to 1048576 (0: never; "
+                       "default 256)."),
+        QStringLiteral("MB")};
+    QCommandLineOption memoryLimit{
+        QStringLiteral("module-memory-limit"),
+        QStringLiteral("Stop the call that makes the module's process hold more than MB "
+                       "megabytes of resident memory, and start the module again; a whole "
+                       "number from 0 to 1048576 (0: no limit; default 2048)."),
+        QStringLiteral("MB")};
     QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Print this help and exit.")};
     QCommandLineOption version{QStringList{QStringLiteral("v"), QStringLiteral("version")},
@@ -128,26 +142,11 @@ struct Options {
     }
 
     QList<QCommandLineOption> All() const {
-        return {module,
-                timeout,
-                output,
-                size,
-                json,
-                reference,
-                tolerance,
-                weight,
-                scenes,
-                budget,
-                jobs,
-                merge,
-                requireSandbox,
-                undoSteps,
-                undoMemory,
-                help,
-                version,
-                worker,
-                referenceDrawings,
-                pictures};
+        return {
+            module,     timeout,      output,      size, json,    reference,      tolerance,
+            weight,     scenes,       budget,      jobs, merge,   requireSandbox, undoSteps,
+            undoMemory, memoryNotice, memoryLimit, help, version, worker,         referenceDrawings,
+            pictures};
     }
 };
 
@@ -431,6 +430,25 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         }
         command.undoLimits.steps = *steps;
     }
+    if ((render || check) &&
+        (parser.isSet(options.memoryNotice) || parser.isSet(options.memoryLimit))) {
+        return Error(QStringLiteral(
+            "--module-memory-notice and --module-memory-limit belong to the window"));
+    }
+    for (const auto &[option, value] :
+         {std::pair{&options.memoryNotice, &command.moduleMemoryNotice},
+          std::pair{&options.memoryLimit, &command.moduleMemoryLimit}}) {
+        if (parser.isSet(*option)) {
+            *value = WholeNumber(parser.value(*option), 0, kMostModuleMegabytes);
+            if (!*value) {
+                return Error(QStringLiteral("--%1 needs a whole number of megabytes from 0 to "
+                                            "%2: %3")
+                                 .arg(option->names().constFirst())
+                                 .arg(kMostModuleMegabytes)
+                                 .arg(parser.value(*option)));
+            }
+        }
+    }
     if (parser.isSet(options.undoMemory)) {
         const std::optional<int> megabytes =
             WholeNumber(parser.value(options.undoMemory), 1, kMostUndoMegabytes);
@@ -537,7 +555,8 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
 QString UsageText() {
     QString text = QStringLiteral(
         "Usage: crv415 [--module PATH] [--reference REF] [--module-timeout SECONDS]\n"
-        "              [--undo-steps N] [--undo-memory MB] [SESSION]\n"
+        "              [--undo-steps N] [--undo-memory MB] [--module-memory-notice MB]\n"
+        "              [--module-memory-limit MB] [SESSION]\n"
         "       crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout "
         "SECONDS]\n"
         "       crv415 check [--reference REF [--tolerance [NAME=]PX]...\n"

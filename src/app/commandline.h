@@ -34,6 +34,9 @@ struct CommandLine {
     std::optional<QString> modulePath;
     // Unset: the default of the mode.
     std::optional<double> moduleTimeout;
+    // --module-memory-notice and --module-memory-limit, in megabytes.
+    std::optional<int> moduleMemoryNotice;
+    std::optional<int> moduleMemoryLimit;
     QString sessionPath;
     QString outputPath;
     // render --size: the drawing area's size; unset, that of a window of 800 x 600.

@@ -11,13 +11,13 @@ class QPainter;
 namespace crv415 {
 
 // What the window has to say over the drawing area, one line of each kind: a routine that
-// runs long, a routine stopped after a fault, the comparison with the reference, recovery that
+// runs long, a routine stopped after a fault, the module's process growing, the comparison with the reference, recovery that
 // cannot be written. The lines are the window's, never the module's picture: the window paints them
 // last, and leaves them out of every picture it exports or renders.
 class DrawingNotices {
 public:
     // In the order the lines are shown, top to bottom.
-    enum class Kind { Running, Suspension, Comparison, Recovery, Count };
+    enum class Kind { Running, Suspension, Memory, Comparison, Recovery, Count };
 
     // An empty text clears the line. True when the line changed.
     bool Set(Kind kind, const QString &text);

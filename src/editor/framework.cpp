@@ -362,6 +362,7 @@ void TfrmCRV415::FormPaint(QPainter &painter) {
     notices_.Set(Kind::Running, running ? QStringLiteral("%1 is running...")
                                               .arg(QLatin1String(host_->algorithms[*running].name))
                                         : QString());
+    notices_.Set(Kind::Memory, host_->GrowthNotice());
     if (host_->Suspension().isEmpty()) {
         notices_.Clear(Kind::Suspension);
         comparison_->UpdateNotice();

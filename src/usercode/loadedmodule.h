@@ -48,6 +48,12 @@ public:
     // Runs once a call that went on past its patience has returned, outside any repaint, after
     // what the module changed through the services has reached the service host.
     virtual void OnLateReturn(std::function<void()> returned) { Q_UNUSED(returned); }
+    // Once the module's process has grown by more than a set amount since the module was
+    // loaded, what to tell the user about it; empty before, and where nothing watches.
+    virtual const QString &GrowthNotice() const {
+        static const QString none;
+        return none;
+    }
 };
 
 } // namespace crv415

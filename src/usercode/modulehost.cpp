@@ -161,6 +161,10 @@ void ModuleHost::CallChosenRoutine() {
     clock.start();
     const LoadedModule::RoutineCall call = module_->CallRoutineWithin(chosen_, patience_);
     lastRoutineNanoseconds_ = clock.nsecsElapsed();
+    if (!growthReported_ && !module_->GrowthNotice().isEmpty()) {
+        growthReported_ = true;
+        emit Reported(module_->GrowthNotice());
+    }
     const std::optional<ModuleFault> &fault = call.fault;
     if (!fault) {
         return;
@@ -179,12 +183,18 @@ void ModuleHost::CallChosenRoutine() {
     emit RoutineFaulted(text);
 }
 
+const QString &ModuleHost::GrowthNotice() const {
+    static const QString none;
+    return module_ ? module_->GrowthNotice() : none;
+}
+
 bool ModuleHost::Running() const {
     return module_ && module_->Running();
 }
 
 void ModuleHost::Adopt(std::unique_ptr<LoadedModule> module) {
     module_ = std::move(module);
+    growthReported_ = false;
     if (module_) {
         module_->OnLateReturn([this] { emit RoutineReturned(); });
     }

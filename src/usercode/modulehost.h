@@ -58,6 +58,9 @@ public:
     // until it returns.
     void SetPatience(qint64 milliseconds) { patience_ = milliseconds; }
     bool Running() const;
+    // What to say about the module's process having grown (loadedmodule.h), or empty. It is
+    // said once in Reported too.
+    const QString &GrowthNotice() const;
     // Whether a module whose process ended in UserInit is started again, as the window's own
     // module is; otherwise that is left to whoever uses the host.
     void StartAgainAfterUserInit(bool on) { startAgainAfterUserInit_ = on; }
@@ -132,6 +135,7 @@ private:
     qint64 lastRoutineNanoseconds_ = 0;
     qint64 patience_ = -1;
     bool startAgainAfterUserInit_ = false;
+    bool growthReported_ = false;
     std::function<void(const QString &line)> reportFault_;
     // The next reload starts the module again after its process ended.
     bool restartWanted_ = false;

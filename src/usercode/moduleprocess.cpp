@@ -2,6 +2,7 @@
 
 #include "usercode/modulechannel.h"
 #include "usercode/modulefile.h"
+#include "usercode/processmemory.h"
 #include "usercode/servicehost.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,27 @@ QProcessEnvironment ModuleEnvironment() {
 QString &Program() {
     static QString program;
     return program;
+}
+
+constexpr qint64 kMiB = qint64(1) << 20;
+constexpr qint64 kGiB = qint64(1) << 30;
+// How often the memory of a call that runs on is looked at.
+constexpr int kMemoryWatchMilliseconds = 100;
+
+struct MemoryLimits {
+    qint64 notice = 256 * kMiB;
+    qint64 limit = 2 * kGiB;
+};
+
+MemoryLimits &Limits() {
+    static MemoryLimits limits;
+    return limits;
+}
+
+// "2 GiB", "300 MB" (in units of 2^20 bytes, as the options count them).
+QString MemoryAmount(qint64 bytes) {
+    return bytes % kGiB == 0 ? QStringLiteral("%1 GiB").arg(bytes / kGiB)
+                             : QStringLiteral("%1 MB").arg(bytes / kMiB);
 }
 
 // What the C library's heap checks print before they abort: "free(): invalid next size
@@ -131,6 +153,38 @@ void ModuleProcess::SetProgram(const QString &path) {
     Program() = path;
 }
 
+void ModuleProcess::SetMemoryNotice(qint64 bytes) {
+    Limits().notice = bytes;
+}
+
+void ModuleProcess::SetMemoryLimit(qint64 bytes) {
+    Limits().limit = bytes;
+}
+
+bool ModuleProcess::OverMemoryLimit() {
+    if (Limits().limit <= 0 || ended_) {
+        return false;
+    }
+    if (ResidentBytes(group_) <= Limits().limit) {
+        return false;
+    }
+    overMemoryLimit_ = true;
+    EndModuleProcessGroup(group_);
+    return true;
+}
+
+void ModuleProcess::NoteGrowth() {
+    if (!growthNotice_.isEmpty() || residentAtLoad_ < 0 || Limits().notice <= 0 || ended_) {
+        return;
+    }
+    const qint64 growth = ResidentBytes(group_) - residentAtLoad_;
+    if (growth > Limits().notice) {
+        growthNotice_ = QStringLiteral("the module's process has grown by %1 MB since it was "
+                                       "loaded: memory allocated and never freed?")
+                            .arg(growth / kMiB);
+    }
+}
+
 std::unique_ptr<ModuleProcess> ModuleProcess::Load(const QString &path, QString *reason) {
     std::unique_ptr<ModuleProcess> module(new ModuleProcess);
     if (!module->Start(reason)) {
@@ -153,6 +207,7 @@ std::unique_ptr<ModuleProcess> ModuleProcess::Load(const QString &path, QString 
         return nullptr;
     }
     module->exports_ = reply->exports;
+    module->residentAtLoad_ = ResidentBytes(module->group_);
     // Read here rather than sent: only a hint comes of them.
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
@@ -301,6 +356,8 @@ std::optional<ModuleReply> ModuleProcess::Receive(qint64 limit, ModuleFault *end
     const FrameRead read = ReceiveFrame(channel_, body, left, [&] {
         if (heapDamaged()) {
             EndModuleProcessGroup(group_);
+        } else {
+            OverMemoryLimit();
         }
     });
     std::optional<ModuleReply> reply;
@@ -313,6 +370,9 @@ std::optional<ModuleReply> ModuleProcess::Receive(qint64 limit, ModuleFault *end
     }
     if (heapDamaged()) {
         *ended = End(DescribeHeapDamage(HeapMessage(callErrors_)));
+    } else if (overMemoryLimit_) {
+        *ended =
+            End(QStringLiteral("used more than %1 of memory").arg(MemoryAmount(Limits().limit)));
     } else if (read == FrameRead::TimedOut) {
         *ended = End(QStringLiteral("did not return within %1 s and could not be interrupted, so "
                                     "its process was ended")
@@ -345,7 +405,14 @@ std::optional<ModuleFault> ModuleProcess::Apply(const ModuleReply &reply, Servic
     if (request.kind == ModuleRequest::kRoutine) {
         lastDrawing_ = DrawingOf(reply);
     }
-    if (host && !ApplyServiceCalls(reply, *host, deadline) && !reply.fault.present) {
+    const bool inTime = !host || ApplyServiceCalls(reply, *host, deadline);
+    NoteGrowth();
+    // A call too short for the watch while it ran.
+    if (OverMemoryLimit()) {
+        process_.waitForFinished(-1);
+        return End(QStringLiteral("used more than %1 of memory").arg(MemoryAmount(Limits().limit)));
+    }
+    if (!inTime && !reply.fault.present) {
         ModuleFault late;
         late.timedOut = true;
         late.limitSeconds = request.timeoutSeconds;
@@ -421,8 +488,12 @@ LoadedModule::RoutineCall ModuleProcess::CallRoutineWithin(size_t number, qint64
             limitTimer_.setSingleShot(true);
             QObject::connect(&limitTimer_, &QTimer::timeout, &process_,
                              [this] { TakeLateReply(); });
+            // Its end closes the channel, which tells the late reply.
+            QObject::connect(&memoryTimer_, &QTimer::timeout, &process_,
+                             [this] { OverMemoryLimit(); });
         }
         replyNotifier_->setEnabled(true);
+        memoryTimer_.start(kMemoryWatchMilliseconds);
         if (limit >= 0) {
             limitTimer_.start(std::chrono::milliseconds(limit - sentAt_.elapsed()));
         }
@@ -444,6 +515,7 @@ void ModuleProcess::TakeLateReply() {
     }
     replyNotifier_->setEnabled(false);
     limitTimer_.stop();
+    memoryTimer_.stop();
     const Pending pending = std::move(*pending_);
     pending_.reset();
     ModuleFault ended;
@@ -461,6 +533,7 @@ void ModuleProcess::TakeLateReply() {
         if (reply->fault.present) {
             late.fault = reply->fault.fault;
         }
+        NoteGrowth();
     }
     returned_ = std::move(late);
     if (onLateReturn_) {

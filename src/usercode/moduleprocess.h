@@ -28,6 +28,13 @@ public:
     // run the program built beside them.
     static void SetProgram(const QString &path);
 
+    // How much the module's process may grow, in resident memory, since the module was
+    // loaded before a notice says so (GrowthNotice), default 256 MiB; and how much it may hold
+    // before the call that runs is stopped and the process ended, default 2 GiB. 0 turns
+    // either off.
+    static void SetMemoryNotice(qint64 bytes);
+    static void SetMemoryLimit(qint64 bytes);
+
     // Starts the process and loads the module from path in it; null, with the reason, when
     // the process cannot be started or the module cannot be loaded.
     static std::unique_ptr<ModuleProcess> Load(const QString &path, QString *reason);
@@ -45,6 +52,7 @@ public:
     void OnLateReturn(std::function<void()> returned) override {
         onLateReturn_ = std::move(returned);
     }
+    const QString &GrowthNotice() const override { return growthNotice_; }
 
     // The module's process, while it runs; 0 once it has ended.
     qint64 ProcessId() const;
@@ -70,6 +78,10 @@ private:
     // The reply of the call that went on past its patience, read once it has come, its
     // process has ended or its limit has passed.
     void TakeLateReply();
+    // True, the process ended, when it holds more memory than the limit.
+    bool OverMemoryLimit();
+    // Sets GrowthNotice once the process has grown past the notice's amount.
+    void NoteGrowth();
     ModuleFault End(const QString &what);
     void TakeStandardError();
 
@@ -104,6 +116,12 @@ private:
     std::unique_ptr<QSocketNotifier> replyNotifier_;
     QTimer limitTimer_;
     std::function<void()> onLateReturn_;
+    // Resident memory once the module was loaded, -1 unknown.
+    qint64 residentAtLoad_ = -1;
+    QString growthNotice_;
+    bool overMemoryLimit_ = false;
+    // Watches the memory of a call that runs on.
+    QTimer memoryTimer_;
 };
 
 // How a module's process ended, in the words of a fault (ModuleFault::processEnded): "damaged

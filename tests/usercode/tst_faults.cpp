@@ -6,6 +6,7 @@
 #include "testsupport.h"
 #include "usercode/hostservices.h"
 #include "usercode/moduleguard.h"
+#include "usercode/moduleprocess.h"
 
 #include "debugoutput/debugmessageview.h"
 #include <QAction>
@@ -135,6 +136,7 @@ private slots:
     void faultInUserInitLetsStartUpGoOn();
     void moduleWhoseProcessEndedStartsOver();
     void longCallLeavesTheWindowAnswering();
+    void moduleMemoryIsWatched();
     void windowsProcessStaysItsOwn_data();
     void windowsProcessStaysItsOwn();
     void moduleThatCannotStartStaysStopped();
@@ -461,6 +463,43 @@ void TestFaults::longCallLeavesTheWindowAnswering() {
     QVERIFY(CountColour(after, crv415::test::kRed, QRect(440, 290, 20, 40)) > 0);
     QVERIFY(w.capture.messages.isEmpty());
     crv415::SetModuleTimeout(kTimeout);
+}
+
+// A module that leaks is told about once, in Debug Output and over the drawing; one that
+// allocates without end is stopped at the limit and started again.
+void TestFaults::moduleMemoryIsWatched() {
+    constexpr qint64 kMegabyte = qint64(1) << 20;
+    crv415::ModuleProcess::SetMemoryNotice(3 * FAULT_LEAK_MEGABYTES * kMegabyte);
+    crv415::ModuleProcess::SetMemoryLimit(200 * kMegabyte);
+    FaultPlan *plan = FreshPlan();
+    MainWindowFixture w(kPath);
+    TfrmDebugMain debugWindow;
+    for (const QPoint &point : kPoints) {
+        w.click(point);
+    }
+    plan->routines[0] = FAULT_LEAK;
+    for (int call = 0; call < 10 && w->Host().GrowthNotice().isEmpty(); ++call) {
+        w.surface()->repaint();
+    }
+    static const QRegularExpression notice(QStringLiteral(
+        "^the module's process has grown by [0-9]+ MB since it was loaded: memory allocated and "
+        "never freed\\?$"));
+    QVERIFY2(notice.match(w->Host().GrowthNotice()).hasMatch(),
+             qPrintable(w->Host().GrowthNotice()));
+    w.surface()->repaint();
+    QCOMPARE(debugWindow.mmoMessages->toPlainText().count(w->Host().GrowthNotice()), 1);
+    QVERIFY(CountColour(w.grabSurface(), crv415::test::kBlack, kNoticeBand) > 20);
+    QVERIFY(w.capture.messages.isEmpty());
+
+    plan->routines[0] = FAULT_RUNAWAY_ALLOCATION;
+    w.surface()->repaint();
+    QTRY_COMPARE(w.capture.messages.size(), 1);
+    QCOMPARE(w.capture.messages[0],
+             QStringLiteral("DrawNLI used more than 200 MB of memory. The module is started "
+                            "again: its own variables start over"));
+    QTRY_VERIFY(w->Host().GrowthNotice().isEmpty());
+    crv415::ModuleProcess::SetMemoryNotice(256 * kMegabyte);
+    crv415::ModuleProcess::SetMemoryLimit(2048 * kMegabyte);
 }
 
 void TestFaults::windowsProcessStaysItsOwn_data() {
