@@ -18,7 +18,14 @@
 # Also adds the target run_<name>, which builds the module and starts the
 # program on it (crv415 --module <the built file>), and, for the first module
 # of a project, the target run that does the same.
+#
+# With -DCRV415_MODULE_ASAN=ON the modules are built with AddressSanitizer, which names a
+# memory error (a read past a block, a write past a local array, a use of freed memory) with
+# the routine and the line where it happens; the program starts such a module's process with
+# the sanitizer's runtime.
 include_guard(GLOBAL)
+
+option(CRV415_MODULE_ASAN "Build curve modules with AddressSanitizer" OFF)
 
 function(crv415_add_module name)
   if(NOT ARGN)
@@ -43,6 +50,14 @@ function(crv415_add_module name)
   endif()
   if(UNIX)
     target_link_libraries(${name} PRIVATE m)
+  endif()
+  if(CRV415_MODULE_ASAN)
+    if(MSVC)
+      target_compile_options(${name} PRIVATE /fsanitize=address /Zi)
+    else()
+      target_compile_options(${name} PRIVATE -fsanitize=address -fno-omit-frame-pointer -g)
+      target_link_options(${name} PRIVATE -fsanitize=address)
+    endif()
   endif()
   if(UNIX AND NOT APPLE)
     target_link_options(${name} PRIVATE LINKER:--no-undefined)

@@ -2,6 +2,7 @@
 
 #include "usercode/modulechannel.h"
 #include "usercode/modulefile.h"
+#include "usercode/origindependencies.h"
 #include "usercode/processmemory.h"
 #include "usercode/servicehost.h"
 
@@ -35,18 +36,54 @@ constexpr qint64 kBeyondTheLimitMilliseconds = 1000;
 // 2.34: the library that does the checks has to be preloaded. A program built with a
 // sanitizer has an allocator of the sanitizer's, which checks for itself.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMallocDebugging = false;
+constexpr bool kProgramSanitized = true;
 #else
-constexpr bool kMallocDebugging = true;
+constexpr bool kProgramSanitized = false;
 #endif
 
-QProcessEnvironment ModuleEnvironment() {
+// The sanitizer's runtime a module built with AddressSanitizer needs, "libasan.so.8"; empty
+// for any other module.
+QString SanitizerRuntime(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    for (const QByteArray &name : NeededLibraries(file.readAll())) {
+        if (name.startsWith("libasan.so")) {
+            return QString::fromLatin1(name);
+        }
+    }
+    return {};
+}
+
+// What the sanitizer does in the module's process: it reports an error and ends the process,
+// and leaves every fault signal to the guard, which keeps the process alive; the leaks it
+// would list when the process ends are the memory watch's to tell.
+constexpr const char *kSanitizerOptions =
+    "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:"
+    "abort_on_error=0:detect_leaks=0:allocator_may_return_null=1:print_summary=1";
+
+QProcessEnvironment ModuleEnvironment(const QString &modulePath) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (kMallocDebugging) {
-        const QString preload = environment.value(QStringLiteral("LD_PRELOAD"));
+    const QString preload = environment.value(QStringLiteral("LD_PRELOAD"));
+    const auto preloading = [&](const QString &library) {
         environment.insert(QStringLiteral("LD_PRELOAD"),
-                           QStringLiteral("libc_malloc_debug.so.0") +
-                               (preload.isEmpty() ? QString() : QLatin1Char(' ') + preload));
+                           library + (preload.isEmpty() ? QString() : QLatin1Char(' ') + preload));
+    };
+    // The sanitizer's runtime comes first, before any library that allocates; with it, its
+    // allocator checks the heap. A program built with a sanitizer has it already.
+    const QString runtime = SanitizerRuntime(modulePath);
+    if (!runtime.isEmpty()) {
+        if (!kProgramSanitized) {
+            preloading(runtime);
+        }
+        // After the user's own, which they override.
+        const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           (options.isEmpty() ? QString() : options + QLatin1Char(':')) +
+                               QLatin1String(kSanitizerOptions));
+    } else if (!kProgramSanitized) {
+        preloading(QStringLiteral("libc_malloc_debug.so.0"));
         environment.insert(QStringLiteral("MALLOC_CHECK_"), QStringLiteral("3"));
     }
     return environment;
@@ -100,6 +137,31 @@ QString HeapMessage(const QByteArray &written) {
     return text.remove(bin);
 }
 
+// What AddressSanitizer says of the error it found, in the module built with it: its
+// summary line "SUMMARY: AddressSanitizer: heap-buffer-overflow /src/mycurves.c:6 in DrawBB",
+// as "heap-buffer-overflow in DrawBB (mycurves.c:6)"; empty when there is none.
+QString SanitizerError(const QByteArray &written) {
+    static const QRegularExpression summary(QStringLiteral(
+        "(?:^|\\n)SUMMARY: AddressSanitizer: (\\S+)(?: (\\S+?))?(?: in ([^\\n]+))?(?=\\n|$)"));
+    QRegularExpressionMatch match;
+    for (const QRegularExpressionMatch &each :
+         summary.globalMatch(QString::fromLocal8Bit(written))) {
+        match = each;
+    }
+    if (!match.hasMatch()) {
+        return {};
+    }
+    QString text = match.captured(1);
+    if (match.hasCaptured(3)) {
+        text += QStringLiteral(" in ") + match.captured(3);
+    }
+    const QString place = match.captured(2);
+    if (!place.isEmpty() && !place.startsWith(QLatin1Char('('))) {
+        text += QStringLiteral(" (%1)").arg(place.section(QLatin1Char('/'), -1));
+    }
+    return text;
+}
+
 // The line the guard in the module's process writes when a thread of the module faults
 // (NoteFaultsOfOtherThreads).
 void DescribeThreadFault(const QByteArray &errorTail, ModuleFault &fault) {
@@ -134,6 +196,12 @@ QString DescribeHeapDamage(const QString &message) {
 }
 
 QString DescribeProcessEnd(int signal, int code, const QByteArray &errorTail) {
+    const QString sanitizer = SanitizerError(errorTail);
+    if (!sanitizer.isEmpty()) {
+        return QStringLiteral("made a memory error that AddressSanitizer found, %1, and its "
+                              "process ended (the whole report is in Debug Output)")
+            .arg(sanitizer);
+    }
     const QString heap = HeapMessage(errorTail);
     if (!heap.isEmpty()) {
         return DescribeHeapDamage(heap);
@@ -187,7 +255,7 @@ void ModuleProcess::NoteGrowth() {
 
 std::unique_ptr<ModuleProcess> ModuleProcess::Load(const QString &path, QString *reason) {
     std::unique_ptr<ModuleProcess> module(new ModuleProcess);
-    if (!module->Start(reason)) {
+    if (!module->Start(path, reason)) {
         return nullptr;
     }
     module->sourcePath_ = path;
@@ -216,7 +284,7 @@ std::unique_ptr<ModuleProcess> ModuleProcess::Load(const QString &path, QString 
     return module;
 }
 
-bool ModuleProcess::Start(QString *reason) {
+bool ModuleProcess::Start(const QString &modulePath, QString *reason) {
     ChannelPair pair;
     if (!OpenChannelPair(pair)) {
         *reason = QStringLiteral("cannot open a channel to the module's process: ") +
@@ -227,7 +295,7 @@ bool ModuleProcess::Start(QString *reason) {
     const int theirs = pair.theirs;
     process_.setChildProcessModifier([theirs] { PrepareModuleChild(theirs); });
     process_.setStandardInputFile(QProcess::nullDevice());
-    process_.setProcessEnvironment(ModuleEnvironment());
+    process_.setProcessEnvironment(ModuleEnvironment(modulePath));
     // What the module prints goes where the program's own output goes; its standard error
     // is read here too, for why its process ended.
     process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);

@@ -61,7 +61,7 @@ public:
 
 private:
     ModuleProcess() = default;
-    bool Start(QString *reason);
+    bool Start(const QString &modulePath, QString *reason);
     // The reply to request, or the fault of the process that ended instead.
     std::optional<ModuleReply> Exchange(const ModuleRequest &request, ModuleFault *ended);
     // The two halves of an exchange: the request sent, then its reply read, waiting until

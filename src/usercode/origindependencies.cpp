@@ -147,6 +147,16 @@ std::optional<QString> AfterOrigin(const QByteArray &entry) {
 
 } // namespace
 
+QList<QByteArray> NeededLibraries(const QByteArray &module) {
+#if defined(__ELF__)
+    const std::optional<DynamicNeeds> needs = ReadDynamicNeeds(module);
+    return needs ? needs->needed : QList<QByteArray>();
+#else
+    Q_UNUSED(module);
+    return {};
+#endif
+}
+
 QList<OriginDependency> FindOriginDependencies(const QByteArray &module, const QString &folder) {
     QList<OriginDependency> found;
 #if defined(__ELF__)
@@ -168,8 +178,9 @@ QList<OriginDependency> FindOriginDependencies(const QByteArray &module, const Q
                 if (!rest) {
                     continue;
                 }
-                const QString relativePath = QDir::cleanPath(
-                    QDir(relativeFolder).filePath(QStringLiteral(".") + *rest + QLatin1Char('/') +
+                const QString relativePath =
+                    QDir::cleanPath(QDir(relativeFolder)
+                                        .filePath(QStringLiteral(".") + *rest + QLatin1Char('/') +
                                                   QFile::decodeName(name)));
                 const QString file = QDir::cleanPath(QDir(folder).filePath(relativePath));
                 if (!QFileInfo(file).isFile()) {

@@ -16,6 +16,10 @@ struct OriginDependency {
     QString relativePath;
 };
 
+// The names of the libraries the module file of these contents asks for (DT_NEEDED), in order;
+// empty for files that are not ELF of this machine's class.
+QList<QByteArray> NeededLibraries(const QByteArray &module);
+
 // The libraries that the dynamic linker would find through $ORIGIN run paths for the module
 // file of these contents in folder, and for the libraries so found, in turn: each needed name
 // looked up in the $ORIGIN entries of DT_RPATH or DT_RUNPATH in order, the first file that

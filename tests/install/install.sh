@@ -145,6 +145,13 @@ if ! installed check --module "$module" >"$work/check-template.out" 2>&1; then
 fi
 grep -qxF "Module: $module" "$work/check-template.out" ||
     fail "crv415 check --module did not check the template module: $(grep Module: "$work/check-template.out")"
+# The same template with the sanitizer's option: the module asks for the sanitizer's runtime.
+run "the template does not configure with CRV415_MODULE_ASAN" \
+    "$cmake" -S "$work/template" -B "$work/template-asan" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$prefix" -DCRV415_MODULE_ASAN=ON
+run "the template does not build with CRV415_MODULE_ASAN" "$cmake" --build "$work/template-asan"
+readelf -d "$work/template-asan/usercode.so" | grep -q 'NEEDED.*\[libasan\.so' ||
+    fail "the module built with CRV415_MODULE_ASAN does not use the sanitizer"
 
 echo "== desktop entry, AppStream metadata and man page"
 run "desktop-file-validate rejects the desktop entry" \

@@ -8,6 +8,7 @@
 #include "usercode/snapshotservices.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <signal.h>
@@ -162,6 +163,7 @@ private slots:
     void aProcessKilledFromOutsideIsOneFault();
     void aThreadsFaultBetweenCallsIsNamedAtTheNext();
     void aCallThatCannotBeInterruptedEndsItsProcess();
+    void aModuleBuiltWithTheSanitizerNamesItsError();
 };
 
 void TestModuleProcess::everyFieldSurvivesTheTrip() {
@@ -343,6 +345,29 @@ void TestModuleProcess::aCallThatCannotBeInterruptedEndsItsProcess() {
              QStringLiteral("DrawNLI did not return within 0.2 s and could not be interrupted, so "
                             "its process was ended"));
     QVERIFY(module->Ended());
+}
+
+// The module needs the sanitizer's runtime, which its process is started with; the
+// sanitizer's summary of the read past the end is the fault's text.
+void TestModuleProcess::aModuleBuiltWithTheSanitizerNamesItsError() {
+    CallLog window;
+    const crv415::ScopedServiceHost scope(&window);
+    auto module = Started(QStringLiteral("sanitized"));
+    QVERIFY(module);
+    QVERIFY(!module->CallUserInit());
+    QVERIFY(!module->CallRoutine(1));
+    const auto fault = module->CallRoutine(0);
+    QVERIFY(fault);
+    QVERIFY(fault->processEnded);
+    const QString text = crv415::DescribeModuleFault(QStringLiteral("DrawNLI"), *fault);
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^DrawNLI made a memory error that AddressSanitizer found, "
+                                "heap-buffer-overflow in DrawNLI \\(sanitized\\.c:[0-9]+\\), "
+                                "and its process ended \\(the whole report is in Debug "
+                                "Output\\)$"))
+                 .match(text)
+                 .hasMatch(),
+             qPrintable(text));
 }
 
 QTEST_MAIN(TestModuleProcess)
