@@ -38,7 +38,15 @@ QString DescribeCodePlace(uintptr_t address) {
     if (address == 0 ||
         dladdr1(reinterpret_cast<void *>(address), &info, reinterpret_cast<void **>(&object),
                 RTLD_DL_LINKMAP) == 0 ||
-        !object || !info.dli_fname || !UserModule::IsPrivateCopy(QFile::decodeName(info.dli_fname))) {
+        !object || !info.dli_fname ||
+        !UserModule::IsPrivateCopy(QFile::decodeName(info.dli_fname))) {
+        return {};
+    }
+    return DescribeCodePlaceIn(QFile::decodeName(info.dli_fname), object->l_addr, address);
+}
+
+QString DescribeCodePlaceIn(const QString &path, uintptr_t loadBase, uintptr_t address) {
+    if (address == 0 || path.isEmpty()) {
         return {};
     }
     static const Dwfl_Callbacks callbacks{nullptr, NoSeparateDebugInfo,
@@ -47,11 +55,18 @@ QString DescribeCodePlace(uintptr_t address) {
     if (!session) {
         return {};
     }
+    const QByteArray file = QFile::encodeName(path);
     dwfl_report_begin(session.get());
     Dwfl_Module *module =
-        dwfl_report_elf(session.get(), "module", info.dli_fname, -1, object->l_addr, false);
+        dwfl_report_elf(session.get(), "module", file.constData(), -1, loadBase, false);
     dwfl_report_end(session.get(), nullptr, nullptr);
     if (!module) {
+        return {};
+    }
+    Dwarf_Addr low = 0;
+    Dwarf_Addr high = 0;
+    dwfl_module_info(module, nullptr, &low, &high, nullptr, nullptr, nullptr, nullptr);
+    if (address < low || address >= high) {
         return {};
     }
     GElf_Off offset = 0;
@@ -61,15 +76,17 @@ QString DescribeCodePlace(uintptr_t address) {
     if (!name) {
         return {};
     }
-    QString place = QStringLiteral("at %1+0x%2")
-                        .arg(DemangledName(name), QString::number(offset, 16));
+    QString place =
+        QStringLiteral("at %1+0x%2").arg(DemangledName(name), QString::number(offset, 16));
     int line = 0;
-    const char *file = nullptr;
+    const char *source = nullptr;
     if (Dwfl_Line *entry = dwfl_module_getsrc(module, address)) {
-        file = dwfl_lineinfo(entry, nullptr, &line, nullptr, nullptr, nullptr);
+        source = dwfl_lineinfo(entry, nullptr, &line, nullptr, nullptr, nullptr);
     }
-    if (file && line > 0) {
-        place += QStringLiteral(" (%1:%2)").arg(QFileInfo(QFile::decodeName(file)).fileName()).arg(line);
+    if (source && line > 0) {
+        place += QStringLiteral(" (%1:%2)")
+                     .arg(QFileInfo(QFile::decodeName(source)).fileName())
+                     .arg(line);
     }
     return place;
 }

@@ -13,6 +13,9 @@ namespace crv415 {
 //
 // Reads the module's file: call it after a fault has been left, never in a signal handler.
 QString DescribeCodePlace(uintptr_t address);
+// The same for an instruction of the module file at path, loaded at loadBase in a process of
+// its own.
+QString DescribeCodePlaceIn(const QString &path, uintptr_t loadBase, uintptr_t address);
 
 // A C++ name as its source spells it ("std::out_of_range", "Spline::Draw()"); any other name
 // as it is.

@@ -20,6 +20,10 @@ GuardedModule::GuardedModule(std::unique_ptr<UserModule> module) : module_(std::
     }
 }
 
+uintptr_t GuardedModule::LoadBase() const {
+    return module_->LoadBase();
+}
+
 GuardedModule::~GuardedModule() = default;
 
 const QString &GuardedModule::SourcePath() const {

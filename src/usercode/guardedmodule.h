@@ -24,6 +24,7 @@ public:
     bool ExportsRoutine(size_t number) const override;
     std::optional<ModuleFault> CallUserInit() override;
     std::optional<ModuleFault> CallRoutine(size_t number) override;
+    uintptr_t LoadBase() const;
 
 private:
     explicit GuardedModule(std::unique_ptr<UserModule> module);

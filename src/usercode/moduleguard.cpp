@@ -128,7 +128,7 @@ uintptr_t ProgramCounter(const void *context) {
 std::atomic<int> threadFaultDescriptor = -1;
 
 // Only write(): the process is about to end, and nothing else is safe in the handler.
-void WriteThreadFault(int signal, const siginfo_t *info) {
+void WriteThreadFault(int signal, const siginfo_t *info, uintptr_t programCounter) {
     const int descriptor = threadFaultDescriptor.load(std::memory_order_relaxed);
     if (descriptor < 0 || signal == kTimeoutSignal) {
         return;
@@ -161,6 +161,8 @@ void WriteThreadFault(int signal, const siginfo_t *info) {
     number(static_cast<unsigned>(code < 0 ? -code : code), 10);
     text(" address=0x");
     number(info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0, 16);
+    text(" pc=0x");
+    number(programCounter, 16);
     text(state.load(std::memory_order_relaxed) != kOutside ? " during=1\n" : " during=0\n");
     while (write(descriptor, line.data(), length) < 0 && errno == EINTR) {
     }
@@ -204,6 +206,8 @@ void Handler(int signal, siginfo_t *info, void *context) {
             timeoutPending.store(true, std::memory_order_relaxed);
             return;
         }
+        // Where the routine was, for the box.
+        caughtProgramCounter.store(ProgramCounter(context), std::memory_order_relaxed);
         JumpBack(signal);
     }
     if (inModuleCode) {
@@ -214,7 +218,7 @@ void Handler(int signal, siginfo_t *info, void *context) {
         JumpBack(signal);
     }
     if (!OnGuardedThread()) {
-        WriteThreadFault(signal, info);
+        WriteThreadFault(signal, info, ProgramCounter(context));
     }
     // The host's own fault, or one on a thread of the module's: it does what it would have
     // done without the guard. A fault of an instruction happens again when the handler
@@ -540,6 +544,7 @@ ModuleFault CaughtFault(double limit, int factor) {
         fault.timedOut = true;
         fault.waited = firedWaiting.load();
         fault.limitSeconds = fault.waited ? factor * limit : limit;
+        fault.place = DescribeCodePlace(caughtProgramCounter.load(std::memory_order_relaxed));
     } else if (signal == kExitCalled) {
         fault.exited = true;
         fault.signal = QStringLiteral("%1(%2)")
@@ -640,25 +645,25 @@ QString DescribeModuleFault(const QString &routine, const ModuleFault &fault) {
     if (fault.processEnded) {
         return routine + QLatin1Char(' ') + fault.signal;
     }
+    const QString place = fault.place.isEmpty() ? QString() : QStringLiteral(", ") + fault.place;
     if (fault.waited) {
         return QStringLiteral("%1 waited %2 s without returning (a sleep, or a read that gets no "
-                              "input?)")
-            .arg(routine, QString::number(fault.limitSeconds));
+                              "input?)%3")
+            .arg(routine, QString::number(fault.limitSeconds), place);
     }
     if (fault.timedOut) {
-        return QStringLiteral("%1 did not return within %2 s")
-            .arg(routine, QString::number(fault.limitSeconds));
+        return QStringLiteral("%1 did not return within %2 s%3")
+            .arg(routine, QString::number(fault.limitSeconds), place);
     }
     if (fault.exited) {
         return QStringLiteral("%1 called %2").arg(routine, fault.signal);
     }
-    if (fault.place.isEmpty()) {
-        return QStringLiteral("%1 stopped: %2").arg(routine, fault.signal);
-    }
-    return QStringLiteral("%1 stopped: %2, %3").arg(routine, fault.signal, fault.place);
+    return QStringLiteral("%1 stopped: %2%3").arg(routine, fault.signal, place);
 }
 
 void guard::AbandonCall() {
+    // Stopped in a service: the host's code, no place of the module's.
+    caughtProgramCounter.store(0, std::memory_order_relaxed);
     JumpBack(kTimeoutSignal);
 }
 
@@ -674,14 +679,16 @@ void guard::LeaveForExit(const char *function, int status) {
 std::optional<OtherThreadFault> FindThreadFault(const QByteArray &text) {
     static const QRegularExpression line(
         QLatin1String(kThreadFaultMark) +
-        QStringLiteral(" signal=(\\d+) code=(-?\\d+) address=0x([0-9a-f]+) during=([01])"));
+        QStringLiteral(
+            " signal=(\\d+) code=(-?\\d+) address=0x([0-9a-f]+) pc=0x([0-9a-f]+) during=([01])"));
     const QRegularExpressionMatch match = line.match(QString::fromLatin1(text));
     if (!match.hasMatch()) {
         return std::nullopt;
     }
     return OtherThreadFault{match.captured(1).toInt(), match.captured(2).toInt(),
                             match.captured(3).toULongLong(nullptr, 16),
-                            match.captured(4) == QLatin1String("1")};
+                            match.captured(4).toULongLong(nullptr, 16),
+                            match.captured(5) == QLatin1String("1")};
 }
 
 } // namespace crv415

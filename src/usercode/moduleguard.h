@@ -95,6 +95,8 @@ struct OtherThreadFault {
     int signal = 0;
     int code = 0;
     uint64_t address = 0;
+    // The faulting instruction.
+    uint64_t programCounter = 0;
     // Whether a guarded call was running at the time.
     bool duringCall = false;
 };

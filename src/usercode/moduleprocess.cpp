@@ -1,5 +1,6 @@
 #include "usercode/moduleprocess.h"
 
+#include "usercode/codeplace.h"
 #include "usercode/modulechannel.h"
 #include "usercode/modulefile.h"
 #include "usercode/origindependencies.h"
@@ -137,6 +138,26 @@ QString HeapMessage(const QByteArray &written) {
     return text.remove(bin);
 }
 
+// The C library's line for an assert() that failed, "mycurves.c:12: DrawBB: Assertion `n > 0'
+// failed.", into the words of fault: "assertion `n > 0' failed", "at DrawBB (mycurves.c:12)".
+void DescribeAssertion(const QByteArray &written, ModuleFault &fault) {
+    static const QRegularExpression assertion(
+        QStringLiteral("(?:^|\\n)(?:[^\\n]*: )?([^:\\n]+):([0-9]+): ([^\\n]+): Assertion `(.*)' "
+                       "failed\\.(?=\\n|$)"));
+    QRegularExpressionMatch match;
+    for (const QRegularExpressionMatch &each :
+         assertion.globalMatch(QString::fromLocal8Bit(written))) {
+        match = each;
+    }
+    if (!match.hasMatch()) {
+        return;
+    }
+    fault.signal = QStringLiteral("assertion `%1' failed").arg(match.captured(4));
+    fault.place = QStringLiteral("at %1 (%2:%3)")
+                      .arg(match.captured(3), match.captured(1).section(QLatin1Char('/'), -1),
+                           match.captured(2));
+}
+
 // What AddressSanitizer says of the error it found, in the module built with it: its
 // summary line "SUMMARY: AddressSanitizer: heap-buffer-overflow /src/mycurves.c:6 in DrawBB",
 // as "heap-buffer-overflow in DrawBB (mycurves.c:6)"; empty when there is none.
@@ -163,8 +184,9 @@ QString SanitizerError(const QByteArray &written) {
 }
 
 // The line the guard in the module's process writes when a thread of the module faults
-// (NoteFaultsOfOtherThreads).
-void DescribeThreadFault(const QByteArray &errorTail, ModuleFault &fault) {
+// (NoteFaultsOfOtherThreads), for the module at path loaded at loadBase there.
+void DescribeThreadFault(const QByteArray &errorTail, const QString &path, uintptr_t loadBase,
+                         ModuleFault &fault) {
     const std::optional<OtherThreadFault> found = FindThreadFault(errorTail);
     if (!found) {
         return;
@@ -172,6 +194,10 @@ void DescribeThreadFault(const QByteArray &errorTail, ModuleFault &fault) {
     fault.inThread = true;
     fault.betweenCalls = !found->duringCall;
     fault.signal = DescribeFaultSignal(found->signal, found->code, uintptr_t(found->address));
+    const QString place = DescribeCodePlaceIn(path, loadBase, uintptr_t(found->programCounter));
+    if (!place.isEmpty()) {
+        fault.signal += QStringLiteral(", ") + place;
+    }
 }
 
 qint64 CallLimitMilliseconds(const ModuleRequest &request) {
@@ -275,6 +301,7 @@ std::unique_ptr<ModuleProcess> ModuleProcess::Load(const QString &path, QString 
         return nullptr;
     }
     module->exports_ = reply->exports;
+    module->loadBase_ = uintptr_t(reply->loadBase);
     module->residentAtLoad_ = ResidentBytes(module->group_);
     // Read here rather than sent: only a hint comes of them.
     QFile file(path);
@@ -377,7 +404,7 @@ ModuleFault ModuleProcess::End(const QString &what) {
         const bool crashed = process_.exitStatus() == QProcess::CrashExit;
         fault.signal = DescribeProcessEnd(crashed ? process_.exitCode() : 0,
                                           crashed ? 0 : process_.exitCode(), errorTail_);
-        DescribeThreadFault(errorTail_, fault);
+        DescribeThreadFault(errorTail_, sourcePath_, loadBase_, fault);
     }
     CloseChannel(channel_);
     EndModuleProcessGroup(group_);
@@ -432,8 +459,12 @@ std::optional<ModuleReply> ModuleProcess::Receive(qint64 limit, ModuleFault *end
     if (read == FrameRead::Read) {
         reply = ReadReply(body);
     }
-    if (reply &&
-        !(reply->fault.present && reply->fault.fault.signalNumber == SIGABRT && heapDamaged())) {
+    const bool aborted =
+        reply && reply->fault.present && reply->fault.fault.signalNumber == SIGABRT;
+    if (reply && !(aborted && heapDamaged())) {
+        if (aborted) {
+            DescribeAssertion(callErrors_, reply->fault.fault);
+        }
         return reply;
     }
     if (heapDamaged()) {

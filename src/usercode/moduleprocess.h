@@ -90,6 +90,7 @@ private:
     qint64 group_ = 0;
     int channel_ = -1;
     QString sourcePath_;
+    uintptr_t loadBase_ = 0;
     QStringList exportedNames_;
     std::array<bool, 1 + kAlgorithmCount> exports_{};
     // The last of what the process wrote on standard error, for why it ended, and the first

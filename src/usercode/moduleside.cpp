@@ -19,6 +19,7 @@ ModuleReply Load(const ModuleRequest &request, std::unique_ptr<GuardedModule> &m
     module = GuardedModule::Load(request.path, &reply.reason);
     reply.loaded = module != nullptr;
     if (module) {
+        reply.loadBase = module->LoadBase();
         reply.exports[0] = module->ExportsUserInit();
         for (size_t i = 0; i < kAlgorithmCount; ++i) {
             reply.exports[1 + i] = module->ExportsRoutine(i);

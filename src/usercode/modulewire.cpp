@@ -31,6 +31,7 @@ private:
     void Put(quint16 value) { stream_ << value; }
     void Put(qint32 value) { stream_ << value; }
     void Put(quint32 value) { stream_ << value; }
+    void Put(quint64 value) { stream_ << value; }
     void Put(double value) { stream_ << value; }
     void Put(const QString &value) { stream_ << value; }
     void Put(const QSize &value) { stream_ << value; }
@@ -81,6 +82,7 @@ private:
     void Get(quint8 &value) { stream_ >> value; }
     void Get(qint32 &value) { stream_ >> value; }
     void Get(quint32 &value) { stream_ >> value; }
+    void Get(quint64 &value) { stream_ >> value; }
     void Get(double &value) { stream_ >> value; }
     void Get(QString &value) { stream_ >> value; }
     void Get(QSize &value) { stream_ >> value; }

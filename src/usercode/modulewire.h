@@ -104,13 +104,15 @@ struct ModuleReply {
     bool loaded = false;
     QString reason;
     std::array<bool, 1 + 6> exports{};
+    // kLoad: where the module lies in its process (UserModule::LoadBase).
+    quint64 loadBase = 0;
     WireFault fault;
     std::vector<TPoint> points;
     std::vector<ServiceCall> calls;
 
     template <typename Io, typename Self>
     static void Fields(Io &io, Self &r) {
-        io(r.loaded, r.reason, r.exports, r.fault, r.points, r.calls);
+        io(r.loaded, r.reason, r.exports, r.loadBase, r.fault, r.points, r.calls);
     }
 };
 

@@ -218,6 +218,14 @@ UserModule::UserModule(void *handle, QString sourcePath, QString copyPath, QStri
 #endif
 }
 
+uintptr_t UserModule::LoadBase() const {
+#if defined(__ELF__)
+    return linkMap_ ? static_cast<const link_map *>(linkMap_)->l_addr : 0;
+#else
+    return 0;
+#endif
+}
+
 UserModule::~UserModule() {
     if (const auto fault = CallModule(CloseHandle, handle_)) {
         PrintProgramLine(QStringLiteral("%1: %2; its code stays loaded")

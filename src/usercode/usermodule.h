@@ -39,6 +39,8 @@ public:
     // The file the module was loaded from, and the private copy that is mapped.
     const QString &SourcePath() const { return sourcePath_; }
     const QString &CopyPath() const { return copyPath_; }
+    // Where the loader placed the module: its addresses less this are those of its file.
+    uintptr_t LoadBase() const;
 
 private:
     UserModule(void *handle, QString sourcePath, QString copyPath, QString copyFolder,

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -843,8 +844,12 @@ void TestHeadless::checkNamesFaultsAndHangs() {
                                  FixtureModule(QStringLiteral("hanging_spline")),
                                  QStringLiteral("--module-timeout"), QStringLiteral("0.2")});
     QCOMPARE(hanging.exitCode, 1);
-    QVERIFY2(hanging.out.contains(
-                 "DrawSpline did not return within 0.2 s (first in scene: 3 points, an arch"),
+    // Where the routine was when it was stopped, then the scene.
+    QVERIFY2(QRegularExpression(QStringLiteral("DrawSpline did not return within 0\\.2 s, at "
+                                               "Act\\+0x[0-9a-f]+ \\(faults\\.c:[0-9]+\\) "
+                                               "\\(first in scene: 3 points, an arch"))
+                 .match(QString::fromUtf8(hanging.out))
+                 .hasMatch(),
              hanging.out.constData());
 }
 

@@ -424,8 +424,8 @@ void TestComparison::faultingReferenceTurnsComparisonOff_data() {
 #endif
     QTest::newRow("a thread's fault") << "thread_null_write_nli"
                                       << "in the reference module, a thread of the module crashed "
-                                         "while DrawNLI ran: segmentation fault at address 0x0. "
-                                         "The module is started again: its own variables start over"
+                                         "while DrawNLI ran: segmentation fault at address 0x0, "
+                                         "at NullWrite+"
                                       << true;
     QTest::newRow("killed")
         << "killed_nli"

@@ -179,7 +179,7 @@ void TestFaults::drawingFaultIsContained_data() {
     const QByteArray overflow =
         "^DrawBSpline stopped: stack overflow \\(a recursion that never ends\\?\\)"
         "(, at (Recurse|Fault_Plan)\\+0x[0-9a-f]+ \\(faults\\.c:[0-9]+\\))?$";
-    const char *loop = "^DrawNLI did not return within 1 s$";
+    const QByteArray loop = "^DrawNLI did not return within 1 s" + at("Act");
 
     row("NULL write", "faults", FAULT_DRAW, FAULT_NULL_WRITE, 0, nullWrite);
     row("division by zero", "faults", FAULT_DRAW, FAULT_DIVIDE_BY_ZERO, 1,
@@ -188,6 +188,9 @@ void TestFaults::drawingFaultIsContained_data() {
         "^DrawMidpoint stopped: illegal instruction at address 0x[0-9a-f]+" + at("Act"));
     row("abort()", "faults", FAULT_DRAW, FAULT_ABORT, 3,
         "^DrawPolynomial stopped: abort\\(\\) was called \\(an assert that failed\\?\\)$");
+    row("assert() that fails", "faults", FAULT_DRAW, FAULT_ASSERT, 3,
+        "^DrawPolynomial stopped: assertion `sink == 12345' failed, at Act "
+        "\\(faults\\.c:[0-9]+\\)$");
     row("bad pointer handed to DrawPolyline", "faults", FAULT_DRAW, FAULT_BAD_POLYLINE, 4,
         "^DrawSpline stopped: in DrawPolyline: segmentation fault at address 0x1[0-9a-f]$");
 #if !defined(__SANITIZE_ADDRESS__)
@@ -226,7 +229,7 @@ void TestFaults::drawingFaultIsContained_data() {
     row("a thread's NULL write", "faults", FAULT_DRAW, FAULT_THREAD_NULL_WRITE, 4,
         "^a thread of the module crashed while DrawSpline ran: segmentation fault at address "
         "0x0" +
-            restarted);
+            at("NullWrite").chopped(1) + restarted);
     row("killed from outside", "faults", FAULT_DRAW, FAULT_KILLED, 5,
         "^DrawBSpline was stopped from outside \\(signal 9\\) and its process ended" + restarted);
 

@@ -322,10 +322,14 @@ void TestModuleProcess::aThreadsFaultBetweenCallsIsNamedAtTheNext() {
     QTRY_VERIFY(!Runs(process));
     const auto fault = module->CallRoutine(0);
     QVERIFY(fault);
-    QCOMPARE(
-        crv415::DescribeModuleFault(QStringLiteral("DrawNLI"), *fault),
-        QStringLiteral(
-            "a thread of the module crashed between calls: segmentation fault at address 0x0"));
+    const QString text = crv415::DescribeModuleFault(QStringLiteral("DrawNLI"), *fault);
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^a thread of the module crashed between calls: segmentation "
+                                "fault at address 0x0, at NullWrite\\+0x[0-9a-f]+ "
+                                "\\(faults\\.c:[0-9]+\\)$"))
+                 .match(text)
+                 .hasMatch(),
+             qPrintable(text));
 }
 
 // Its signals blocked, the call cannot be stopped by the guard in its process; the process is
