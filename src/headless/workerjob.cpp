@@ -3,6 +3,8 @@
 #include "core/programoutput.h"
 #include "headless/checkworker.h"
 #include "headless/renderworker.h"
+#include "usercode/modulefile.h"
+#include "usercode/sanitizerruntime.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -83,6 +85,13 @@ int RunWorker(const QString &jobPath) {
     if (!job) {
         PrintProgramLine(QStringLiteral("not a worker's job: ") + jobPath);
         return 2;
+    }
+    // A module built with the sanitizer loads only into a process started with its runtime.
+    const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+    const QProcessEnvironment wanted =
+        WithSanitizerRuntime(inherited, FindModuleFile(ModuleLocation{job->module.path}));
+    if (wanted != inherited) {
+        ExecuteAgain(wanted);
     }
     return job->kind == WorkerJob::Kind::Check ? RunCheckWorker(*job) : RunRenderWorker(*job);
 }

@@ -3,8 +3,8 @@
 #include "usercode/codeplace.h"
 #include "usercode/modulechannel.h"
 #include "usercode/modulefile.h"
-#include "usercode/origindependencies.h"
 #include "usercode/processmemory.h"
+#include "usercode/sanitizerruntime.h"
 #include "usercode/servicehost.h"
 
 #include <QCoreApplication>
@@ -34,57 +34,16 @@ constexpr qint64 kBeyondTheLimitMilliseconds = 1000;
 
 // The C library's malloc debugging, which checks a block at every free() and so finds most
 // overruns inside the routine that made them. The variable alone does nothing since glibc
-// 2.34: the library that does the checks has to be preloaded. A program built with a
-// sanitizer has an allocator of the sanitizer's, which checks for itself.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kProgramSanitized = true;
-#else
-constexpr bool kProgramSanitized = false;
-#endif
-
-// The sanitizer's runtime a module built with AddressSanitizer needs, "libasan.so.8"; empty
-// for any other module.
-QString SanitizerRuntime(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    for (const QByteArray &name : NeededLibraries(file.readAll())) {
-        if (name.startsWith("libasan.so")) {
-            return QString::fromLatin1(name);
-        }
-    }
-    return {};
-}
-
-// What the sanitizer does in the module's process: it reports an error and ends the process,
-// and leaves every fault signal to the guard, which keeps the process alive; the leaks it
-// would list when the process ends are the memory watch's to tell.
-constexpr const char *kSanitizerOptions =
-    "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:"
-    "abort_on_error=0:detect_leaks=0:allocator_may_return_null=1:print_summary=1";
-
+// 2.34: the library that does the checks has to be preloaded.
 QProcessEnvironment ModuleEnvironment(const QString &modulePath) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString preload = environment.value(QStringLiteral("LD_PRELOAD"));
-    const auto preloading = [&](const QString &library) {
+    const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = WithSanitizerRuntime(inherited, modulePath);
+    // The sanitizer's allocator checks the heap for itself, as a program built with it does.
+    if (environment == inherited && !ProgramCarriesSanitizer()) {
+        const QString preload = environment.value(QStringLiteral("LD_PRELOAD"));
         environment.insert(QStringLiteral("LD_PRELOAD"),
-                           library + (preload.isEmpty() ? QString() : QLatin1Char(' ') + preload));
-    };
-    // The sanitizer's runtime comes first, before any library that allocates; with it, its
-    // allocator checks the heap. A program built with a sanitizer has it already.
-    const QString runtime = SanitizerRuntime(modulePath);
-    if (!runtime.isEmpty()) {
-        if (!kProgramSanitized) {
-            preloading(runtime);
-        }
-        // After the user's own, which they override.
-        const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           (options.isEmpty() ? QString() : options + QLatin1Char(':')) +
-                               QLatin1String(kSanitizerOptions));
-    } else if (!kProgramSanitized) {
-        preloading(QStringLiteral("libc_malloc_debug.so.0"));
+                           QStringLiteral("libc_malloc_debug.so.0") +
+                               (preload.isEmpty() ? QString() : QLatin1Char(' ') + preload));
         environment.insert(QStringLiteral("MALLOC_CHECK_"), QStringLiteral("3"));
     }
     return environment;

@@ -912,6 +912,8 @@ void TestHeadless::checkVerdicts_data() {
         << "thread_in_nli" << QStringList{} << 1 << QStringList{"DrawNLI=faulted", "DrawBB=ran"}
         << "a thread of the module crashed while DrawNLI ran: "
            "segmentation fault at address 0x0";
+    QTest::newRow("a module built with the sanitizer, reading past a block")
+        << "sanitized" << QStringList{} << 1 << QStringList{"DrawNLI=faulted", "DrawBB=ran"} << "";
     QTest::newRow("a routine that hangs")
         << "hanging_spline" << QStringList{"--module-timeout", "0.2"} << 1
         << QStringList{"DrawSpline=hung", "DrawNLI=ran"} << "did not return within 0.2 s";
