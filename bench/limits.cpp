@@ -12,8 +12,9 @@
 #include "collectedmessages.h"
 #include "editor/algorithmmenu.h"
 #include "editor/framework.h"
-#include "usercode/moduleguard.h"
+#include "moduleprogram.h"
 #include "usercode/modulefile.h"
+#include "usercode/moduleguard.h"
 #include "usercode/modulehost.h"
 
 extern "C" {
@@ -68,6 +69,7 @@ double Median(std::vector<double> values) {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    crv415::bench::RunModulesInTheProgram();
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     crv415::bench::CollectedMessages boxes;
@@ -86,7 +88,8 @@ int main(int argc, char **argv) {
     // The module has DrawNLI alone; the boxes for the other routines say so.
     if (!window.windowHandle()->isExposed() ||
         boxes.messages.filter(QStringLiteral("Can't find")) != boxes.messages) {
-        std::fprintf(stderr, "the window did not come up: %s\n", qPrintable(boxes.messages.join("; ")));
+        std::fprintf(stderr, "the window did not come up: %s\n",
+                     qPrintable(boxes.messages.join("; ")));
         return 1;
     }
     QWidget &surface = *window.centralWidget();
@@ -155,8 +158,8 @@ int main(int argc, char **argv) {
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::black);
     clock.start();
-    painter.drawEllipse(QRectF(250 - kHugeRadius, 300 - kHugeRadius, 2.0 * kHugeRadius - 1,
-                               2.0 * kHugeRadius - 1));
+    painter.drawEllipse(
+        QRectF(250 - kHugeRadius, 300 - kHugeRadius, 2.0 * kHugeRadius - 1, 2.0 * kHugeRadius - 1));
     painter.end();
     const double oneDisc = clock.nsecsElapsed() / 1e9;
     std::printf("%d control points at radius %d: repaint %.3f s (median of %d); one such disc "

@@ -11,6 +11,7 @@
 #include "debugoutput.h"
 #include "figures.h"
 #include "instructioncount.h"
+#include "moduleprogram.h"
 #include "results.h"
 #include "scene.h"
 
@@ -96,9 +97,10 @@ int main(int argc, char **argv) {
     }
 
     QApplication application(count, arguments.data());
+
+    crv415::bench::RunModulesInTheProgram();
     crv415::bench::Scene scene(QStringLiteral(CRV415_REFERENCE_MODULE));
-    if (!crv415::bench::CheckSamePictures(scene) ||
-        !crv415::bench::CheckRepaintsComplete(scene)) {
+    if (!crv415::bench::CheckSamePictures(scene) || !crv415::bench::CheckRepaintsComplete(scene)) {
         return EXIT_FAILURE;
     }
     const crv415::bench::DebugOutputWindow debugOutput;

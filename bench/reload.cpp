@@ -9,6 +9,7 @@
 // --session writes the benchmark scene as a session file (for the render figure);
 // --median-to writes the median reload time in seconds, one number, for the start-up launcher.
 #include "benchmarks.h"
+#include "moduleprogram.h"
 #include "residentmemory.h"
 #include "scene.h"
 #include "startup/firstpaint.h"
@@ -79,6 +80,7 @@ int main(int argc, char **argv) {
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    crv415::bench::RunModulesInTheProgram();
     crv415::bench::Scene scene(QStringLiteral(CRV415_REFERENCE_MODULE));
     scene.Configure(crv415::bench::Routine::BSpline, crv415::bench::kScenePoints,
                     crv415::bench::kSceneTValues);

@@ -4,6 +4,7 @@
 // memory. Once a limit is reached, the memory levels off.
 //
 //   crv415_undo_bench [--actions=N] [--every=N] [--undo-steps=N] [--undo-memory=MB] [--seed=N]
+#include "moduleprogram.h"
 #include "residentmemory.h"
 #include "scene.h"
 
@@ -116,6 +117,7 @@ int main(int argc, char **argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    crv415::bench::RunModulesInTheProgram();
     crv415::bench::Scene scene(QStringLiteral(CRV415_REFERENCE_MODULE));
     scene.Configure(crv415::bench::Routine::BSpline, 8, 100);
     scene.Window().History().SetLimits(limits);

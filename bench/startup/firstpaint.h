@@ -17,12 +17,15 @@ inline long long MonotonicNanoseconds() {
 // Ends a program measured by crv415_startup_bench at its first paint: writes the monotonic
 // clock in nanoseconds as one decimal line to standard output, where the launcher reads it,
 // and exits at once with status 0.
-[[noreturn]] inline void StampFirstPaintAndExit() {
+// A failed write leaves the launcher without a stamp, which it reports.
+inline bool StampFirstPaint() {
     char line[32];
     const int length = std::snprintf(line, sizeof line, "%lld\n", MonotonicNanoseconds());
-    // A failed write leaves the launcher without a stamp, which it reports.
-    const ssize_t written = write(STDOUT_FILENO, line, static_cast<size_t>(length));
-    _exit(written == length ? 0 : 1);
+    return write(STDOUT_FILENO, line, static_cast<size_t>(length)) == length;
+}
+
+[[noreturn]] inline void StampFirstPaintAndExit() {
+    _exit(StampFirstPaint() ? 0 : 1);
 }
 
 } // namespace crv415::bench

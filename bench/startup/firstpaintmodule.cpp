@@ -1,32 +1,45 @@
 // The module placed beside a copy of the crv415 executable to measure its start-up: whichever
 // routine the window selected, its first call, made by the first paint of the main window,
-// ends the program with the time stamp.
+// writes the time stamp and ends the window, whose process started the module's.
 #include "firstpaint.h"
 
 #include <crv415/usercode.h>
 
+#include <signal.h>
+
+namespace {
+
+[[noreturn]] void StampAndEndTheWindow() {
+    const pid_t window = getppid();
+    crv415::bench::StampFirstPaint();
+    kill(window, SIGKILL);
+    _exit(0);
+}
+
+} // namespace
+
 void CRV415_CALL UserInit(const HostServiceTable *) {}
 
 void CRV415_CALL DrawNLI(void) {
-    crv415::bench::StampFirstPaintAndExit();
+    StampAndEndTheWindow();
 }
 
 void CRV415_CALL DrawBB(void) {
-    crv415::bench::StampFirstPaintAndExit();
+    StampAndEndTheWindow();
 }
 
 void CRV415_CALL DrawMidpoint(void) {
-    crv415::bench::StampFirstPaintAndExit();
+    StampAndEndTheWindow();
 }
 
 void CRV415_CALL DrawPolynomial(void) {
-    crv415::bench::StampFirstPaintAndExit();
+    StampAndEndTheWindow();
 }
 
 void CRV415_CALL DrawSpline(void) {
-    crv415::bench::StampFirstPaintAndExit();
+    StampAndEndTheWindow();
 }
 
 void CRV415_CALL DrawBSpline(void) {
-    crv415::bench::StampFirstPaintAndExit();
+    StampAndEndTheWindow();
 }

@@ -140,7 +140,10 @@ std::optional<Run> Measure(const char *program) {
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    if (!output || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || output->empty()) {
+    // crv415's module runs in a process of its own, which ends the window with SIGKILL.
+    const bool ended = (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                       (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    if (!output || !ended || output->empty()) {
         std::fprintf(stderr, "crv415_startup_bench: %s did not report a first paint\n", program);
         return std::nullopt;
     }
@@ -228,8 +231,7 @@ int main(int argc, char **argv) {
         }
     }
     if (programs.empty()) {
-        programs = {CRV415_STARTUP_PROGRAM, CRV415_STARTUP_BASELINE,
-                    CRV415_STARTUP_TEXT_REFERENCE};
+        programs = {CRV415_STARTUP_PROGRAM, CRV415_STARTUP_BASELINE, CRV415_STARTUP_TEXT_REFERENCE};
     }
     if (programs.size() != 3 || runs < 1) {
         std::fprintf(stderr, "usage: crv415_startup_bench [--runs=N] [--session=FILE] "
@@ -246,9 +248,9 @@ int main(int argc, char **argv) {
             return EXIT_FAILURE;
         }
     }
-    const std::vector<std::string> render{CRV415_HEADLESS_PROGRAM, "render", session, "-o",
-                                          "{scratch}/scene.png", "--module",
-                                          CRV415_REFERENCE_MODULE};
+    const std::vector<std::string> render{
+        CRV415_HEADLESS_PROGRAM, "render", session, "-o", "{scratch}/scene.png", "--module",
+        CRV415_REFERENCE_MODULE};
     const std::vector<std::string> check{CRV415_HEADLESS_PROGRAM, "check", "--module",
                                          CRV415_REFERENCE_MODULE};
 
