@@ -53,6 +53,9 @@ int RunProgram(const CommandLine &command) {
     if (command.moduleMemoryLimit) {
         ModuleProcess::SetMemoryLimit(*command.moduleMemoryLimit * kMegabyte);
     }
+    // The module's process starts up while the window is made.
+    const ModuleProcess::StartedAhead moduleAhead(
+        FindModuleFile(ModuleLocation{command.modulePath}));
     try {
         auto mainWindow = std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{command.modulePath});
         // A student who started the program from a menu sees no standard error.

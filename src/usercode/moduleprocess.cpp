@@ -238,10 +238,44 @@ void ModuleProcess::NoteGrowth() {
     }
 }
 
+namespace {
+
+// The process started ahead for the module at that path, until a load takes it.
+struct AheadSlot {
+    QString path;
+    std::unique_ptr<ModuleProcess> process;
+};
+
+AheadSlot &Ahead() {
+    static AheadSlot slot;
+    return slot;
+}
+
+} // namespace
+
+ModuleProcess::StartedAhead::StartedAhead(const QString &modulePath) {
+    QString reason;
+    std::unique_ptr<ModuleProcess> process(new ModuleProcess);
+    if (!modulePath.isEmpty() && process->Start(modulePath, &reason)) {
+        Ahead() = {modulePath, std::move(process)};
+    }
+}
+
+ModuleProcess::StartedAhead::~StartedAhead() {
+    Ahead() = {};
+}
+
 std::unique_ptr<ModuleProcess> ModuleProcess::Load(const QString &path, QString *reason) {
-    std::unique_ptr<ModuleProcess> module(new ModuleProcess);
-    if (!module->Start(path, reason)) {
-        return nullptr;
+    std::unique_ptr<ModuleProcess> module;
+    // Its environment was made for that module's file.
+    if (Ahead().process && Ahead().path == path) {
+        module = std::move(Ahead().process);
+        Ahead() = {};
+    } else {
+        module.reset(new ModuleProcess);
+        if (!module->Start(path, reason)) {
+            return nullptr;
+        }
     }
     module->sourcePath_ = path;
     ModuleRequest request;

@@ -35,6 +35,17 @@ public:
     static void SetMemoryNotice(qint64 bytes);
     static void SetMemoryLimit(qint64 bytes);
 
+    // While it lives, a process for the module at modulePath is started and left to start up
+    // beside whatever the program does meanwhile (the window's construction); the first Load
+    // of that path takes it.
+    class StartedAhead {
+    public:
+        explicit StartedAhead(const QString &modulePath);
+        ~StartedAhead();
+        StartedAhead(const StartedAhead &) = delete;
+        StartedAhead &operator=(const StartedAhead &) = delete;
+    };
+
     // Starts the process and loads the module from path in it; null, with the reason, when
     // the process cannot be started or the module cannot be loaded.
     static std::unique_ptr<ModuleProcess> Load(const QString &path, QString *reason);
