@@ -48,6 +48,11 @@ public:
     // Runs once a call that went on past its patience has returned, outside any repaint, after
     // what the module changed through the services has reached the service host.
     virtual void OnLateReturn(std::function<void()> returned) { Q_UNUSED(returned); }
+    // Runs when the module's process ended while no call ran (a thread of the module crashed,
+    // a kill from outside), with how it ended; the calls after that return the same fault.
+    virtual void OnEndedBetweenCalls(std::function<void(const ModuleFault &)> ended) {
+        Q_UNUSED(ended);
+    }
     // Once the module's process has grown by more than a set amount since the module was
     // loaded, what to tell the user about it; empty before, and where nothing watches.
     virtual const QString &GrowthNotice() const {

@@ -124,6 +124,36 @@ bool ModuleHost::Reload(const std::function<void()> &release, const std::functio
     return true;
 }
 
+void ModuleHost::EndedBetweenCalls(ModuleFault fault) {
+    // "a thread of the module crashed between calls: ...", "The module was stopped from
+    // outside (signal 9) and its process ended".
+    fault.betweenCalls = true;
+    QString text = DescribeModuleFault(QStringLiteral("The module"), fault);
+    const bool again = StartAgainAfterCrash(text);
+    NoteFault(text);
+    // No routine ran: unless the module stays stopped, nothing is suspended and no box
+    // interrupts the user.
+    if (!again) {
+        emit Faulted(text);
+    }
+}
+
+bool ModuleHost::StartAgainAfterCrash(QString &text) {
+    if (lastStartCrash_.isValid() && lastStartCrash_.elapsed() < kStartCrashMilliseconds) {
+        text += QStringLiteral(". It ended its process twice within 10 s as it started, so it "
+                               "stays stopped until its file is rebuilt or File › Reload Module "
+                               "is chosen");
+        stopped_ = true;
+        suspension_ = text;
+        return false;
+    }
+    lastStartCrash_.start();
+    text += QStringLiteral(". The module is started again: its own variables start over");
+    restartWanted_ = true;
+    QTimer::singleShot(0, this, &ModuleHost::ReloadWanted);
+    return true;
+}
+
 bool ModuleHost::CallUserInit() {
     if (!userCodeLoaded || !userInitExported) {
         return true;
@@ -133,20 +163,9 @@ bool ModuleHost::CallUserInit() {
         return true;
     }
     QString text = DescribeModuleFault(QStringLiteral("UserInit"), *fault);
+    // A module that cannot start is not started again and again.
     if (fault->processEnded && startAgainAfterUserInit_) {
-        // A module that cannot start is not started again and again.
-        if (lastStartCrash_.isValid() && lastStartCrash_.elapsed() < kStartCrashMilliseconds) {
-            text += QStringLiteral(". It ended its process twice within 10 s as it started, so "
-                                   "it stays stopped until its file is rebuilt or File › Reload "
-                                   "Module is chosen");
-            stopped_ = true;
-            suspension_ = text;
-        } else {
-            lastStartCrash_.start();
-            text += QStringLiteral(". The module is started again: its own variables start over");
-            restartWanted_ = true;
-            QTimer::singleShot(0, this, &ModuleHost::ReloadWanted);
-        }
+        StartAgainAfterCrash(text);
     }
     NoteFault(text);
     emit Faulted(text);
@@ -197,6 +216,8 @@ void ModuleHost::Adopt(std::unique_ptr<LoadedModule> module) {
     growthReported_ = false;
     if (module_) {
         module_->OnLateReturn([this] { emit RoutineReturned(); });
+        module_->OnEndedBetweenCalls(
+            [this](const ModuleFault &fault) { EndedBetweenCalls(fault); });
     }
 }
 

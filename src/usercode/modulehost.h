@@ -120,6 +120,13 @@ private:
                          const QString &moduleName);
     void Watch();
     void Adopt(std::unique_ptr<LoadedModule> module);
+    // The module's process ended while no call ran: said in a line, and the module started
+    // again, unless it ended so soon after the last start that it stays stopped, in a box.
+    void EndedBetweenCalls(ModuleFault fault);
+    // Asks for the module to be started again after its process ended as it started, once
+    // within kStartCrashMilliseconds; false, with the module stopped, the second time. text
+    // gets the sentence that says which.
+    bool StartAgainAfterCrash(QString &text);
     // Keeps the first fault and reports its line.
     void NoteFault(const QString &text);
 

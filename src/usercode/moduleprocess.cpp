@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstdio>
@@ -321,6 +322,17 @@ bool ModuleProcess::Start(const QString &modulePath, QString *reason) {
     process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     QObject::connect(&process_, &QProcess::readyReadStandardError, &process_,
                      [this] { TakeStandardError(); });
+    // Seen from the event loop, so never while a call is waited for; a call that runs on
+    // learns of it from its channel.
+    endedBetweenCalls_ = QObject::connect(&process_, &QProcess::finished, &process_, [this] {
+        if (calling_ || pending_ || ended_) {
+            return;
+        }
+        const ModuleFault fault = End(QString());
+        if (onEndedBetweenCalls_) {
+            onEndedBetweenCalls_(fault);
+        }
+    });
     const QString program =
         Program().isEmpty() ? QCoreApplication::applicationFilePath() : Program();
     process_.start(program, {QStringLiteral("--internal-module")});
@@ -338,6 +350,7 @@ bool ModuleProcess::Start(const QString &modulePath, QString *reason) {
 // removing its folder of private copies; one that does not end by then is ended, and so is
 // whatever it started.
 ModuleProcess::~ModuleProcess() {
+    QObject::disconnect(endedBetweenCalls_);
     replyNotifier_.reset();
     CloseChannel(channel_);
     if (process_.state() != QProcess::NotRunning) {
@@ -383,6 +396,8 @@ void ModuleProcess::TakeStandardError() {
 }
 
 ModuleFault ModuleProcess::End(const QString &what) {
+    // Its end is this one.
+    QObject::disconnect(endedBetweenCalls_);
     ModuleFault fault;
     fault.processEnded = true;
     if (!what.isEmpty()) {
@@ -423,6 +438,7 @@ bool ModuleProcess::Send(const QByteArray &frame, ModuleFault *ended) {
     }
     callErrors_.clear();
     sentAt_.start();
+    calling_ = true;
     if (!SendFrame(channel_, frame)) {
         *ended = End(QString());
         return false;
@@ -431,6 +447,7 @@ bool ModuleProcess::Send(const QByteArray &frame, ModuleFault *ended) {
 }
 
 std::optional<ModuleReply> ModuleProcess::Receive(qint64 limit, ModuleFault *ended) {
+    const auto received = qScopeGuard([this] { calling_ = false; });
     // A heap check that failed leaves the process unsound, whatever the guard made of the
     // abort that followed (its lock may still be taken, and the next allocation waits for
     // ever): the process is ended at once.
@@ -572,6 +589,7 @@ LoadedModule::RoutineCall ModuleProcess::CallRoutineWithin(size_t number, qint64
     }
     const qint64 limit = CallLimitMilliseconds(request);
     if (patience >= 0 && !WaitForFrame(channel_, patience)) {
+        calling_ = false;
         pending_ = Pending{frame, limit};
         if (!replyNotifier_) {
             replyNotifier_ = std::make_unique<QSocketNotifier>(channel_, QSocketNotifier::Read);

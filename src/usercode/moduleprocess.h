@@ -64,6 +64,9 @@ public:
         onLateReturn_ = std::move(returned);
     }
     const QString &GrowthNotice() const override { return growthNotice_; }
+    void OnEndedBetweenCalls(std::function<void(const ModuleFault &)> ended) override {
+        onEndedBetweenCalls_ = std::move(ended);
+    }
 
     // The module's process, while it runs; 0 once it has ended.
     qint64 ProcessId() const;
@@ -128,6 +131,10 @@ private:
     std::unique_ptr<QSocketNotifier> replyNotifier_;
     QTimer limitTimer_;
     std::function<void()> onLateReturn_;
+    std::function<void(const ModuleFault &)> onEndedBetweenCalls_;
+    QMetaObject::Connection endedBetweenCalls_;
+    // From a request sent to its reply read, while the window waits for it.
+    bool calling_ = false;
     // Resident memory once the module was loaded, -1 unknown.
     qint64 residentAtLoad_ = -1;
     QString growthNotice_;

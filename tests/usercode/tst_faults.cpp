@@ -140,6 +140,7 @@ private slots:
     void windowsProcessStaysItsOwn_data();
     void windowsProcessStaysItsOwn();
     void moduleThatCannotStartStaysStopped();
+    void threadCrashBetweenCallsIsALine();
     void faultWhileLoadingIsContained_data();
     void faultWhileLoadingIsContained();
     void reloadGoesOnThroughFaultsInLoadingAndUnloading();
@@ -558,6 +559,31 @@ void TestFaults::moduleThatCannotStartStaysStopped() {
     w.surface()->repaint();
     QCOMPARE(plan->calls[1], 1);
     QCOMPARE(w.capture.messages.size(), 2);
+}
+
+// A thread of the module that crashes while no routine runs: a line in Debug Output, no box,
+// nothing suspended, and the module started again; crashing so again at once, it stays
+// stopped, which a box says.
+void TestFaults::threadCrashBetweenCallsIsALine() {
+    MainWindowFixture w(FixtureModule(QStringLiteral("thread_fault_after_userinit")));
+    w->Host().ReportFaultsTo(PostDebugMessage);
+    TfrmDebugMain debugWindow;
+    const QString crashed = QStringLiteral(
+        "a thread of the module crashed between calls: segmentation fault at address 0x0, at "
+        "NullWrite+");
+    QTRY_VERIFY2(debugWindow.mmoMessages->toPlainText().contains(
+                     QStringLiteral(". The module is started again: its own variables start over")),
+                 qPrintable(debugWindow.mmoMessages->toPlainText()));
+    QVERIFY(debugWindow.mmoMessages->toPlainText().contains(crashed));
+    QVERIFY(w.capture.messages.isEmpty());
+    QVERIFY(w->Host().Suspension().isEmpty());
+
+    QTRY_COMPARE(w.capture.messages.size(), 1);
+    QVERIFY2(w.capture.messages[0].startsWith(crashed) &&
+                 w.capture.messages[0].endsWith(QStringLiteral(
+                     "stays stopped until its file is rebuilt or File › Reload Module is chosen")),
+             qPrintable(w.capture.messages[0]));
+    QCOMPARE(w->Host().Suspension(), w.capture.messages[0]);
 }
 
 void TestFaults::faultWhileLoadingIsContained_data() {
