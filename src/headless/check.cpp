@@ -13,7 +13,7 @@
 #include "headless/outputcap.h"
 #include "headless/standardoutput.h"
 #include "headless/workerjob.h"
-#include "headless/workersandbox.h"
+#include "usercode/modulesandbox.h"
 #include "usercode/exporthint.h"
 #include "usercode/modulefile.h"
 #include "usercode/moduleguard.h"

@@ -3,7 +3,7 @@
 #include "headless/headlessoptions.h"
 #include "headless/linecollapser.h"
 #include "headless/outputcap.h"
-#include "headless/workersandbox.h"
+#include "usercode/modulesandbox.h"
 #include "usercode/moduleguard.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "headless/gradebook.h"
 #include "headless/headlessoptions.h"
 #include "headless/processbudget.h"
-#include "headless/workersandbox.h"
+#include "usercode/modulesandbox.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -9,7 +9,7 @@
 #include "headless/picturetarget.h"
 #include "headless/renderworker.h"
 #include "headless/workerjob.h"
-#include "headless/workersandbox.h"
+#include "usercode/modulesandbox.h"
 #include "session/picturefile.h"
 
 #include <QCoreApplication>

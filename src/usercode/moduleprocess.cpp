@@ -126,10 +126,10 @@ void ModuleProcess::SetProgram(const QString &path) {
 
 std::unique_ptr<ModuleProcess> ModuleProcess::Load(const QString &path, QString *reason) {
     std::unique_ptr<ModuleProcess> module(new ModuleProcess);
+    module->sourcePath_ = path;
     if (!module->Start(reason)) {
         return nullptr;
     }
-    module->sourcePath_ = path;
     ModuleRequest request;
     request.kind = ModuleRequest::kLoad;
     request.path = path;
@@ -173,7 +173,11 @@ bool ModuleProcess::Start(QString *reason) {
                      [this] { TakeStandardError(); });
     const QString program =
         Program().isEmpty() ? QCoreApplication::applicationFilePath() : Program();
-    process_.start(program, {QStringLiteral("--internal-module")});
+    if (!box_.Start(process_, program, {QStringLiteral("--internal-module")}, sourcePath_,
+                    reason)) {
+        CloseChannel(pair.theirs);
+        return false;
+    }
     const bool started = process_.waitForStarted(-1);
     CloseChannel(pair.theirs);
     if (!started) {
@@ -236,9 +240,10 @@ ModuleFault ModuleProcess::End(const QString &what) {
             process_.waitForFinished(-1);
         }
         TakeStandardError();
-        const bool crashed = process_.exitStatus() == QProcess::CrashExit;
-        fault.signal = DescribeProcessEnd(crashed ? process_.exitCode() : 0,
-                                          crashed ? 0 : process_.exitCode(), errorTail_);
+        int signal = 0;
+        int code = 0;
+        box_.HowEnded(process_, signal, code);
+        fault.signal = DescribeProcessEnd(signal, code, errorTail_);
         DescribeThreadFault(errorTail_, fault);
     }
     CloseChannel(channel_);

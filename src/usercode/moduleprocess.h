@@ -1,6 +1,7 @@
 #pragma once
 
 #include "usercode/loadedmodule.h"
+#include "usercode/modulebox.h"
 #include "usercode/modulewire.h"
 
 #include <QByteArray>
@@ -50,6 +51,8 @@ private:
     ModuleFault End(const QString &what);
     void TakeStandardError();
 
+    // Declared before the process, so that its scratch folder goes after the process.
+    ModuleBox box_;
     QProcess process_;
     // The process group the module's process leads, which outlives it while its children run.
     qint64 group_ = 0;

@@ -1,4 +1,4 @@
-#include "headless/workersandbox.h"
+#include "usercode/modulesandbox.h"
 
 #include "core/privatefiles.h"
 #include "usercode/modulefile.h"
@@ -92,6 +92,9 @@ QStringList SandboxArguments(const SandboxPlan &plan, const QStringList &command
             arguments << QStringLiteral("--setenv") << QString::fromLatin1(name)
                       << qEnvironmentVariable(name);
         }
+    }
+    for (const QString &name : plan.variables.keys()) {
+        arguments << QStringLiteral("--setenv") << name << plan.variables.value(name);
     }
     arguments << QStringLiteral("--setenv") << QStringLiteral("PATH")
               << QStringLiteral("/usr/bin:/bin") << QStringLiteral("--setenv")
