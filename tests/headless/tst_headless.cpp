@@ -211,6 +211,11 @@ void TestHeadless::parse_data() {
         << 3.0;
     QTest::newRow("the window comparing with a reference")
         << QStringList{"--reference", "r", "a.crv415"} << Mode::Window << "a.crv415" << 3.0;
+    QTest::newRow("the window in the sandbox, as a student's page has it")
+        << QStringList{"--sandbox", "--reference", "r", "--module", "m.so", "a.crv415"}
+        << Mode::Window << "a.crv415" << 3.0;
+    QTest::newRow("--require-sandbox in the window means --sandbox")
+        << QStringList{"--require-sandbox"} << Mode::Window << "" << 3.0;
     QTest::newRow("--reference with render")
         << QStringList{"render", "s", "-o", "x.png", "--reference", "r"} << Mode::Error << ""
         << 3.0;
@@ -310,6 +315,8 @@ void TestHeadless::parse() {
         };
         QCOMPARE(command.undoLimits.steps, given("--undo-steps", 10000));
         QCOMPARE(command.undoLimits.bytes, given("--undo-memory", 16) * int64_t{1024 * 1024});
+        QCOMPARE(command.sandbox,
+                 arguments.contains("--sandbox") || arguments.contains("--require-sandbox"));
     }
     if (arguments.contains("DrawSpline=6")) {
         QCOMPARE(command.tolerance, 2.0);
