@@ -13,10 +13,10 @@
 #include "headless/outputcap.h"
 #include "headless/standardoutput.h"
 #include "headless/workerjob.h"
-#include "usercode/modulesandbox.h"
 #include "usercode/exporthint.h"
 #include "usercode/modulefile.h"
 #include "usercode/moduleguard.h"
+#include "usercode/modulesandbox.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -463,7 +463,7 @@ std::optional<SandboxPlan> ModuleBox(const CheckOptions &options) {
     SandboxPlan plan;
     plan.readOnly = ProgramFiles();
     if (options.module.path) {
-        plan.readOnly.append(QFileInfo(*options.module.path).absolutePath());
+        plan.readOnly.append(ModuleFiles(*options.module.path));
     }
     // The student's module may not load the reference and hand on its drawings; a check of
     // the reference itself needs it, of course.

@@ -66,7 +66,7 @@ bool ModuleBox::Start(QProcess &process, const QString &program, const QStringLi
     SandboxPlan plan;
     plan.scratch = Scratches().FilePath(QString::number(++boxes));
     plan.readOnly = ProgramFiles();
-    plan.readOnly << QFileInfo(program).absolutePath() << QFileInfo(modulePath).absolutePath();
+    plan.readOnly << QFileInfo(program).absolutePath() << ModuleFiles(modulePath);
     plan.readOnly.removeDuplicates();
     plan.variables = Added(process.processEnvironment());
     const QString problem = MakeScratch(plan);

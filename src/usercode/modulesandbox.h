@@ -16,7 +16,8 @@ namespace crv415 {
 struct SandboxPlan {
     // Writable, at the same path inside; HOME and XDG_RUNTIME_DIR are folders in it.
     QString scratch;
-    // Folders or files bound read-only at the same path.
+    // Folders or files bound read-only at the same path; one given through a link is there
+    // as that link.
     QStringList readOnly;
     // Files shown inside as empty ones (the reference module, which is not the student's).
     QStringList hidden;
@@ -28,6 +29,10 @@ struct SandboxPlan {
 // The program's own folders a boxed process needs: those the module search looks in (its
 // executable's folder, ../lib/crv415 beside it, the library path).
 QStringList ProgramFiles();
+
+// What of the file system a module needs: its own folder, and the libraries its $ORIGIN run
+// paths find outside it ("$ORIGIN/../lib"), as the private copy takes them along.
+QStringList ModuleFiles(const QString &modulePath);
 
 // The program that makes the box.
 QString SandboxProgram();

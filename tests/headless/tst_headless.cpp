@@ -155,6 +155,7 @@ private slots:
     void checkKeepsToItsBudget();
     void checkCapsAFlood();
     void checkKeepsTheModuleInABox();
+    void checkFindsTheLibrariesOfAModuleInABox();
     void checkEndsEveryProcessOfTheModule();
     void checkWithoutASandbox();
     void gradebookTakesAnyName();
@@ -1149,6 +1150,21 @@ void TestHeadless::checkKeepsTheModuleInABox() {
         QStringLiteral("CMakeCache.txt: No such file or directory")));
     QVERIFY(!QFileInfo::exists(home));
     QVERIFY(!QFileInfo::exists(beside));
+}
+
+// The library a module finds through $ORIGIN/../lib, outside its folder, is in the box.
+void TestHeadless::checkFindsTheLibrariesOfAModuleInABox() {
+    const QString module = QFileInfo(FixtureModule(QStringLiteral("origin")))
+                               .dir()
+                               .filePath(QStringLiteral("../origin_lib/bin/usercode.so"));
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--json"),
+                               QStringLiteral("--require-sandbox"), QStringLiteral("--module"),
+                               QDir::cleanPath(module)});
+    QCOMPARE(check.exitCode, 0);
+    const QJsonDocument report = QJsonDocument::fromJson(check.out);
+    QCOMPARE(report[QStringLiteral("sandbox")][QStringLiteral("confined")].toBool(), true);
+    QCOMPARE(report[QStringLiteral("routines")][0][QStringLiteral("verdict")].toString(),
+             QStringLiteral("ran"));
 }
 
 // Twenty processes the module started end with the check.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <signal.h>
@@ -184,6 +185,8 @@ private slots:
     void aThreadsFaultBetweenCallsIsNamedAtTheNext();
     void aCallThatCannotBeInterruptedEndsItsProcess();
     void aModuleInTheBoxReachesNothingOutside();
+    void aModuleInTheBoxFindsItsLibraries_data();
+    void aModuleInTheBoxFindsItsLibraries();
     void aProcessInTheBoxEndsInTheSameWords_data();
     void aProcessInTheBoxEndsInTheSameWords();
 };
@@ -415,6 +418,47 @@ void TestModuleProcess::aModuleInTheBoxReachesNothingOutside() {
     forking.reset();
     // Another test's check may have sleepers of its own for a moment.
     QTRY_VERIFY_WITH_TIMEOUT(!SleepersLeft(), 10000);
+}
+
+// The libraries a module finds through $ORIGIN are in the box: beside it, and in ../lib,
+// outside its folder, as they are built, or as a link to the file of the library's version.
+void TestModuleProcess::aModuleInTheBoxFindsItsLibraries_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("beside it") << QStringLiteral("origin/usercode.so") << false;
+    QTest::newRow("in ../lib") << QStringLiteral("origin_lib/bin/usercode.so") << false;
+    QTest::newRow("in ../lib, through a link")
+        << QStringLiteral("origin_lib/bin/usercode.so") << true;
+}
+
+void TestModuleProcess::aModuleInTheBoxFindsItsLibraries() {
+    QFETCH(QString, fixture);
+    QFETCH(bool, linked);
+    const QString fixtures = QDir::cleanPath(
+        QFileInfo(crv415::test::FixtureModule(QStringLiteral("origin"))).absolutePath() +
+        QStringLiteral("/.."));
+    QString path = QDir(fixtures).filePath(fixture);
+    QTemporaryDir copy;
+    if (linked) {
+        const QDir folder(copy.path());
+        QVERIFY(folder.mkpath(QStringLiteral("bin")) && folder.mkpath(QStringLiteral("lib")));
+        path = folder.filePath(QStringLiteral("bin/usercode.so"));
+        QVERIFY(QFile::copy(QDir(fixtures).filePath(fixture), path));
+        QVERIFY(
+            QFile::copy(QDir(fixtures).filePath(QStringLiteral("origin_lib/lib/libhelperlib.so")),
+                        folder.filePath(QStringLiteral("lib/libhelperlib.so.1.0"))));
+        QVERIFY(QFile::link(QStringLiteral("libhelperlib.so.1.0"),
+                            folder.filePath(QStringLiteral("lib/libhelperlib.so"))));
+    }
+    const InTheBox box;
+    QVERIFY2(box.problem.isEmpty(), qPrintable(box.problem));
+    CallLog window;
+    const crv415::ScopedServiceHost scope(&window);
+    QString reason;
+    auto module = ModuleProcess::Load(path, &reason);
+    QVERIFY2(module, qPrintable(reason));
+    QVERIFY(!module->CallUserInit());
+    QCOMPARE(window.calls, QStringList{QStringLiteral("caption Origin")});
 }
 
 // A process that ends in the box shows as bwrap's exit code; the fault says what a process
