@@ -48,6 +48,8 @@ struct Where {
     bool closedPipe = false;
     // QT_QPA_PLATFORM, or none when empty.
     QString platform = QStringLiteral("xcb");
+    // XDG_CACHE_HOME, where the reference's drawings are kept; one of the tests' own when empty.
+    QString cache;
 };
 
 // With no display at all: the program must not need one.
@@ -62,7 +64,8 @@ Run Program(const QStringList &arguments, const Where &where = {}) {
     }
     // The reference's drawings that grade keeps go here, not into the user's cache.
     static const QTemporaryDir cache;
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                       where.cache.isEmpty() ? cache.path() : where.cache);
     process.setProcessEnvironment(environment);
     if (!where.standardOutput.isEmpty()) {
         process.setStandardOutputFile(where.standardOutput, QIODevice::Append);
@@ -156,6 +159,7 @@ private slots:
     void checkCapsAFlood();
     void checkKeepsTheModuleInABox();
     void checkFindsTheLibrariesOfAModuleInABox();
+    void checkKeepsTheReferencesDrawings();
     void checkEndsEveryProcessOfTheModule();
     void checkWithoutASandbox();
     void gradebookTakesAnyName();
@@ -757,7 +761,7 @@ void TestHeadless::renderOutputs() {
     if (output == "-") {
         const Run closed = Program({QStringLiteral("render"), session, QStringLiteral("-o"),
                                     QStringLiteral("-"), QStringLiteral("--module"), kReference},
-                                   {QString(), true});
+                                   {QString(), true, QStringLiteral("xcb"), QString()});
         QCOMPARE(closed.exitCode, 1);
         QVERIFY2(closed.err.contains("Broken pipe"), closed.err.constData());
     }
@@ -1167,6 +1171,56 @@ void TestHeadless::checkFindsTheLibrariesOfAModuleInABox() {
              QStringLiteral("ran"));
 }
 
+// The reference's drawings are kept for the checks to come, by the reference's content, and
+// read from there: planted drawings of another module under the reference's name make every
+// routine match; a kept file that is not whole is made again.
+void TestHeadless::checkKeepsTheReferencesDrawings() {
+    const QTemporaryDir cache;
+    Where where;
+    where.cache = cache.path();
+    const QString shifted = FixtureModule(QStringLiteral("shifted"));
+    const auto verdicts = [&](const QString &reference) {
+        const Run check =
+            Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
+                     shifted, QStringLiteral("--reference"), reference},
+                    where);
+        QStringList found;
+        for (const QJsonValue routine :
+             QJsonDocument::fromJson(check.out)[QStringLiteral("routines")].toArray()) {
+            found << routine[QStringLiteral("verdict")].toString();
+        }
+        return found.join(u' ');
+    };
+    const QDir kept(cache.filePath(QStringLiteral("crv415/reference-drawings")));
+    QFile reference(kReference);
+    QVERIFY(reference.open(QIODevice::ReadOnly));
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(reference.readAll(), QCryptographicHash::Sha256).toHex());
+
+    const QString differs = verdicts(kReference);
+    QCOMPARE(differs, QStringLiteral("differs differs differs differs differs differs"));
+    const QStringList files = kept.entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files[0].startsWith(key + QStringLiteral("-crv415-")), qPrintable(files[0]));
+    const QString keptFile = kept.filePath(files[0]);
+    QCOMPARE(verdicts(kReference), differs);
+
+    // The shifted module's own drawings, kept under its name, moved to the reference's.
+    QVERIFY(QFile::remove(keptFile));
+    const QString matches = QStringLiteral("matches matches matches matches matches matches");
+    QCOMPARE(verdicts(shifted), matches);
+    const QStringList shiftedFiles = kept.entryList(QDir::Files);
+    QCOMPARE(shiftedFiles.size(), 1);
+    QVERIFY(QFile::rename(kept.filePath(shiftedFiles[0]), keptFile));
+    QCOMPARE(verdicts(kReference), matches);
+
+    QFile damaged(keptFile);
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate) && damaged.write("CRV") == 3);
+    damaged.close();
+    QCOMPARE(verdicts(kReference), differs);
+    QCOMPARE(kept.entryList(QDir::Files), QStringList{files[0]});
+}
+
 // Twenty processes the module started end with the check.
 void TestHeadless::checkEndsEveryProcessOfTheModule() {
     const Run check =
@@ -1458,7 +1512,8 @@ void TestHeadless::checkHintsAtMisspeltExports() {
 void TestHeadless::reportsThatCannotBeWritten() {
     for (const QStringList &arguments : {QStringList{"--help"}, QStringList{"--version"},
                                          QStringList{"check", "--json", "--module", kReference}}) {
-        const Run full = Program(arguments, {QStringLiteral("/dev/full"), false});
+        const Run full = Program(
+            arguments, {QStringLiteral("/dev/full"), false, QStringLiteral("xcb"), QString()});
         QVERIFY2(full.exitCode != 0, qPrintable(arguments.join(u' ')));
         QVERIFY2(full.err.contains("No space left on device"), full.err.constData());
     }
