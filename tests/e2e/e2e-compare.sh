@@ -81,10 +81,10 @@ expect_pixel compare-05-off-again 500 280 "$background"
 
 # A reference whose DrawNLI writes past a block it allocated and frees it: its process ends
 # (where the C library checks the heap), the comparison goes off with a notice, and the window
-# goes on with its points.
+# goes on with its points. Both modules run in the sandbox, as a student's page has them.
 exit_discarding "$win"
 expect_exit_zero
-"$bin_dir/crv415" --module "$fixture_dir/shifted/usercode.so" \
+"$bin_dir/crv415" --require-sandbox --module "$fixture_dir/shifted/usercode.so" \
     --reference "$fixture_dir/heap_overflow_nli/usercode.so" >"$work/app.log" 2>&1 &
 app_pid=$!
 win=$(find_window "CRV415 GUI Framework")
@@ -103,5 +103,7 @@ shot "$win" compare-06-reference-overran-its-heap
 kill -0 "$app_pid" 2>/dev/null || fail "the window ended with the reference"
 # The module's polygon follows the dragged point, 12 pixels below it.
 expect_pixel compare-06-reference-overran-its-heap 500 172 "255,0,0"
+grep -q "Reference module: DrawNLI damaged the memory it allocated" "$work/app.log" ||
+    fail "no word of the reference's damaged heap: $(cat "$work/app.log")"
 
 echo "e2e-compare: passed"
