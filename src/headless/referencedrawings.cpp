@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace crv415 {
 
 namespace {
@@ -31,6 +33,15 @@ QString CachedDrawingsPath(const CheckOptions &check, const QString &sha256) {
 bool HoldsDrawings(const QString &path) {
     const WorkerRecords records = ReadRecords(path);
     return records.finished && records.hasHeader && records.header.loaded;
+}
+
+// Drawings of a reference that faulted or hung hold what one run's time limit made of it, not
+// what the reference draws: they serve the run that made them, not the next.
+bool WorthKeeping(const QString &path) {
+    const WorkerRecords records = ReadRecords(path);
+    return records.header.userInitFault.isEmpty() &&
+           std::none_of(records.results.begin(), records.results.end(),
+                        [](const SceneResult &result) { return !result.fault.isEmpty(); });
 }
 
 } // namespace
@@ -68,6 +79,14 @@ QString KeptReferenceDrawings(const CheckOptions &check, const QString &sha256,
     }
     if (made == scratch) {
         return made;
+    }
+    if (!WorthKeeping(made)) {
+        QFile::remove(scratch);
+        if (QFile::rename(made, scratch)) {
+            return scratch;
+        }
+        QFile::remove(made);
+        return QString();
     }
     // Another check may have put the same file there meanwhile: either is right.
     if (!QFile::rename(made, cached)) {

@@ -1173,7 +1173,8 @@ void TestHeadless::checkFindsTheLibrariesOfAModuleInABox() {
 
 // The reference's drawings are kept for the checks to come, by the reference's content, and
 // read from there: planted drawings of another module under the reference's name make every
-// routine match; a kept file that is not whole is made again.
+// routine match; a kept file that is not whole is made again; a reference that faulted is
+// not kept.
 void TestHeadless::checkKeepsTheReferencesDrawings() {
     const QTemporaryDir cache;
     Where where;
@@ -1218,6 +1219,13 @@ void TestHeadless::checkKeepsTheReferencesDrawings() {
     QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate) && damaged.write("CRV") == 3);
     damaged.close();
     QCOMPARE(verdicts(kReference), differs);
+    QCOMPARE(kept.entryList(QDir::Files), QStringList{files[0]});
+
+    // A reference that faulted in a scene serves that check, and is not kept for the next.
+    const QString faulty = FixtureModule(QStringLiteral("faulty_nli"));
+    const QString once = verdicts(faulty);
+    QCOMPARE(once, verdicts(faulty));
+    QCOMPARE(once.split(u' ').size(), 6);
     QCOMPARE(kept.entryList(QDir::Files), QStringList{files[0]});
 }
 
