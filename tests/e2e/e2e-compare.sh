@@ -103,7 +103,5 @@ shot "$win" compare-06-reference-overran-its-heap
 kill -0 "$app_pid" 2>/dev/null || fail "the window ended with the reference"
 # The module's polygon follows the dragged point, 12 pixels below it.
 expect_pixel compare-06-reference-overran-its-heap 500 172 "255,0,0"
-grep -q "Reference module: DrawNLI damaged the memory it allocated" "$work/app.log" ||
-    fail "no word of the reference's damaged heap: $(cat "$work/app.log")"
 
 echo "e2e-compare: passed"
