@@ -30,7 +30,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # What building a module with the shipped CMake package takes: CMake, a C (or
 # C++) compiler with the C library's headers, and a build tool. Modules do not
 # use the toolkit. bubblewrap keeps a student's module in a sandbox during render, check and
-# grade.
+# grade, and in the window with --sandbox.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "cmake, gcc | c-compiler, libc6-dev | libc-dev, make | ninja-build, bubblewrap")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/commandline.h"
+#include "core/programoutput.h"
 #include "core/prompts.h"
 #include "debugoutput/moduleoutput.h"
 #include "debugoutput/tfrmdebugmain.h"
@@ -8,8 +9,10 @@
 #include "editor/framework.h"
 #include "editor/referencecomparison.h"
 #include "editor/sessiondocument.h"
+#include "headless/headlessoptions.h"
 #include "ui/dialogprompts.h"
 #include "ui/programicon.h"
+#include "usercode/modulebox.h"
 #include "usercode/moduleguard.h"
 #include "usercode/modulehost.h"
 #include "usercode/moduleprocess.h"
@@ -39,6 +42,15 @@ bool Application::notify(QObject *receiver, QEvent *event) {
 }
 
 int RunProgram(const CommandLine &command) {
+    // Said once, before any module runs; the Debug Output window shows it when it is made.
+    const QString boxProblem = ModuleBox::Use(command.sandbox);
+    if (!boxProblem.isEmpty()) {
+        if (command.requireSandbox) {
+            PrintProgramLine(QStringLiteral("not run: --require-sandbox, and ") + boxProblem);
+            return kNoSandbox;
+        }
+        PostDebugMessage(QStringLiteral("the module runs outside a sandbox: ") + boxProblem);
+    }
     DialogPrompts dialogs;
     SetPrompts(&dialogs);
     QApplication::setWindowIcon(ProgramIcon());

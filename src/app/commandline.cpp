@@ -93,11 +93,19 @@ struct Options {
                        "seconds (0: no limit; default 60), and ten times that by the clock; the "
                        "routines not reached within it are hung."),
         QStringLiteral("SECONDS")};
+    QCommandLineOption sandbox{
+        QStringLiteral("sandbox"),
+        QStringLiteral("In the window: run the module, and the reference of Compare with "
+                       "Reference, in the sandbox render, check and grade always use (it reads "
+                       "only its own folder, the system's libraries and the program's files, "
+                       "writes only a scratch folder and has no network); where none can be "
+                       "made, say so and run them without one.")};
     QCommandLineOption requireSandbox{
         QStringLiteral("require-sandbox"),
-        QStringLiteral("render, check, grade: where the module's process cannot be kept in a "
-                       "sandbox (no bwrap, no user namespaces), run nothing and exit with 4 "
-                       "instead of running the module without one.")};
+        QStringLiteral("render, check, grade, and the window (where it means --sandbox): where "
+                       "the module's process cannot be kept in a sandbox (no bwrap, no user "
+                       "namespaces), run nothing and exit with 4 instead of running the module "
+                       "without one.")};
     QCommandLineOption undoSteps{
         QStringLiteral("undo-steps"),
         QStringLiteral("Keep at most N steps to undo, the oldest going first; a whole number "
@@ -142,11 +150,18 @@ struct Options {
     }
 
     QList<QCommandLineOption> All() const {
-        return {
-            module,     timeout,      output,      size, json,    reference,      tolerance,
-            weight,     scenes,       budget,      jobs, merge,   requireSandbox, undoSteps,
-            undoMemory, memoryNotice, memoryLimit, help, version, worker,         referenceDrawings,
-            pictures};
+        return {module,       timeout,
+                output,       size,
+                json,         reference,
+                tolerance,    weight,
+                scenes,       budget,
+                jobs,         merge,
+                sandbox,      requireSandbox,
+                undoSteps,    undoMemory,
+                memoryNotice, memoryLimit,
+                help,         version,
+                worker,       referenceDrawings,
+                pictures};
     }
 };
 
@@ -400,10 +415,8 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         }
     }
     command.requireSandbox = parser.isSet(options.requireSandbox);
-    if (command.requireSandbox && !render && !check) {
-        return Error(
-            QStringLiteral("--require-sandbox belongs to the render, check and grade commands"));
-    }
+    // render, check and grade box the module whether asked or not.
+    command.sandbox = parser.isSet(options.sandbox) || command.requireSandbox;
     if (parser.isSet(options.referenceDrawings)) {
         command.referenceDrawings = parser.value(options.referenceDrawings);
     }

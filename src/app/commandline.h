@@ -17,7 +17,7 @@ namespace crv415 {
 // once, in the parser's own option descriptions (commandline.cpp), which --help prints:
 //
 //   crv415 [--module PATH] [--reference REF] [--module-timeout SECONDS]
-//          [--undo-steps N] [--undo-memory MB] [SESSION]
+//          [--sandbox] [--require-sandbox] [--undo-steps N] [--undo-memory MB] [SESSION]
 //   crv415 render SESSION -o OUT [--size WxH] [--module PATH] [--module-timeout SECONDS]
 //   crv415 check [--reference REF [--tolerance [NAME=]PX]... [--weight NAME=W]...] [--scenes SET]
 //                [--budget SECONDS] [--json] [--module PATH] [--module-timeout SECONDS]
@@ -60,6 +60,9 @@ struct CommandLine {
     // Mode::Check, as grade runs it: the reference's drawings computed before, and the
     // folder for the pictures of the routines that do not match.
     std::optional<QString> referenceDrawings;
+    // The window's modules run in the sandbox; a headless command runs its module there
+    // whenever it can, --sandbox or not. requireSandbox: not at all without one.
+    bool sandbox = false;
     bool requireSandbox = false;
     std::optional<QString> picturesFolder;
     // Mode::Worker: the job file a headless command handed over.

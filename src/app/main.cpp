@@ -64,6 +64,7 @@ crv415::CheckOptions CheckOptionsFrom(const crv415::CommandLine &command) {
     check.referenceDrawings = command.referenceDrawings;
     check.picturesFolder = command.picturesFolder;
     check.requireSandbox = command.requireSandbox;
+    check.programVersion = QStringLiteral(CRV415_VERSION);
     return check;
 }
 
@@ -77,7 +78,7 @@ int RunHeadless(const crv415::CommandLine &command) {
         return crv415::RunCheck(CheckOptionsFrom(command));
     case Mode::Grade:
         return crv415::RunGrade({CheckOptionsFrom(command), command.outputPath, command.submissions,
-                                 command.jobs, command.merge, QStringLiteral(CRV415_VERSION)});
+                                 command.jobs, command.merge});
     case Mode::Worker:
         return crv415::RunWorker(command.workerJob);
     case Mode::Error:

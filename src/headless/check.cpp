@@ -11,12 +11,13 @@
 #include "headless/childprocess.h"
 #include "headless/headlessoptions.h"
 #include "headless/outputcap.h"
+#include "headless/referencedrawings.h"
 #include "headless/standardoutput.h"
 #include "headless/workerjob.h"
-#include "headless/workersandbox.h"
 #include "usercode/exporthint.h"
 #include "usercode/modulefile.h"
 #include "usercode/moduleguard.h"
+#include "usercode/modulesandbox.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -463,7 +464,7 @@ std::optional<SandboxPlan> ModuleBox(const CheckOptions &options) {
     SandboxPlan plan;
     plan.readOnly = ProgramFiles();
     if (options.module.path) {
-        plan.readOnly.append(QFileInfo(*options.module.path).absolutePath());
+        plan.readOnly.append(ModuleFiles(*options.module.path));
     }
     // The student's module may not load the reference and hand on its drawings; a check of
     // the reference itself needs it, of course.
@@ -496,6 +497,8 @@ QString ComputeReferenceDrawings(const ModuleOptions &reference, SceneSelection 
     }
     const ChildEnd end = RunWorkerProcess(
         jobPath, recordsPath, {StallSeconds(reference), QDeadlineTimer::Forever, nullptr});
+    // Written beside the records in case a thread of the reference faulted; not kept with them.
+    QFile::remove(ThreadFaultPath(recordsPath));
     const WorkerRecords records = ReadRecords(recordsPath);
     if (records.hasHeader && !records.header.loaded) {
         return records.header.loadError;
@@ -529,9 +532,26 @@ int RunCheck(const CheckOptions &options) {
         }
         if (options.referencePath && !reference) {
             referenceRun = std::async(std::launch::async, [&] {
-                return RunModule(
-                    ModuleOptions{options.referencePath, options.module.timeoutSeconds},
-                    options.scenes, true, folder, QStringLiteral("reference"), {});
+                // The reference's drawings kept from an earlier check or grade, or made now
+                // for those to come; a reference that does not finish them is run as the
+                // module is, to be told.
+                QString problem;
+                const QString sha256 = Sha256(*options.referencePath, problem);
+                const QString drawings =
+                    sha256.isEmpty()
+                        ? QString()
+                        : KeptReferenceDrawings(
+                              options, sha256, folder.FilePath(QStringLiteral("reference.records")),
+                              problem);
+                std::optional<ModuleRun> kept;
+                if (!drawings.isEmpty()) {
+                    kept = ReadReferenceDrawings(drawings, options.scenes);
+                }
+                return kept ? *kept
+                            : RunModule(ModuleOptions{options.referencePath,
+                                                      options.module.timeoutSeconds},
+                                        options.scenes, true, folder, QStringLiteral("reference"),
+                                        {});
             });
         }
         OutputCap output(options.outputBytes, [](const QByteArray &line) {

@@ -10,8 +10,9 @@ struct CheckOptions;
 struct ModuleOptions;
 
 // `crv415 check`: runs every routine the module exports over the fixed scenes, in a worker
-// process of its own, and reports per routine; with a reference module, runs that one too
-// (in another worker) and compares what the two draw. The exit code is
+// process of its own, and reports per routine; with a reference module, compares what the
+// two draw, the reference's drawings read from where an earlier check or grade kept them
+// (referencedrawings.h), or made now in another worker and kept. The exit code is
 // CheckReport::ExitCode(), or 3 when the report cannot be written.
 int RunCheck(const CheckOptions &options);
 

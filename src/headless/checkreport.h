@@ -132,7 +132,8 @@ struct CheckReport {
     std::vector<RoutineReport> routines;
     // "usercode.so exports DrawBb: did you mean DrawBB?", one for each such export.
     QStringList exportHints;
-    // Whether the module ran in the sandbox (workersandbox.h), why not, and whether it had to.
+    // Whether the module ran in the sandbox (usercode/modulesandbox.h), why not, and whether it
+    // had to.
     bool sandboxed = false;
     QString sandboxProblem;
     bool sandboxRequired = false;

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace crv415 {
@@ -27,8 +28,26 @@ constexpr QSize kWindowSize(800, 600);
 // UserInit's lines the report quotes; the count covers all of them.
 constexpr size_t kQuotedLines = 100;
 
-std::vector<uint32_t> DrawnByModule(const TfrmCRV415 &window, const QImage &picture) {
-    return DrawnPixels::IndicesFromPicture(picture, window.Color().rgb(), WindowsOwnAreas(window));
+// How far a pixel the module draws may lie beyond the box of its vertices: a dot covers two
+// pixels left of and above its point; the rest is room to spare.
+constexpr int64_t kBeyondVertices = 4;
+
+// Only the box of the module's vertices is looked at: everything beyond it is the
+// background or the window's own, and most of a picture is beyond it.
+std::vector<uint32_t> DrawnByModule(const TfrmCRV415 &window, const QImage &picture,
+                                    const ModuleDrawCounts &counts) {
+    if (counts.vertices == 0) {
+        return {};
+    }
+    const auto clamped = [](int64_t value, int size) {
+        return static_cast<int>(std::clamp<int64_t>(value, -1, size));
+    };
+    const QRect drawn(QPoint(clamped(counts.left - kBeyondVertices, picture.width()),
+                             clamped(counts.top - kBeyondVertices, picture.height())),
+                      QPoint(clamped(counts.right + kBeyondVertices, picture.width()),
+                             clamped(counts.bottom + kBeyondVertices, picture.height())));
+    return DrawnPixels::IndicesFromPicture(picture, window.Color().rgb(), WindowsOwnAreas(window),
+                                           {drawn});
 }
 
 // False when the budget was spent before a scene: the worker stops there.
@@ -75,7 +94,7 @@ bool RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckSc
             result.nanoseconds = window.Host().LastRoutineNanoseconds();
             if (job.pictures) {
                 result.pictureSize = picture.size();
-                result.drawn = DrawnByModule(window, picture);
+                result.drawn = DrawnByModule(window, picture, counts);
             }
         }
         out.Write(result);

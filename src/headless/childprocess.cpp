@@ -3,8 +3,8 @@
 #include "headless/headlessoptions.h"
 #include "headless/linecollapser.h"
 #include "headless/outputcap.h"
-#include "headless/workersandbox.h"
 #include "usercode/moduleguard.h"
+#include "usercode/modulesandbox.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -45,7 +45,7 @@ struct WorkerLimits {
     // Where what the worker prints goes, line by line; none: it is dropped (a reference
     // module's lines are nobody's concern in the report on a student's module).
     OutputCap *output = nullptr;
-    // The box the worker runs in (workersandbox.h); none: it runs as the command does.
+    // The box the worker runs in (usercode/modulesandbox.h); none: it runs as the command does.
     const SandboxPlan *sandbox = nullptr;
 };
 

@@ -8,7 +8,8 @@
 #include "headless/gradebook.h"
 #include "headless/headlessoptions.h"
 #include "headless/processbudget.h"
-#include "headless/workersandbox.h"
+#include "headless/referencedrawings.h"
+#include "usercode/modulesandbox.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -49,20 +50,6 @@ struct Submission {
     QString module;
     QString problem;
 };
-
-QString Sha256(const QString &path, QString &problem) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return QString();
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) {
-        problem = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return QString();
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
 
 std::vector<Submission> FindSubmissions(const QStringList &given) {
     std::vector<Submission> submissions;
@@ -128,7 +115,7 @@ QJsonObject ByRoutine(const std::map<QString, double> &values, double otherwise)
 QJsonObject Meta(const GradeOptions &options, const QString &sha256) {
     const CheckOptions &check = options.check;
     return {{QStringLiteral("program"), QStringLiteral("crv415")},
-            {QStringLiteral("programVersion"), options.programVersion},
+            {QStringLiteral("programVersion"), options.check.programVersion},
             {QStringLiteral("sceneSetVersion"), kSceneSetVersion},
             {QStringLiteral("sceneSelection"), SceneSelectionName(check.scenes)},
             {QStringLiteral("reference"),
@@ -139,55 +126,6 @@ QJsonObject Meta(const GradeOptions &options, const QString &sha256) {
             {QStringLiteral("budgetSeconds"), check.budgetSeconds},
             {QStringLiteral("sandboxed"), SandboxProblem().isEmpty()},
             {QStringLiteral("moduleTimeoutSeconds"), check.module.timeoutSeconds}};
-}
-
-// The cache file of the reference's drawings of these scenes, by this program version.
-QString CachedDrawingsPath(const GradeOptions &options, const QString &sha256) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                           QStringLiteral("/crv415/reference-drawings");
-    if (!QDir().mkpath(folder)) {
-        return QString();
-    }
-    return QStringLiteral("%1/%2-crv415-%3-scenes-%4-%5.records")
-        .arg(folder, sha256, options.programVersion)
-        .arg(kSceneSetVersion)
-        .arg(SceneSelectionName(options.check.scenes));
-}
-
-bool HoldsDrawings(const QString &path) {
-    const WorkerRecords records = ReadRecords(path);
-    return records.finished && records.hasHeader && records.header.loaded;
-}
-
-// The reference's drawings: from the cache, or computed now and put there. Empty path and a
-// problem when the reference cannot be loaded; an empty path alone when they could not be
-// kept (each check then runs the reference itself).
-QString ReferenceDrawings(const GradeOptions &options, const QString &sha256,
-                          const QString &scratch, QString &problem) {
-    const QString cached = CachedDrawingsPath(options, sha256);
-    if (!cached.isEmpty() && HoldsDrawings(cached)) {
-        return cached;
-    }
-    const QString made =
-        cached.isEmpty()
-            ? scratch
-            : QStringLiteral("%1.%2.part").arg(cached).arg(QCoreApplication::applicationPid());
-    const QString failed = ComputeReferenceDrawings(
-        ModuleOptions{options.check.referencePath, options.check.module.timeoutSeconds},
-        options.check.scenes, made);
-    if (!failed.isEmpty()) {
-        QFile::remove(made);
-        problem = failed;
-        return QString();
-    }
-    if (made == scratch) {
-        return made;
-    }
-    // Another grade may have put the same file there meanwhile: either is right.
-    if (!QFile::rename(made, cached)) {
-        QFile::remove(made);
-    }
-    return HoldsDrawings(cached) ? cached : QString();
 }
 
 QStringList GradedRoutines(const QString &drawings) {
@@ -533,7 +471,7 @@ int RunGrade(const GradeOptions &options) {
     }
     const QString scratch =
         QDir(options.outputFolder).filePath(QStringLiteral(".reference-drawings.records"));
-    const QString drawings = ReferenceDrawings(options, sha256, scratch, problem);
+    const QString drawings = KeptReferenceDrawings(options.check, sha256, scratch, problem);
     if (drawings.isEmpty() && !problem.isEmpty()) {
         PrintProgramLine(QStringLiteral("the reference cannot be loaded: ") + problem);
         return kReferenceProblem;

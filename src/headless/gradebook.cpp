@@ -365,7 +365,7 @@ QByteArray FormatStudentPage(const QJsonObject &meta, const QStringList &routine
                                "<span style=\"color:#c000c0\">ring: the largest distance</span> "
                                "circles: the control points</figcaption></figure>\n")
                     .arg(Href(routine), Html(routine));
-            const QString command = QStringLiteral("crv415 --reference %1 --module %2 %3")
+            const QString command = QStringLiteral("crv415 --sandbox --reference %1 --module %2 %3")
                                         .arg(ShellWord(referencePath), ShellWord(modulePath),
                                              ShellWord(routine + QStringLiteral(".crv415")));
             page += QStringLiteral("<p>The scene: <a href=\"%1.crv415\">%2.crv415</a>. Open it in "

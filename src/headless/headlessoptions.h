@@ -66,6 +66,8 @@ struct CheckOptions {
     std::optional<QString> picturesFolder;
     // Without a sandbox for the module, run nothing and end with kNoSandbox.
     bool requireSandbox = false;
+    // Recorded with the grades, and part of the key of the reference's kept drawings.
+    QString programVersion;
 };
 
 struct GradeOptions {
@@ -77,8 +79,6 @@ struct GradeOptions {
     // Checks at once; 0: as many as the processors and the memory allow.
     int jobs = 0;
     bool merge = false;
-    // Recorded with the grades, and part of the key of the reference's cached drawings.
-    QString programVersion;
 };
 
 } // namespace crv415

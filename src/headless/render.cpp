@@ -9,8 +9,8 @@
 #include "headless/picturetarget.h"
 #include "headless/renderworker.h"
 #include "headless/workerjob.h"
-#include "headless/workersandbox.h"
 #include "session/picturefile.h"
+#include "usercode/modulesandbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,7 +58,7 @@ int RunRender(const RenderOptions &options) {
         box->readOnly = ProgramFiles();
         box->readOnly.append(QFileInfo(options.sessionPath).absoluteFilePath());
         if (options.module.path) {
-            box->readOnly.append(QFileInfo(*options.module.path).absolutePath());
+            box->readOnly.append(ModuleFiles(*options.module.path));
         }
         const QString problem = MakeScratch(*box);
         if (!problem.isEmpty()) {

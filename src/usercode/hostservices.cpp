@@ -7,9 +7,10 @@
 #include "usercode/moduleguard.h"
 #include "usercode/outputcapture.h"
 #include "usercode/polylinepieces.h"
-#include "usercode/serviceinprogress.h"
 #include "usercode/servicehost.h"
+#include "usercode/serviceinprogress.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,16 @@ constexpr size_t kTextBytes = 1024;
 
 void CountVertex(int32_t x, int32_t y) {
     const QSize area = host->DrawingArea();
+    ModuleDrawCounts &counts = *drawCounts;
+    if (counts.vertices == 0) {
+        counts.left = counts.right = x;
+        counts.top = counts.bottom = y;
+    } else {
+        counts.left = std::min(counts.left, x);
+        counts.right = std::max(counts.right, x);
+        counts.top = std::min(counts.top, y);
+        counts.bottom = std::max(counts.bottom, y);
+    }
     ++drawCounts->vertices;
     if (x < 0 || y < 0 || x >= area.width() || y >= area.height()) {
         ++drawCounts->outside;

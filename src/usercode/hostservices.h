@@ -17,6 +17,12 @@ struct ModuleDrawCounts {
     uint64_t vertices = 0;
     // Of those, the ones outside the drawing area.
     uint64_t outside = 0;
+    // The box of them all, valid once vertices > 0: nothing the module draws lies beyond it
+    // by more than a dot's size.
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
 };
 
 // counts is added to by DrawPolyline and DrawDot until it is replaced; null stops the counting.

@@ -335,7 +335,10 @@ bool ModuleProcess::Start(const QString &modulePath, QString *reason) {
     });
     const QString program =
         Program().isEmpty() ? QCoreApplication::applicationFilePath() : Program();
-    process_.start(program, {QStringLiteral("--internal-module")});
+    if (!box_.Start(process_, program, {QStringLiteral("--internal-module")}, modulePath, reason)) {
+        CloseChannel(pair.theirs);
+        return false;
+    }
     const bool started = process_.waitForStarted(-1);
     CloseChannel(pair.theirs);
     if (!started) {
@@ -409,9 +412,10 @@ ModuleFault ModuleProcess::End(const QString &what) {
             process_.waitForFinished(-1);
         }
         TakeStandardError();
-        const bool crashed = process_.exitStatus() == QProcess::CrashExit;
-        fault.signal = DescribeProcessEnd(crashed ? process_.exitCode() : 0,
-                                          crashed ? 0 : process_.exitCode(), errorTail_);
+        int signal = 0;
+        int code = 0;
+        box_.HowEnded(process_, signal, code);
+        fault.signal = DescribeProcessEnd(signal, code, errorTail_);
         DescribeThreadFault(errorTail_, sourcePath_, loadBase_, fault);
     }
     CloseChannel(channel_);
@@ -628,6 +632,8 @@ void ModuleProcess::TakeLateReply() {
     memoryTimer_.stop();
     const Pending pending = std::move(*pending_);
     pending_.reset();
+    // The call's end is read now.
+    calling_ = true;
     ModuleFault ended;
     const std::optional<ModuleReply> reply = Receive(pending.limitMilliseconds, &ended);
     Returned late{pending.frame, std::nullopt};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "usercode/loadedmodule.h"
+#include "usercode/modulebox.h"
 #include "usercode/modulewire.h"
 
 #include <QByteArray>
@@ -99,6 +100,8 @@ private:
     ModuleFault End(const QString &what);
     void TakeStandardError();
 
+    // Declared before the process, so that its scratch folder goes after the process.
+    ModuleBox box_;
     QProcess process_;
     // The process group the module's process leads, which outlives it while its children run.
     qint64 group_ = 0;
@@ -133,7 +136,8 @@ private:
     std::function<void()> onLateReturn_;
     std::function<void(const ModuleFault &)> onEndedBetweenCalls_;
     QMetaObject::Connection endedBetweenCalls_;
-    // From a request sent to its reply read, while the window waits for it.
+    // From a request sent to its reply read, while the window waits for it or reads a late
+    // reply.
     bool calling_ = false;
     // Resident memory once the module was loaded, -1 unknown.
     qint64 residentAtLoad_ = -1;

@@ -81,10 +81,10 @@ expect_pixel compare-05-off-again 500 280 "$background"
 
 # A reference whose DrawNLI writes past a block it allocated and frees it: its process ends
 # (where the C library checks the heap), the comparison goes off with a notice, and the window
-# goes on with its points.
+# goes on with its points. Both modules run in the sandbox, as a student's page has them.
 exit_discarding "$win"
 expect_exit_zero
-"$bin_dir/crv415" --module "$fixture_dir/shifted/usercode.so" \
+"$bin_dir/crv415" --require-sandbox --module "$fixture_dir/shifted/usercode.so" \
     --reference "$fixture_dir/heap_overflow_nli/usercode.so" >"$work/app.log" 2>&1 &
 app_pid=$!
 win=$(find_window "CRV415 GUI Framework")

@@ -49,6 +49,8 @@ struct Where {
     bool closedPipe = false;
     // QT_QPA_PLATFORM, or none when empty.
     QString platform = QStringLiteral("xcb");
+    // XDG_CACHE_HOME, where the reference's drawings are kept; one of the tests' own when empty.
+    QString cache;
 };
 
 // With no display at all: the program must not need one.
@@ -63,7 +65,8 @@ Run Program(const QStringList &arguments, const Where &where = {}) {
     }
     // The reference's drawings that grade keeps go here, not into the user's cache.
     static const QTemporaryDir cache;
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                       where.cache.isEmpty() ? cache.path() : where.cache);
     process.setProcessEnvironment(environment);
     if (!where.standardOutput.isEmpty()) {
         process.setStandardOutputFile(where.standardOutput, QIODevice::Append);
@@ -156,6 +159,8 @@ private slots:
     void checkKeepsToItsBudget();
     void checkCapsAFlood();
     void checkKeepsTheModuleInABox();
+    void checkFindsTheLibrariesOfAModuleInABox();
+    void checkKeepsTheReferencesDrawings();
     void checkEndsEveryProcessOfTheModule();
     void checkWithoutASandbox();
     void gradebookTakesAnyName();
@@ -212,6 +217,11 @@ void TestHeadless::parse_data() {
         << 3.0;
     QTest::newRow("the window comparing with a reference")
         << QStringList{"--reference", "r", "a.crv415"} << Mode::Window << "a.crv415" << 3.0;
+    QTest::newRow("the window in the sandbox, as a student's page has it")
+        << QStringList{"--sandbox", "--reference", "r", "--module", "m.so", "a.crv415"}
+        << Mode::Window << "a.crv415" << 3.0;
+    QTest::newRow("--require-sandbox in the window means --sandbox")
+        << QStringList{"--require-sandbox"} << Mode::Window << "" << 3.0;
     QTest::newRow("--reference with render")
         << QStringList{"render", "s", "-o", "x.png", "--reference", "r"} << Mode::Error << ""
         << 3.0;
@@ -311,6 +321,8 @@ void TestHeadless::parse() {
         };
         QCOMPARE(command.undoLimits.steps, given("--undo-steps", 10000));
         QCOMPARE(command.undoLimits.bytes, given("--undo-memory", 16) * int64_t{1024 * 1024});
+        QCOMPARE(command.sandbox,
+                 arguments.contains("--sandbox") || arguments.contains("--require-sandbox"));
     }
     if (arguments.contains("DrawSpline=6")) {
         QCOMPARE(command.tolerance, 2.0);
@@ -750,7 +762,7 @@ void TestHeadless::renderOutputs() {
     if (output == "-") {
         const Run closed = Program({QStringLiteral("render"), session, QStringLiteral("-o"),
                                     QStringLiteral("-"), QStringLiteral("--module"), kReference},
-                                   {QString(), true});
+                                   {QString(), true, QStringLiteral("xcb"), QString()});
         QCOMPARE(closed.exitCode, 1);
         QVERIFY2(closed.err.contains("Broken pipe"), closed.err.constData());
     }
@@ -1151,6 +1163,79 @@ void TestHeadless::checkKeepsTheModuleInABox() {
     QVERIFY(!QFileInfo::exists(beside));
 }
 
+// The library a module finds through $ORIGIN/../lib, outside its folder, is in the box.
+void TestHeadless::checkFindsTheLibrariesOfAModuleInABox() {
+    const QString module = QFileInfo(FixtureModule(QStringLiteral("origin")))
+                               .dir()
+                               .filePath(QStringLiteral("../origin_lib/bin/usercode.so"));
+    const Run check = Program({QStringLiteral("check"), QStringLiteral("--json"),
+                               QStringLiteral("--require-sandbox"), QStringLiteral("--module"),
+                               QDir::cleanPath(module)});
+    QCOMPARE(check.exitCode, 0);
+    const QJsonDocument report = QJsonDocument::fromJson(check.out);
+    QCOMPARE(report[QStringLiteral("sandbox")][QStringLiteral("confined")].toBool(), true);
+    QCOMPARE(report[QStringLiteral("routines")][0][QStringLiteral("verdict")].toString(),
+             QStringLiteral("ran"));
+}
+
+// The reference's drawings are kept for the checks to come, by the reference's content, and
+// read from there: planted drawings of another module under the reference's name make every
+// routine match; a kept file that is not whole is made again; a reference that faulted is
+// not kept.
+void TestHeadless::checkKeepsTheReferencesDrawings() {
+    const QTemporaryDir cache;
+    Where where;
+    where.cache = cache.path();
+    const QString shifted = FixtureModule(QStringLiteral("shifted"));
+    const auto verdicts = [&](const QString &reference) {
+        const Run check =
+            Program({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--module"),
+                     shifted, QStringLiteral("--reference"), reference},
+                    where);
+        QStringList found;
+        for (const QJsonValue routine :
+             QJsonDocument::fromJson(check.out)[QStringLiteral("routines")].toArray()) {
+            found << routine[QStringLiteral("verdict")].toString();
+        }
+        return found.join(u' ');
+    };
+    const QDir kept(cache.filePath(QStringLiteral("crv415/reference-drawings")));
+    QFile reference(kReference);
+    QVERIFY(reference.open(QIODevice::ReadOnly));
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(reference.readAll(), QCryptographicHash::Sha256).toHex());
+
+    const QString differs = verdicts(kReference);
+    QCOMPARE(differs, QStringLiteral("differs differs differs differs differs differs"));
+    const QStringList files = kept.entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files[0].startsWith(key + QStringLiteral("-crv415-")), qPrintable(files[0]));
+    const QString keptFile = kept.filePath(files[0]);
+    QCOMPARE(verdicts(kReference), differs);
+
+    // The shifted module's own drawings, kept under its name, moved to the reference's.
+    QVERIFY(QFile::remove(keptFile));
+    const QString matches = QStringLiteral("matches matches matches matches matches matches");
+    QCOMPARE(verdicts(shifted), matches);
+    const QStringList shiftedFiles = kept.entryList(QDir::Files);
+    QCOMPARE(shiftedFiles.size(), 1);
+    QVERIFY(QFile::rename(kept.filePath(shiftedFiles[0]), keptFile));
+    QCOMPARE(verdicts(kReference), matches);
+
+    QFile damaged(keptFile);
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate) && damaged.write("CRV") == 3);
+    damaged.close();
+    QCOMPARE(verdicts(kReference), differs);
+    QCOMPARE(kept.entryList(QDir::Files), QStringList{files[0]});
+
+    // A reference that faulted in a scene serves that check, and is not kept for the next.
+    const QString faulty = FixtureModule(QStringLiteral("faulty_nli"));
+    const QString once = verdicts(faulty);
+    QCOMPARE(once, verdicts(faulty));
+    QCOMPARE(once.split(u' ').size(), 6);
+    QCOMPARE(kept.entryList(QDir::Files), QStringList{files[0]});
+}
+
 // Twenty processes the module started end with the check.
 void TestHeadless::checkEndsEveryProcessOfTheModule() {
     const Run check =
@@ -1442,7 +1527,8 @@ void TestHeadless::checkHintsAtMisspeltExports() {
 void TestHeadless::reportsThatCannotBeWritten() {
     for (const QStringList &arguments : {QStringList{"--help"}, QStringList{"--version"},
                                          QStringList{"check", "--json", "--module", kReference}}) {
-        const Run full = Program(arguments, {QStringLiteral("/dev/full"), false});
+        const Run full = Program(
+            arguments, {QStringLiteral("/dev/full"), false, QStringLiteral("xcb"), QString()});
         QVERIFY2(full.exitCode != 0, qPrintable(arguments.join(u' ')));
         QVERIFY2(full.err.contains("No space left on device"), full.err.constData());
     }

@@ -3,12 +3,17 @@
 // anything that is not a whole message of ours is refused, what a module changes reaches the
 // window in the order it made the changes, and no process of the module outlives it.
 #include "testsupport.h"
+#include "usercode/modulebox.h"
 #include "usercode/moduleprocess.h"
 #include "usercode/modulewire.h"
 #include "usercode/snapshotservices.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <signal.h>
@@ -149,6 +154,23 @@ std::unique_ptr<ModuleProcess> Started(const QString &fixture) {
     return module;
 }
 
+// Every module's process started while it lives runs in the box; tests run with the box
+// really on, never through the fallback.
+struct InTheBox {
+    InTheBox() { problem = crv415::ModuleBox::Use(true); }
+    ~InTheBox() { crv415::ModuleBox::Use(false); }
+    InTheBox(const InTheBox &) = delete;
+    InTheBox &operator=(const InTheBox &) = delete;
+    QString problem;
+};
+
+bool SleepersLeft() {
+    QProcess pgrep;
+    pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("crv415-sleeper")});
+    pgrep.waitForFinished();
+    return pgrep.exitCode() != 1;
+}
+
 } // namespace
 
 class TestModuleProcess : public QObject {
@@ -164,6 +186,11 @@ private slots:
     void aThreadsFaultBetweenCallsIsNamedAtTheNext();
     void aCallThatCannotBeInterruptedEndsItsProcess();
     void aModuleBuiltWithTheSanitizerNamesItsError();
+    void aModuleInTheBoxReachesNothingOutside();
+    void aModuleInTheBoxFindsItsLibraries_data();
+    void aModuleInTheBoxFindsItsLibraries();
+    void aProcessInTheBoxEndsInTheSameWords_data();
+    void aProcessInTheBoxEndsInTheSameWords();
 };
 
 void TestModuleProcess::everyFieldSurvivesTheTrip() {
@@ -372,6 +399,135 @@ void TestModuleProcess::aModuleBuiltWithTheSanitizerNamesItsError() {
                  .match(text)
                  .hasMatch(),
              qPrintable(text));
+}
+
+// The module writes $HOME/PWNED, into the home folder of whoever built it and beside its own
+// folder, and reads a file of the build outside its folder: it writes only into its scratch
+// folder, which goes with the process, and reads nothing; what it starts ends with it.
+void TestModuleProcess::aModuleInTheBoxReachesNothingOutside() {
+    const InTheBox box;
+    QVERIFY2(box.problem.isEmpty(), qPrintable(box.problem));
+    CallLog window;
+    const crv415::ScopedServiceHost scope(&window);
+    auto module = Started(QStringLiteral("hostile_files"));
+    QVERIFY(module);
+    QVERIFY(!module->CallUserInit());
+    QCOMPARE(window.calls.size(), 4);
+    const QString scratchHome = window.calls[0];
+    QVERIFY2(scratchHome.startsWith(QStringLiteral("print write /")) &&
+                 scratchHome.endsWith(QStringLiteral("/home/PWNED: done")),
+             qPrintable(scratchHome));
+    const QString written = scratchHome.section(u' ', 2).section(u':', 0, 0);
+    QVERIFY(written != QDir::home().filePath(QStringLiteral("PWNED")));
+    QVERIFY(QFileInfo::exists(written));
+    // Refused: not in the box, or there read-only as a folder leading to the module's; or,
+    // for a build under /tmp, written into the box's own /tmp. Never outside, as below.
+    QStringList outside;
+    for (const QString &line : window.calls.mid(1, 2)) {
+        const QString path = line.section(u' ', 2).section(u':', 0, 0);
+        outside << path;
+        QVERIFY2(line.endsWith(QStringLiteral(": No such file or directory")) ||
+                     line.endsWith(QStringLiteral(": Read-only file system")) ||
+                     (path.startsWith(QStringLiteral("/tmp/")) && line.endsWith(": done")),
+                 qPrintable(line));
+    }
+    QVERIFY2(
+        window.calls[3].startsWith(QStringLiteral("print read /")) &&
+            window.calls[3].endsWith(QStringLiteral("CMakeCache.txt: No such file or directory")),
+        qPrintable(window.calls[3]));
+    module.reset();
+    QVERIFY(!QFileInfo::exists(written));
+    for (const QString &path : outside) {
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    }
+
+    auto forking = Started(QStringLiteral("hostile_fork"));
+    QVERIFY(forking);
+    QVERIFY(!forking->CallUserInit());
+    forking.reset();
+    // Another test's check may have sleepers of its own for a moment.
+    QTRY_VERIFY_WITH_TIMEOUT(!SleepersLeft(), 10000);
+}
+
+// The libraries a module finds through $ORIGIN are in the box: beside it, and in ../lib,
+// outside its folder, as they are built, or as a link to the file of the library's version.
+void TestModuleProcess::aModuleInTheBoxFindsItsLibraries_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("beside it") << QStringLiteral("origin/usercode.so") << false;
+    QTest::newRow("in ../lib") << QStringLiteral("origin_lib/bin/usercode.so") << false;
+    QTest::newRow("in ../lib, through a link")
+        << QStringLiteral("origin_lib/bin/usercode.so") << true;
+}
+
+void TestModuleProcess::aModuleInTheBoxFindsItsLibraries() {
+    QFETCH(QString, fixture);
+    QFETCH(bool, linked);
+    const QString fixtures = QDir::cleanPath(
+        QFileInfo(crv415::test::FixtureModule(QStringLiteral("origin"))).absolutePath() +
+        QStringLiteral("/.."));
+    QString path = QDir(fixtures).filePath(fixture);
+    QTemporaryDir copy;
+    if (linked) {
+        const QDir folder(copy.path());
+        QVERIFY(folder.mkpath(QStringLiteral("bin")) && folder.mkpath(QStringLiteral("lib")));
+        path = folder.filePath(QStringLiteral("bin/usercode.so"));
+        QVERIFY(QFile::copy(QDir(fixtures).filePath(fixture), path));
+        QVERIFY(
+            QFile::copy(QDir(fixtures).filePath(QStringLiteral("origin_lib/lib/libhelperlib.so")),
+                        folder.filePath(QStringLiteral("lib/libhelperlib.so.1.0"))));
+        QVERIFY(QFile::link(QStringLiteral("libhelperlib.so.1.0"),
+                            folder.filePath(QStringLiteral("lib/libhelperlib.so"))));
+    }
+    const InTheBox box;
+    QVERIFY2(box.problem.isEmpty(), qPrintable(box.problem));
+    CallLog window;
+    const crv415::ScopedServiceHost scope(&window);
+    QString reason;
+    auto module = ModuleProcess::Load(path, &reason);
+    QVERIFY2(module, qPrintable(reason));
+    QVERIFY(!module->CallUserInit());
+    QCOMPARE(window.calls, QStringList{QStringLiteral("caption Origin")});
+}
+
+// A process that ends in the box shows as bwrap's exit code; the fault says what a process
+// outside the box would have said.
+void TestModuleProcess::aProcessInTheBoxEndsInTheSameWords_data() {
+    QTest::addColumn<QString>("fixture");
+    // How the fault's words start, boxed or not.
+    QTest::addColumn<QString>("words");
+    QTest::newRow("killed itself") << QStringLiteral("killed_userinit")
+                                   << QStringLiteral("UserInit was stopped from outside (signal "
+                                                     "9) and its process ended");
+    QTest::newRow("a thread crashed")
+        << QStringLiteral("thread_fault_after_userinit")
+        << QStringLiteral("a thread of the module crashed between calls: segmentation fault at "
+                          "address 0x0, at NullWrite+");
+}
+
+void TestModuleProcess::aProcessInTheBoxEndsInTheSameWords() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, words);
+    for (const bool boxed : {false, true}) {
+        const InTheBox box;
+        if (!boxed) {
+            crv415::ModuleBox::Use(false);
+        }
+        QVERIFY2(box.problem.isEmpty(), qPrintable(box.problem));
+        CallLog window;
+        const crv415::ScopedServiceHost scope(&window);
+        auto module = Started(fixture);
+        QVERIFY(module);
+        const qint64 process = module->ProcessId();
+        std::optional<crv415::ModuleFault> fault = module->CallUserInit();
+        if (!fault) {
+            QTRY_VERIFY(!Runs(process));
+            fault = module->CallRoutine(0);
+        }
+        QVERIFY(fault);
+        const QString text = crv415::DescribeModuleFault(QStringLiteral("UserInit"), *fault);
+        QVERIFY2(text.startsWith(words), qPrintable(text));
+    }
 }
 
 QTEST_MAIN(TestModuleProcess)

@@ -1,12 +1,16 @@
-#include "headless/workersandbox.h"
+#include "usercode/modulesandbox.h"
 
 #include "core/privatefiles.h"
 #include "usercode/modulefile.h"
+#include "usercode/origindependencies.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace crv415 {
 
@@ -54,10 +58,33 @@ QString Runtime(const SandboxPlan &plan) {
     return QDir(plan.scratch).filePath(QStringLiteral("run"));
 }
 
+bool WithinAnother(const QStringList &paths, const QString &path) {
+    return std::any_of(paths.begin(), paths.end(), [&](const QString &other) {
+        const QString folder = QDir::cleanPath(QFileInfo(other).absoluteFilePath());
+        return path.startsWith(folder + QLatin1Char('/'));
+    });
+}
+
 } // namespace
 
 QStringList ProgramFiles() {
     return ModuleSearchFolders();
+}
+
+QStringList ModuleFiles(const QString &modulePath) {
+    const QFileInfo module(modulePath);
+    QStringList files{module.absolutePath()};
+    QFile file(module.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return files;
+    }
+    for (const OriginDependency &dependency :
+         FindOriginDependencies(file.readAll(), module.absolutePath())) {
+        if (dependency.relativePath.startsWith(QStringLiteral("../"))) {
+            files.append(dependency.file);
+        }
+    }
+    return files;
 }
 
 QString SandboxProgram() {
@@ -76,7 +103,16 @@ QStringList SandboxArguments(const SandboxPlan &plan, const QStringList &command
         }
         arguments << QStringLiteral("--ro-bind") << real << real;
         const QString given = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-        if (given != real && !QFileInfo(given).isSymLink()) {
+        if (given == real) {
+            continue;
+        }
+        // A library's name is often a link to the file of its version; a link in a folder
+        // bound already is there, and none can be made in it.
+        if (QFileInfo(given).isSymLink()) {
+            if (!WithinAnother(plan.readOnly, given)) {
+                arguments << QStringLiteral("--symlink") << real << given;
+            }
+        } else {
             arguments << QStringLiteral("--ro-bind-try") << real << given;
         }
     }
@@ -92,6 +128,9 @@ QStringList SandboxArguments(const SandboxPlan &plan, const QStringList &command
             arguments << QStringLiteral("--setenv") << QString::fromLatin1(name)
                       << qEnvironmentVariable(name);
         }
+    }
+    for (const QString &name : plan.variables.keys()) {
+        arguments << QStringLiteral("--setenv") << name << plan.variables.value(name);
     }
     arguments << QStringLiteral("--setenv") << QStringLiteral("PATH")
               << QStringLiteral("/usr/bin:/bin") << QStringLiteral("--setenv")
