@@ -35,7 +35,6 @@ namespace crv415 {
 
 namespace {
 
-constexpr int kNotWritten = 3;
 // A module that waits rather than computes still ends within this many times its budget.
 constexpr double kClockCeilingFactor = 10;
 
@@ -506,7 +505,7 @@ QString ComputeReferenceDrawings(const ModuleOptions &reference, SceneSelection 
     return QString();
 }
 
-int RunCheck(const CheckOptions &options) {
+ExitCode RunCheck(const CheckOptions &options) {
     const RunFolder folder(QStringLiteral("work"));
     ModuleRun module;
     std::optional<ModuleRun> reference;
@@ -563,9 +562,9 @@ int RunCheck(const CheckOptions &options) {
     const QByteArray text =
         options.json ? FormatCheckJson(report) : FormatCheckTable(report).toLocal8Bit();
     if (!WriteStandardOutput(text)) {
-        return kNotWritten;
+        return ExitCode::ReportNotWritten;
     }
-    return report.ExitCode();
+    return report.Exit();
 }
 
 } // namespace crv415

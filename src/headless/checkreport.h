@@ -1,6 +1,7 @@
 #pragma once
 
 #include "headless/checkscenes.h"
+#include "headless/exitcode.h"
 
 #include <QByteArray>
 #include <QString>
@@ -137,10 +138,8 @@ struct CheckReport {
     QString sandboxProblem;
     bool sandboxRequired = false;
 
-    // 4 (kNoSandbox): a sandbox was required and none could be made. 0: every routine the reference
-    // provides matches it (without a reference: the module has a routine, and nothing faulted or
-    // hung); 1 otherwise; 2 when the module or the reference cannot be loaded.
-    int ExitCode() const;
+    // How check ends for this report (exitcode.h).
+    ExitCode Exit() const;
     // The sum of the routines' points and of the weights of the routines graded.
     double Points() const;
     double PointsPossible() const;

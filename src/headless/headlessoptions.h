@@ -28,10 +28,6 @@ struct ModuleOptions {
     double timeoutSeconds = kHeadlessModuleTimeout;
 };
 
-// The exit code of check, render and grade when --require-sandbox is given and no sandbox can
-// be made.
-constexpr int kNoSandbox = 4;
-
 struct RenderOptions {
     ModuleOptions module;
     QString sessionPath;
@@ -64,7 +60,7 @@ struct CheckOptions {
     std::optional<QString> referenceDrawings;
     // For each routine that does not match: its telling scene drawn, into this folder.
     std::optional<QString> picturesFolder;
-    // Without a sandbox for the module, run nothing and end with kNoSandbox.
+    // Without a sandbox for the module, run nothing and end with ExitCode::NoSandbox.
     bool requireSandbox = false;
 };
 
