@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compare/drawingdistance.h"
 #include "headless/checkscenes.h"
 #include "headless/exitcode.h"
 
@@ -92,7 +93,7 @@ struct RoutineReport {
     // With --reference: the scenes in which the reference ran without a fault or a hang.
     int scenesGraded = 0;
     // The largest distance that still matches, and what the routine's points are worth.
-    double tolerance = 1;
+    double tolerance = kMatchTolerance;
     double weight = 1;
     // With --reference, for a routine that does not match: the index of the scene that shows
     // best why (checkpictures.h).
@@ -121,7 +122,7 @@ struct CheckReport {
     ModuleSide module;
     std::optional<ModuleSide> reference;
     // The tolerance of the routines no --tolerance NAME=PX names.
-    double tolerance = 1;
+    double tolerance = kMatchTolerance;
     // The scenes the routines ran over, and which part of the scene set they are.
     std::vector<CheckScene> scenes;
     SceneSelection selection = SceneSelection::All;

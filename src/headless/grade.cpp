@@ -9,6 +9,7 @@
 #include "headless/headlessoptions.h"
 #include "headless/processbudget.h"
 #include "headless/workersandbox.h"
+#include "usercode/modulefile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -72,7 +73,7 @@ std::vector<Submission> FindSubmissions(const QStringList &given) {
         if (info.isDir()) {
             name = QFileInfo(info.absoluteFilePath()).fileName();
             for (const QString &place :
-                 {QStringLiteral("usercode.so"), QStringLiteral("build/usercode.so")}) {
+                 {QString(kModuleFileName), QStringLiteral("build/") + kModuleFileName}) {
                 const QFileInfo module(QDir(info.absoluteFilePath()).filePath(place));
                 if (module.isFile()) {
                     submission.module = module.absoluteFilePath();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compare/drawingdistance.h"
 #include "headless/checkscenes.h"
 #include "headless/outputcap.h"
 
@@ -45,7 +46,7 @@ struct CheckOptions {
     std::optional<QString> referencePath;
     // The largest distance in pixels that still matches, and that of a routine by its export
     // name where it differs.
-    double tolerance = 1;
+    double tolerance = kMatchTolerance;
     std::map<QString, double> tolerances;
     // A routine's weight by its export name; 1 for the others.
     std::map<QString, double> weights;
