@@ -142,12 +142,12 @@ void TfrmCRV415::FormCreate() {
 // A mouse release, applied knots, Clear and a chosen algorithm change the
 // session from their handlers.
 void TfrmCRV415::ConnectHandlers() {
-    connect(actFileExit, &QAction::triggered, this, [this] { actFileExitExecute(); });
-    connect(actFileClear, &QAction::triggered, this, [this] { actFileClearExecute(); });
-    connect(actFileReloadModule, &QAction::triggered, this, [this] { ReloadUserCode(); });
-    connect(actFileLoadModule, &QAction::triggered, this, [this] { actFileLoadModuleExecute(); });
+    connect(actFileExit, &QAction::triggered, this, &TfrmCRV415::actFileExitExecute);
+    connect(actFileClear, &QAction::triggered, this, &TfrmCRV415::actFileClearExecute);
+    connect(actFileReloadModule, &QAction::triggered, this, &TfrmCRV415::ReloadUserCode);
+    connect(actFileLoadModule, &QAction::triggered, this, &TfrmCRV415::actFileLoadModuleExecute);
     connect(actDebugToggleOutput, &QAction::triggered, this,
-            [this] { actDebugToggleOutputExecute(); });
+            &TfrmCRV415::actDebugToggleOutputExecute);
     connect(actFileOpen, &QAction::triggered, document_,
             &crv415::SessionDocument::actFileOpenExecute);
     connect(actFileSave, &QAction::triggered, document_,
@@ -177,7 +177,7 @@ void TfrmCRV415::ConnectHandlers() {
         recent_->Add(path);
     });
 
-    connect(parameters_, &crv415::ParameterPanel::Changed, this, [this] { InvalidateSurface(); });
+    connect(parameters_, &crv415::ParameterPanel::Changed, this, &TfrmCRV415::InvalidateSurface);
     for (QSlider *slider : {sliderTCount, sliderTShell, sliderKCount, sliderDegree}) {
         connect(slider, &QSlider::valueChanged, this, [this] { SessionChanged(); });
         connect(slider, &QSlider::sliderReleased, this, [this] { SessionChanged(); });
@@ -190,7 +190,7 @@ void TfrmCRV415::ConnectHandlers() {
         SessionChanged();
     });
     connect(algorithmMenu_, &crv415::AlgorithmMenu::Clicked, this,
-            [this](QAction *item) { AlgorithmMenuClick(item); });
+            &TfrmCRV415::AlgorithmMenuClick);
 
     connect(host_, &crv415::ModuleHost::ReloadWanted, this, [this] { ReloadUserCode(); });
     // A reload speaks in the Debug Output window, whose lines are echoed on
