@@ -293,8 +293,9 @@ void TfrmCRV415::FormMouseMove(Qt::KeyboardModifiers, int32_t x, int32_t y) {
                                                          : Qt::ArrowCursor);
 }
 
-void TfrmCRV415::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
-    points_.Release(shift.testFlag(Qt::ControlModifier), x, y);
+void TfrmCRV415::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers modifiers, int32_t x,
+                             int32_t y) {
+    points_.Release(modifiers.testFlag(Qt::ControlModifier), x, y);
     ShowPointCount();
     InvalidateSurface();
     SessionChanged();
@@ -307,8 +308,8 @@ const crv415::ChosenPoint &TfrmCRV415::Chosen() const {
     return keys_->Chosen();
 }
 
-bool TfrmCRV415::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
-    return keys_->KeyDown(key, shift);
+bool TfrmCRV415::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    return keys_->KeyDown(key, modifiers);
 }
 
 void TfrmCRV415::PaintChosenMark(QPainter &painter) {
