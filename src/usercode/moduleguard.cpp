@@ -542,11 +542,11 @@ ModuleFault CaughtFault(double limit, int factor) {
         fault.limitSeconds = fault.waited ? factor * limit : limit;
     } else if (signal == kExitCalled) {
         fault.exited = true;
-        fault.signal = QStringLiteral("%1(%2)")
+        fault.cause = QStringLiteral("%1(%2)")
                            .arg(QString::fromLatin1(exitFunction.load()))
                            .arg(exitStatus.load());
     } else {
-        fault.signal = described;
+        fault.cause = described;
         fault.signalNumber = signal;
         fault.place = DescribeCodePlace(caughtProgramCounter.load(std::memory_order_relaxed));
     }
@@ -595,7 +595,7 @@ std::optional<ModuleFault> CallModule(void (*call)(void *), void *context) {
             return std::nullopt;
         }
         ModuleFault fault;
-        fault.signal = exception;
+        fault.cause = exception;
         return fault;
     }
     for (const int signal : kFaultSignals) {
@@ -631,14 +631,14 @@ int ModuleWaitingFactor() {
 
 QString DescribeModuleFault(const QString &routine, const ModuleFault &fault) {
     if (fault.inThread && fault.betweenCalls) {
-        return QStringLiteral("a thread of the module crashed between calls: ") + fault.signal;
+        return QStringLiteral("a thread of the module crashed between calls: ") + fault.cause;
     }
     if (fault.inThread) {
         return QStringLiteral("a thread of the module crashed while %1 ran: %2")
-            .arg(routine, fault.signal);
+            .arg(routine, fault.cause);
     }
     if (fault.processEnded) {
-        return routine + QLatin1Char(' ') + fault.signal;
+        return routine + QLatin1Char(' ') + fault.cause;
     }
     if (fault.waited) {
         return QStringLiteral("%1 waited %2 s without returning (a sleep, or a read that gets no "
@@ -650,12 +650,12 @@ QString DescribeModuleFault(const QString &routine, const ModuleFault &fault) {
             .arg(routine, QString::number(fault.limitSeconds));
     }
     if (fault.exited) {
-        return QStringLiteral("%1 called %2").arg(routine, fault.signal);
+        return QStringLiteral("%1 called %2").arg(routine, fault.cause);
     }
     if (fault.place.isEmpty()) {
-        return QStringLiteral("%1 stopped: %2").arg(routine, fault.signal);
+        return QStringLiteral("%1 stopped: %2").arg(routine, fault.cause);
     }
-    return QStringLiteral("%1 stopped: %2, %3").arg(routine, fault.signal, fault.place);
+    return QStringLiteral("%1 stopped: %2, %3").arg(routine, fault.cause, fault.place);
 }
 
 void guard::AbandonCall() {

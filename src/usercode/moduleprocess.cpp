@@ -86,7 +86,7 @@ void DescribeThreadFault(const QByteArray &errorTail, ModuleFault &fault) {
     }
     fault.inThread = true;
     fault.betweenCalls = !found->duringCall;
-    fault.signal = DescribeFaultSignal(found->signal, found->code, uintptr_t(found->address));
+    fault.cause = DescribeFaultSignal(found->signal, found->code, uintptr_t(found->address));
 }
 
 qint64 CallLimitMilliseconds(const ModuleRequest &request) {
@@ -138,7 +138,7 @@ std::unique_ptr<ModuleProcess> ModuleProcess::Load(const QString &path, QString 
     ModuleFault ended;
     const std::optional<ModuleReply> reply = module->Exchange(request, &ended);
     if (!reply) {
-        *reason = ended.signal;
+        *reason = ended.cause;
         return nullptr;
     }
     if (!reply->loaded) {
@@ -228,7 +228,7 @@ ModuleFault ModuleProcess::End(const QString &what) {
     ModuleFault fault;
     fault.processEnded = true;
     if (!what.isEmpty()) {
-        fault.signal = what;
+        fault.cause = what;
     } else {
         // A channel the module closed itself leaves the process running.
         if (!process_.waitForFinished(kLeaveMilliseconds)) {
@@ -237,7 +237,7 @@ ModuleFault ModuleProcess::End(const QString &what) {
         }
         TakeStandardError();
         const bool crashed = process_.exitStatus() == QProcess::CrashExit;
-        fault.signal = DescribeProcessEnd(crashed ? process_.exitCode() : 0,
+        fault.cause = DescribeProcessEnd(crashed ? process_.exitCode() : 0,
                                           crashed ? 0 : process_.exitCode(), errorTail_);
         DescribeThreadFault(errorTail_, fault);
     }
