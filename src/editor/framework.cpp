@@ -196,7 +196,7 @@ void TfrmCRV415::ConnectHandlers() {
     // A reload speaks in the Debug Output window, whose lines are echoed on
     // standard error, never in a box.
     connect(host_, &crv415::ModuleHost::Reported, this, &PostDebugMessage);
-    connect(host_, &crv415::ModuleHost::Faulted, this, &crv415::ShowErrorMessage);
+    connect(host_, &crv415::ModuleHost::UserInitFaulted, this, &crv415::ShowErrorMessage);
     connect(host_, &crv415::ModuleHost::RoutineFaulted, this, [this](const QString &text) {
         // The box takes the mouse: a point dragged now would follow it after the box.
         points_.EndDrag();

@@ -125,7 +125,7 @@ bool ModuleHost::CallUserInit() {
     }
     const QString text = DescribeModuleFault(QStringLiteral("UserInit"), *fault);
     NoteFault(text);
-    emit Faulted(text);
+    emit UserInitFaulted(text);
     return false;
 }
 

@@ -46,7 +46,7 @@ public:
     // new one's routines are known, before its UserInit. Reports go to Reported.
     // A failed load keeps the module that runs; false then.
     bool Reload(const std::function<void()> &release, const std::function<void()> &adopt);
-    // UserInit, guarded. False when it faulted or hung (Faulted has been sent).
+    // UserInit, guarded. False when it faulted or hung (UserInitFaulted has been sent).
     bool CallUserInit();
     // The chosen routine, guarded and timed, unless it is suspended. A fault or
     // hang suspends it and sends RoutineFaulted.
@@ -93,7 +93,7 @@ signals:
     // A line about a reload, for the Debug Output window.
     void Reported(const QString &text);
     // UserInit faulted or hung; text names it and the fault.
-    void Faulted(const QString &text);
+    void UserInitFaulted(const QString &text);
     // The chosen routine faulted or hung and is suspended; text names it and the
     // fault.
     void RoutineFaulted(const QString &text);
