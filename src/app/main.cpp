@@ -23,7 +23,6 @@
 
 namespace {
 
-
 int Exit(crv415::ExitCode code) {
     return static_cast<int>(code);
 }

@@ -381,7 +381,7 @@ QString WriteFile(const QString &path, const QByteArray &bytes) {
 
 // grades.csv, grades-meta.json, index.html, report.json, and a page in each student's folder.
 ExitCode WriteGradeFolder(const QString &outputFolder, const QJsonObject &meta,
-                     const QStringList &routines, const std::vector<StudentGrade> &students) {
+                          const QStringList &routines, const std::vector<StudentGrade> &students) {
     const QDir out(outputFolder);
     QJsonArray all;
     QString problem;
