@@ -9,6 +9,7 @@
 #include "editor/framework.h"
 #include "editor/referencecomparison.h"
 #include "editor/sessiondocument.h"
+#include "headless/exitcode.h"
 #include "headless/headlessoptions.h"
 #include "ui/dialogprompts.h"
 #include "ui/programicon.h"
@@ -47,7 +48,7 @@ int RunProgram(const CommandLine &command) {
     if (!boxProblem.isEmpty()) {
         if (command.requireSandbox) {
             PrintProgramLine(QStringLiteral("not run: --require-sandbox, and ") + boxProblem);
-            return kNoSandbox;
+            return static_cast<int>(ExitCode::NoSandbox);
         }
         PostDebugMessage(QStringLiteral("the module runs outside a sandbox: ") + boxProblem);
     }

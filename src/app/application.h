@@ -19,7 +19,8 @@ public:
 
 // Start-up: creates the main window with the module the command line names (or the one
 // the search finds), then the hidden Debug Output window, opens the session file if one is
-// given, and runs the event loop until the main window closes. Returns 0, or kNoSandbox when
+// given, and runs the event loop until the main window closes. Returns 0, or ExitCode::NoSandbox
+// when
 // --require-sandbox asked for a sandbox that cannot be made here.
 int RunProgram(const CommandLine &command);
 

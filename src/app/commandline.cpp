@@ -73,8 +73,9 @@ struct Options {
     QCommandLineOption tolerance{
         QStringLiteral("tolerance"),
         QStringLiteral("check: the largest distance in pixels between the two drawings that "
-                       "still matches, 0 or more (default 1); NAME=PX sets it for the routine "
-                       "NAME (DrawSpline=6) alone. May be given more than once."),
+                       "still matches, 0 or more (default %1); NAME=PX sets it for the routine "
+                       "NAME (DrawSpline=6) alone. May be given more than once.")
+            .arg(kMatchTolerance),
         QStringLiteral("[NAME=]PX")};
     QCommandLineOption weight{
         QStringLiteral("weight"),

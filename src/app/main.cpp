@@ -3,6 +3,7 @@
 #include "app/windowsystem.h"
 #include "core/programoutput.h"
 #include "headless/check.h"
+#include "headless/exitcode.h"
 #include "headless/grade.h"
 #include "headless/headlessoptions.h"
 #include "headless/quietmessages.h"
@@ -22,8 +23,9 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kNotWritten = 1;
+int Exit(crv415::ExitCode code) {
+    return static_cast<int>(code);
+}
 
 QStringList Arguments(int argc, char **argv) {
     QStringList arguments;
@@ -35,13 +37,13 @@ QStringList Arguments(int argc, char **argv) {
 
 int UsageError(const QString &error) {
     crv415::PrintProgramLine(error + QStringLiteral(". Try 'crv415 --help'"));
-    return kUsageError;
+    return Exit(crv415::ExitCode::UsageError);
 }
 
 int NoDisplay() {
     crv415::PrintProgramLine(QStringLiteral("cannot open a window: no display (is DISPLAY set?); "
                                             "`crv415 render` and `crv415 check` need none"));
-    return kUsageError;
+    return Exit(crv415::ExitCode::UsageError);
 }
 
 crv415::ModuleOptions ModuleOptionsFrom(const crv415::CommandLine &command) {
@@ -72,13 +74,14 @@ int RunHeadless(const crv415::CommandLine &command) {
     using Mode = crv415::CommandLine::Mode;
     switch (command.mode) {
     case Mode::Render:
-        return crv415::RunRender({ModuleOptionsFrom(command), command.sessionPath,
-                                  command.outputPath, command.drawingSize, command.requireSandbox});
+        return Exit(
+            crv415::RunRender({ModuleOptionsFrom(command), command.sessionPath, command.outputPath,
+                               command.drawingSize, command.requireSandbox}));
     case Mode::Check:
-        return crv415::RunCheck(CheckOptionsFrom(command));
+        return Exit(crv415::RunCheck(CheckOptionsFrom(command)));
     case Mode::Grade:
-        return crv415::RunGrade({CheckOptionsFrom(command), command.outputPath, command.submissions,
-                                 command.jobs, command.merge});
+        return Exit(crv415::RunGrade({CheckOptionsFrom(command), command.outputPath,
+                                      command.submissions, command.jobs, command.merge}));
     case Mode::Worker:
         return crv415::RunWorker(command.workerJob);
     case Mode::Error:
@@ -107,11 +110,13 @@ int main(int argc, char **argv) {
         return crv415::ServeModule();
     }
     case Startup::Help:
-        return crv415::WriteStandardOutput(crv415::UsageText().toLocal8Bit()) ? 0 : kNotWritten;
+        return crv415::WriteStandardOutput(crv415::UsageText().toLocal8Bit())
+                   ? 0
+                   : Exit(crv415::ExitCode::NotWritten);
     case Startup::Version:
         return crv415::WriteStandardOutput(crv415::VersionText(CRV415_VERSION).toLocal8Bit())
                    ? 0
-                   : kNotWritten;
+                   : Exit(crv415::ExitCode::NotWritten);
     case Startup::Headless: {
         crv415::QuietToolkitMessages();
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -37,8 +37,8 @@ DebugMessageView::DebugMessageView(const crv415::DebugLineStore &lines, QWidget 
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int value) { ScrollBarMoved(value); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { RepaintAll(); });
+            &DebugMessageView::ScrollBarMoved);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &DebugMessageView::RepaintAll);
     barTimer_ = new QTimer(this);
     barTimer_->setSingleShot(true);
     barTimer_->setInterval(kBarIntervalMs);

@@ -179,14 +179,14 @@ void TfrmDebugMain::CreateControls() {
 }
 
 void TfrmDebugMain::ConnectHandlers() {
-    connect(chkEnableMessages, &QCheckBox::toggled, this, [this] { chkEnableMessagesClick(); });
-    connect(chkAddToTop, &QCheckBox::toggled, this, [this] { chkAddToTopClick(); });
-    connect(chkTimestamps, &QCheckBox::toggled, this, [this] { chkTimestampsClick(); });
+    connect(chkEnableMessages, &QCheckBox::toggled, this, &TfrmDebugMain::chkEnableMessagesClick);
+    connect(chkAddToTop, &QCheckBox::toggled, this, &TfrmDebugMain::chkAddToTopClick);
+    connect(chkTimestamps, &QCheckBox::toggled, this, &TfrmDebugMain::chkTimestampsClick);
     connect(spnDebugLevel, &QSpinBox::valueChanged, this,
-            [this](int value) { spnDebugLevelChanging(value); });
-    connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-    connect(droppedTimer_, &QTimer::timeout, this, [this] { ShowDropped(); });
+            &TfrmDebugMain::spnDebugLevelChanging);
+    connect(btnClear, &QPushButton::clicked, this, &TfrmDebugMain::btnClearClick);
+    connect(btnSave, &QPushButton::clicked, this, &TfrmDebugMain::btnSaveClick);
+    connect(droppedTimer_, &QTimer::timeout, this, &TfrmDebugMain::ShowDropped);
 }
 
 void TfrmDebugMain::FormCreate() {

@@ -1,13 +1,16 @@
 #include "editor/algorithmmenu.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 
 namespace crv415 {
 
 AlgorithmMenu::AlgorithmMenu(QMenu *menu, const std::vector<UserAlgorithmInfo> &routines,
                              QObject *parent)
-    : QObject(parent), menu_(menu), routines_(routines) {}
+    : QObject(parent), menu_(menu), group_(new QActionGroup(this)), routines_(routines) {
+    connect(group_, &QActionGroup::triggered, this, &AlgorithmMenu::Clicked);
+}
 
 void AlgorithmMenu::Build() {
     // The routines go above the menu's other items.
@@ -20,7 +23,7 @@ void AlgorithmMenu::Build() {
         item->setData(static_cast<int>(number));
         item->setCheckable(true);
         item->setShortcutContext(Qt::ApplicationShortcut);
-        connect(item, &QAction::triggered, this, [this, item] { emit Clicked(item); });
+        group_->addAction(item);
         menu_->insertAction(below, item);
         items_.append(item);
         if (!entry.exported) {
@@ -44,22 +47,22 @@ void AlgorithmMenu::Remove() {
 }
 
 void AlgorithmMenu::Check(int number) {
-    for (QAction *item : std::as_const(items_)) {
-        item->setChecked(false);
-    }
     if (number >= 0 && number < items_.size()) {
         items_[number]->setChecked(true);
+    } else if (QAction *checked = group_->checkedAction()) {
+        checked->setChecked(false);
     }
 }
 
 QString AlgorithmMenu::CurrentAlgorithmName() const {
-    for (const QAction *item : items_) {
-        const auto number = static_cast<size_t>(item->data().toInt());
-        if (item->isChecked() && number < routines_.size() && routines_[number].name) {
-            return QString::fromLatin1(routines_[number].name);
-        }
+    const QAction *checked = group_->checkedAction();
+    if (!checked) {
+        return {};
     }
-    return {};
+    const auto number = static_cast<size_t>(checked->data().toInt());
+    return number < routines_.size() && routines_[number].name
+               ? QString::fromLatin1(routines_[number].name)
+               : QString();
 }
 
 bool AlgorithmMenu::Select(const QString &name) {

@@ -9,13 +9,15 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QMenu;
 
 namespace crv415 {
 
 // The "&Algorithm" menu's items, one per registry number, built from what the
 // module exports: a routine the module lacks keeps its (hidden) item, so that
-// numbers stay aligned. The checked item is the chosen algorithm.
+// numbers stay aligned. The checked item is the chosen algorithm; the items are one exclusive
+// group, so that checking one unchecks the others, hidden ones included.
 class AlgorithmMenu : public QObject {
     Q_OBJECT
 
@@ -28,7 +30,7 @@ public:
     void Build();
     // Removes every item.
     void Remove();
-    // Radio-style: hidden items lose their mark too.
+    // Checks the item of that number; none for a number without an item.
     void Check(int number);
     // The export name of the checked item, empty when none is checked.
     QString CurrentAlgorithmName() const;
@@ -43,6 +45,7 @@ signals:
 
 private:
     QMenu *menu_;
+    QActionGroup *group_;
     QList<QAction *> items_;
     const std::vector<UserAlgorithmInfo> &routines_;
 };

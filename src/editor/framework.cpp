@@ -147,12 +147,12 @@ void TfrmCRV415::FormCreate() {
 // A mouse release, applied knots, Clear and a chosen algorithm change the
 // session from their handlers.
 void TfrmCRV415::ConnectHandlers() {
-    connect(actFileExit, &QAction::triggered, this, [this] { actFileExitExecute(); });
-    connect(actFileClear, &QAction::triggered, this, [this] { actFileClearExecute(); });
-    connect(actFileReloadModule, &QAction::triggered, this, [this] { ReloadUserCode(); });
-    connect(actFileLoadModule, &QAction::triggered, this, [this] { actFileLoadModuleExecute(); });
+    connect(actFileExit, &QAction::triggered, this, &TfrmCRV415::actFileExitExecute);
+    connect(actFileClear, &QAction::triggered, this, &TfrmCRV415::actFileClearExecute);
+    connect(actFileReloadModule, &QAction::triggered, this, &TfrmCRV415::ReloadUserCode);
+    connect(actFileLoadModule, &QAction::triggered, this, &TfrmCRV415::actFileLoadModuleExecute);
     connect(actDebugToggleOutput, &QAction::triggered, this,
-            [this] { actDebugToggleOutputExecute(); });
+            &TfrmCRV415::actDebugToggleOutputExecute);
     connect(actFileOpen, &QAction::triggered, document_,
             &crv415::SessionDocument::actFileOpenExecute);
     connect(actFileSave, &QAction::triggered, document_,
@@ -182,7 +182,7 @@ void TfrmCRV415::ConnectHandlers() {
         recent_->Add(path);
     });
 
-    connect(parameters_, &crv415::ParameterPanel::Changed, this, [this] { InvalidateSurface(); });
+    connect(parameters_, &crv415::ParameterPanel::Changed, this, &TfrmCRV415::InvalidateSurface);
     for (QSlider *slider : {sliderTCount, sliderTShell, sliderKCount, sliderDegree}) {
         connect(slider, &QSlider::valueChanged, this, [this] { SessionChanged(); });
         connect(slider, &QSlider::sliderReleased, this, [this] { SessionChanged(); });
@@ -194,14 +194,13 @@ void TfrmCRV415::ConnectHandlers() {
         InvalidateSurface();
         SessionChanged();
     });
-    connect(algorithmMenu_, &crv415::AlgorithmMenu::Clicked, this,
-            [this](QAction *item) { AlgorithmMenuClick(item); });
+    connect(algorithmMenu_, &crv415::AlgorithmMenu::Clicked, this, &TfrmCRV415::AlgorithmMenuClick);
 
     connect(host_, &crv415::ModuleHost::ReloadWanted, this, [this] { ReloadUserCode(); });
     // A reload speaks in the Debug Output window, whose lines are echoed on
     // standard error, never in a box.
     connect(host_, &crv415::ModuleHost::Reported, this, &PostDebugMessage);
-    connect(host_, &crv415::ModuleHost::Faulted, this, &crv415::ShowErrorMessage);
+    connect(host_, &crv415::ModuleHost::UserInitFaulted, this, &crv415::ShowErrorMessage);
     connect(host_, &crv415::ModuleHost::RoutineReturned, this, &TfrmCRV415::InvalidateSurface);
     connect(host_, &crv415::ModuleHost::RoutineFaulted, this, [this](const QString &text) {
         // The box takes the mouse: a point dragged now would follow it after the box.
@@ -299,8 +298,9 @@ void TfrmCRV415::FormMouseMove(Qt::KeyboardModifiers, int32_t x, int32_t y) {
                                                          : Qt::ArrowCursor);
 }
 
-void TfrmCRV415::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
-    points_.Release(shift.testFlag(Qt::ControlModifier), x, y);
+void TfrmCRV415::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers modifiers, int32_t x,
+                             int32_t y) {
+    points_.Release(modifiers.testFlag(Qt::ControlModifier), x, y);
     ShowPointCount();
     InvalidateSurface();
     SessionChanged();
@@ -313,8 +313,8 @@ const crv415::ChosenPoint &TfrmCRV415::Chosen() const {
     return keys_->Chosen();
 }
 
-bool TfrmCRV415::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
-    return keys_->KeyDown(key, shift);
+bool TfrmCRV415::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    return keys_->KeyDown(key, modifiers);
 }
 
 void TfrmCRV415::PaintChosenMark(QPainter &painter) {

@@ -66,9 +66,11 @@ public:
     void actFileClearExecute();
 
     // The drawing area's mouse events, in its coordinates, and its repaint.
-    void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
-    void FormMouseMove(Qt::KeyboardModifiers shift, int32_t x, int32_t y);
-    void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
+    void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x,
+                       int32_t y);
+    void FormMouseMove(Qt::KeyboardModifiers modifiers, int32_t x, int32_t y);
+    void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x,
+                     int32_t y);
     // The picture and, last, the window's notices over it.
     void FormPaint(QPainter &painter);
     // The client area as the module's picture: the background, the reference's and the
@@ -80,7 +82,7 @@ public:
     void InvalidateSurface();
     // The keys of the chosen point (PointKeys) from the drawing area with the focus; each
     // change is one undo step. False for any other key.
-    bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // The chosen point's mark, on the screen only.
     void PaintChosenMark(QPainter &painter);
     // The part of the client area the module draws in: right of the control column and above

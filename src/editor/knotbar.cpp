@@ -36,7 +36,7 @@ std::optional<char32_t> TypedCharacter(const QKeyEvent &key) {
 
 KnotBar::KnotBar(FrmCRV415Layout &controls, QObject *parent)
     : QObject(parent), controls_(controls) {
-    connect(controls_.btnSetKnots, &QPushButton::clicked, this, [this] { btnSetKnotsClick(); });
+    connect(controls_.btnSetKnots, &QPushButton::clicked, this, &KnotBar::btnSetKnotsClick);
     controls_.editKnot->installEventFilter(this);
 }
 

@@ -17,16 +17,20 @@ namespace crv415 {
 
 ParameterPanel::ParameterPanel(FrmCRV415Layout &controls, QObject *parent)
     : QObject(parent), controls_(controls) {
-    connect(controls_.sliderTCount, &QSlider::valueChanged, this, [this] { sliderTCountChange(); });
-    connect(controls_.sliderTShell, &QSlider::valueChanged, this, [this] { sliderTShellChange(); });
-    connect(controls_.sliderKCount, &QSlider::valueChanged, this, [this] { sliderKCountChange(); });
-    connect(controls_.sliderDegree, &QSlider::valueChanged, this, [this] { sliderDegreeChange(); });
+    connect(controls_.sliderTCount, &QSlider::valueChanged, this,
+            &ParameterPanel::sliderTCountChange);
+    connect(controls_.sliderTShell, &QSlider::valueChanged, this,
+            &ParameterPanel::sliderTShellChange);
+    connect(controls_.sliderKCount, &QSlider::valueChanged, this,
+            &ParameterPanel::sliderKCountChange);
+    connect(controls_.sliderDegree, &QSlider::valueChanged, this,
+            &ParameterPanel::sliderDegreeChange);
     connect(controls_.chkDisplayShells, &QCheckBox::toggled, this,
-            [this] { chkDisplayShellsClick(); });
+            &ParameterPanel::chkDisplayShellsClick);
     connect(controls_.chkEPContinuity, &QCheckBox::toggled, this,
-            [this] { chkEPContinuityClick(); });
+            &ParameterPanel::chkEPContinuityClick);
     connect(controls_.chkDisplyPolyline, &QCheckBox::toggled, this,
-            [this] { chkDisplyPolylineClick(); });
+            &ParameterPanel::chkDisplyPolylineClick);
     SetShownRange(controls_.sliderTShell,
                   [this] { return std::pair<double, double>(shellLow_, shellHigh_); });
 }

@@ -121,7 +121,7 @@ bool ReferenceComparison::Start() {
         host_->ReportFaultsTo(ReportToDebugOutput);
         connect(host_.get(), &ModuleHost::Reported, this, &ReportToDebugOutput);
         connect(host_.get(), &ModuleHost::ReloadWanted, this, &ReferenceComparison::Reload);
-        connect(host_.get(), &ModuleHost::Faulted, this, &ReferenceComparison::SwitchOff);
+        connect(host_.get(), &ModuleHost::UserInitFaulted, this, &ReferenceComparison::SwitchOff);
         connect(host_.get(), &ModuleHost::RoutineFaulted, this, &ReferenceComparison::SwitchOff);
         QString problem;
         host_->Load([&problem](const QString &text, const QString &detail) {

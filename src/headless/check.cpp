@@ -36,7 +36,6 @@ namespace crv415 {
 
 namespace {
 
-constexpr int kNotWritten = 3;
 // A module that waits rather than computes still ends within this many times its budget.
 constexpr double kClockCeilingFactor = 10;
 
@@ -157,7 +156,7 @@ std::optional<ModuleRun> ReadReferenceDrawings(const QString &path, SceneSelecti
 ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pictures,
                     const RunFolder &folder, const QString &tag, const ModuleLimits &limits) {
     ModuleRun run;
-    run.side.path = module.path.value_or(QStringLiteral("usercode.so"));
+    run.side.path = module.path.value_or(QString(kModuleFileName));
     const size_t sceneCount = CheckScenes(scenes).size();
     int first = 0;
     double used = 0;
@@ -509,7 +508,7 @@ QString ComputeReferenceDrawings(const ModuleOptions &reference, SceneSelection 
     return QString();
 }
 
-int RunCheck(const CheckOptions &options) {
+ExitCode RunCheck(const CheckOptions &options) {
     const RunFolder folder(QStringLiteral("work"));
     ModuleRun module;
     std::optional<ModuleRun> reference;
@@ -518,10 +517,10 @@ int RunCheck(const CheckOptions &options) {
         PrintProgramLine(QStringLiteral("the module runs outside a sandbox: ") + boxProblem);
     }
     if (!boxProblem.isEmpty() && options.requireSandbox) {
-        module.side.path = options.module.path.value_or(QStringLiteral("usercode.so"));
+        module.side.path = options.module.path.value_or(QString(kModuleFileName));
         module.side.loadError = QStringLiteral("not run: --require-sandbox, and ") + boxProblem;
     } else if (!folder.IsValid()) {
-        module.side.path = options.module.path.value_or(QStringLiteral("usercode.so"));
+        module.side.path = options.module.path.value_or(QString(kModuleFileName));
         module.side.loadError =
             QStringLiteral("no temporary folder for the worker: ") + folder.ErrorString();
     } else {
@@ -583,9 +582,9 @@ int RunCheck(const CheckOptions &options) {
     const QByteArray text =
         options.json ? FormatCheckJson(report) : FormatCheckTable(report).toLocal8Bit();
     if (!WriteStandardOutput(text)) {
-        return kNotWritten;
+        return ExitCode::ReportNotWritten;
     }
-    return report.ExitCode();
+    return report.Exit();
 }
 
 } // namespace crv415

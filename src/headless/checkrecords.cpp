@@ -1,5 +1,7 @@
 #include "headless/checkrecords.h"
 
+#include <type_traits>
+
 namespace crv415 {
 
 namespace {
@@ -13,6 +15,99 @@ constexpr quint32 kMostDrawnPixels = 16384u * 16384u;
 // cost one copy rather than a stream operation each.
 int DrawnBytes(size_t count) {
     return static_cast<int>(count * sizeof(uint32_t));
+}
+
+// An integer goes as the stream's type of its size and sign, whatever its own type is called.
+template <typename T>
+using Fixed =
+    std::conditional_t<sizeof(T) == 8, std::conditional_t<std::is_signed_v<T>, qint64, quint64>,
+                       std::conditional_t<std::is_signed_v<T>, qint32, quint32>>;
+
+template <typename T>
+constexpr bool kInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+
+class Writer {
+public:
+    explicit Writer(QDataStream &stream) : stream_(stream) {}
+
+    template <typename... Fields>
+    void operator()(const Fields &...fields) {
+        (Put(fields), ...);
+    }
+
+private:
+    template <typename T>
+    void Put(const T &value) {
+        if constexpr (kInteger<T>) {
+            stream_ << static_cast<Fixed<T>>(value);
+        } else {
+            stream_ << value;
+        }
+    }
+
+    void Put(const std::vector<uint32_t> &drawn) {
+        stream_ << quint32(drawn.size());
+        stream_.writeRawData(reinterpret_cast<const char *>(drawn.data()),
+                             DrawnBytes(drawn.size()));
+    }
+
+    QDataStream &stream_;
+};
+
+class Reader {
+public:
+    explicit Reader(QDataStream &stream) : stream_(stream) {}
+
+    template <typename... Fields>
+    void operator()(Fields &...fields) {
+        (Get(fields), ...);
+    }
+
+    bool Ok() const {
+        return stream_.status() == QDataStream::Ok;
+    }
+
+private:
+    template <typename T>
+    void Get(T &value) {
+        if constexpr (kInteger<T>) {
+            Fixed<T> read = 0;
+            stream_ >> read;
+            value = static_cast<T>(read);
+        } else {
+            stream_ >> value;
+        }
+    }
+
+    void Get(std::vector<uint32_t> &drawn) {
+        quint32 count = 0;
+        stream_ >> count;
+        // A count no worker writes, or more than the file holds: the file is not one of ours.
+        if (!Ok() || count > kMostDrawnPixels ||
+            DrawnBytes(count) > stream_.device()->bytesAvailable()) {
+            stream_.setStatus(QDataStream::ReadCorruptData);
+            return;
+        }
+        drawn.resize(count);
+        if (stream_.readRawData(reinterpret_cast<char *>(drawn.data()), DrawnBytes(count)) !=
+            DrawnBytes(count)) {
+            stream_.setStatus(QDataStream::ReadPastEnd);
+        }
+    }
+
+    QDataStream &stream_;
+};
+
+// A whole record, or none.
+template <typename Record>
+std::optional<Record> Read(QDataStream &stream) {
+    Record record;
+    Reader reader(stream);
+    Record::Fields(reader, record);
+    if (!reader.Ok()) {
+        return std::nullopt;
+    }
+    return record;
 }
 
 } // namespace
@@ -30,31 +125,28 @@ void RecordWriter::Flush() {
     file_.flush();
 }
 
-void RecordWriter::Write(const WorkerHeader &h) {
-    stream_ << quint8(kHeader) << h.loaded << h.loadError << h.module << h.userInitExported
-            << h.userInitFault << quint64(h.userInitLines) << h.userInitPrinted << h.routines
-            << h.exported;
+template <typename Record>
+void RecordWriter::Put(quint8 tag, const Record &record) {
+    stream_ << tag;
+    Writer writer(stream_);
+    Record::Fields(writer, record);
     Flush();
+}
+
+void RecordWriter::Write(const WorkerHeader &header) {
+    Put(kHeader, header);
 }
 
 void RecordWriter::Write(const SceneStart &start) {
-    stream_ << quint8(kStart) << qint32(start.routine) << qint32(start.scene)
-            << start.processorSeconds;
-    Flush();
+    Put(kStart, start);
 }
 
 void RecordWriter::Write(const BudgetSpent &spent) {
-    stream_ << quint8(kBudgetSpent) << qint32(spent.routine) << qint32(spent.scene);
-    Flush();
+    Put(kBudgetSpent, spent);
 }
 
-void RecordWriter::Write(const SceneResult &r) {
-    stream_ << quint8(kResult) << qint32(r.routine) << qint32(r.scene) << qint64(r.nanoseconds)
-            << quint64(r.vertices) << quint64(r.verticesOutside) << quint64(r.debugLines) << r.fault
-            << r.hang << r.pictureSize << quint32(r.drawn.size());
-    stream_.writeRawData(reinterpret_cast<const char *>(r.drawn.data()),
-                         DrawnBytes(r.drawn.size()));
-    Flush();
+void RecordWriter::Write(const SceneResult &result) {
+    Put(kResult, result);
 }
 
 void RecordWriter::WriteFinished() {
@@ -77,67 +169,35 @@ WorkerRecords ReadRecords(const QString &path) {
         }
         switch (tag) {
         case kHeader: {
-            WorkerHeader h;
-            quint64 lines = 0;
-            stream >> h.loaded >> h.loadError >> h.module >> h.userInitExported >>
-                h.userInitFault >> lines >> h.userInitPrinted >> h.routines >> h.exported;
-            h.userInitLines = lines;
-            if (stream.status() != QDataStream::Ok) {
+            std::optional<WorkerHeader> header = Read<WorkerHeader>(stream);
+            if (!header) {
                 return records;
             }
-            records.header = h;
+            records.header = std::move(*header);
             records.hasHeader = true;
             break;
         }
         case kStart: {
-            qint32 routine = 0;
-            qint32 scene = 0;
-            double seconds = 0;
-            stream >> routine >> scene >> seconds;
-            if (stream.status() != QDataStream::Ok) {
+            const std::optional<SceneStart> start = Read<SceneStart>(stream);
+            if (!start) {
                 return records;
             }
-            records.starts.push_back({routine, scene, seconds});
+            records.starts.push_back(*start);
             break;
         }
         case kBudgetSpent: {
-            qint32 routine = 0;
-            qint32 scene = 0;
-            stream >> routine >> scene;
-            if (stream.status() != QDataStream::Ok) {
+            records.budgetSpent = Read<BudgetSpent>(stream);
+            if (!records.budgetSpent) {
                 return records;
             }
-            records.budgetSpent = BudgetSpent{routine, scene};
             break;
         }
         case kResult: {
-            SceneResult r;
-            qint32 routine = 0;
-            qint32 scene = 0;
-            qint64 nanoseconds = 0;
-            quint64 vertices = 0;
-            quint64 outside = 0;
-            quint64 lines = 0;
-            quint32 count = 0;
-            stream >> routine >> scene >> nanoseconds >> vertices >> outside >> lines >> r.fault >>
-                r.hang >> r.pictureSize >> count;
-            // A count no worker writes, or more than the file holds: the file is not one of ours.
-            if (stream.status() != QDataStream::Ok || count > kMostDrawnPixels ||
-                DrawnBytes(count) > file.bytesAvailable()) {
+            std::optional<SceneResult> result = Read<SceneResult>(stream);
+            if (!result) {
                 return records;
             }
-            r.routine = routine;
-            r.scene = scene;
-            r.nanoseconds = nanoseconds;
-            r.vertices = vertices;
-            r.verticesOutside = outside;
-            r.debugLines = lines;
-            r.drawn.resize(count);
-            if (stream.readRawData(reinterpret_cast<char *>(r.drawn.data()), DrawnBytes(count)) !=
-                DrawnBytes(count)) {
-                return records;
-            }
-            records.results.push_back(std::move(r));
+            records.results.push_back(std::move(*result));
             break;
         }
         case kFinished:

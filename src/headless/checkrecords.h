@@ -14,7 +14,9 @@ namespace crv415 {
 
 // What a check worker (the module in a process of its own) hands to the command that started
 // it, one record at a time, each flushed as it is written: whatever the module does to the
-// worker, the records written before stay readable.
+// worker, the records written before stay readable. Every record is described once, by its
+// Fields function, which both the writer and the reader go through; a test that compares the
+// whole record read back finds a field left out of it.
 
 // Written once the module is loaded (or could not be), before any routine runs.
 struct WorkerHeader {
@@ -30,6 +32,14 @@ struct WorkerHeader {
     // The six routines in algorithm order, and which of them the module exports.
     QStringList routines;
     QList<bool> exported;
+
+    bool operator==(const WorkerHeader &) const = default;
+
+    template <typename Io, typename Self>
+    static void Fields(Io &io, Self &h) {
+        io(h.loaded, h.loadError, h.module, h.userInitExported, h.userInitFault, h.userInitLines,
+           h.userInitPrinted, h.routines, h.exported);
+    }
 };
 
 // Written before a scene's call into the module, so that the scene in which the worker died
@@ -39,6 +49,13 @@ struct SceneStart {
     int scene = 0;
     // The processor time the worker had used by then.
     double processorSeconds = 0;
+
+    bool operator==(const SceneStart &) const = default;
+
+    template <typename Io, typename Self>
+    static void Fields(Io &io, Self &s) {
+        io(s.routine, s.scene, s.processorSeconds);
+    }
 };
 
 struct SceneResult {
@@ -55,6 +72,14 @@ struct SceneResult {
     // was asked for them.
     QSize pictureSize;
     std::vector<uint32_t> drawn;
+
+    bool operator==(const SceneResult &) const = default;
+
+    template <typename Io, typename Self>
+    static void Fields(Io &io, Self &r) {
+        io(r.routine, r.scene, r.nanoseconds, r.vertices, r.verticesOutside, r.debugLines, r.fault,
+           r.hang, r.pictureSize, r.drawn);
+    }
 };
 
 // Written instead of a SceneStart when the worker's budget of processor time is spent before
@@ -62,6 +87,13 @@ struct SceneResult {
 struct BudgetSpent {
     int routine = 0;
     int scene = 0;
+
+    bool operator==(const BudgetSpent &) const = default;
+
+    template <typename Io, typename Self>
+    static void Fields(Io &io, Self &b) {
+        io(b.routine, b.scene);
+    }
 };
 
 // Everything a worker wrote, read back. finished: the worker wrote its last record.
@@ -85,6 +117,8 @@ public:
     void WriteFinished();
 
 private:
+    template <typename Record>
+    void Put(quint8 tag, const Record &record);
     void Flush();
 
     QFile file_;

@@ -13,7 +13,6 @@ namespace crv415 {
 
 namespace {
 
-constexpr int kNotLoaded = 2;
 
 QString Microseconds(qint64 nanoseconds) {
     return QString::number(static_cast<double>(nanoseconds) / 1000.0, 'f', 1);
@@ -214,15 +213,15 @@ double CheckReport::PointsPossible() const {
     return sum;
 }
 
-int CheckReport::ExitCode() const {
+ExitCode CheckReport::Exit() const {
     if (sandboxRequired && !sandboxed) {
-        return kNoSandbox;
+        return ExitCode::NoSandbox;
     }
     if (!module.loaded || (reference && !reference->loaded)) {
-        return kNotLoaded;
+        return ExitCode::NotLoaded;
     }
     if (!userInitFault.isEmpty()) {
-        return 1;
+        return ExitCode::CheckFailed;
     }
     const bool comparing = Comparing(*this);
     bool anyRoutine = false;
@@ -231,10 +230,10 @@ int CheckReport::ExitCode() const {
         anyRoutine = anyRoutine || routine.found;
         const bool graded = comparing ? routine.inReference : routine.found;
         if (graded && verdict != Verdict::Ran && verdict != Verdict::Matches) {
-            return 1;
+            return ExitCode::CheckFailed;
         }
     }
-    return anyRoutine ? 0 : 1;
+    return anyRoutine ? ExitCode::Success : ExitCode::CheckFailed;
 }
 
 QString FormatCheckTable(const CheckReport &report) {
@@ -449,8 +448,8 @@ QByteArray FormatCheckJson(const CheckReport &report) {
         {QStringLiteral("points"), comparing ? QJsonValue(report.Points()) : QJsonValue()},
         {QStringLiteral("pointsPossible"),
          comparing ? QJsonValue(report.PointsPossible()) : QJsonValue()},
-        {QStringLiteral("exitCode"), report.ExitCode()},
-        {QStringLiteral("clean"), report.ExitCode() == 0}};
+        {QStringLiteral("exitCode"), static_cast<int>(report.Exit())},
+        {QStringLiteral("clean"), report.Exit() == ExitCode::Success}};
     return QJsonDocument(document).toJson(QJsonDocument::Indented);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "compare/drawingdistance.h"
 #include "headless/checkscenes.h"
+#include "headless/exitcode.h"
 
 #include <QByteArray>
 #include <QString>
@@ -91,7 +93,7 @@ struct RoutineReport {
     // With --reference: the scenes in which the reference ran without a fault or a hang.
     int scenesGraded = 0;
     // The largest distance that still matches, and what the routine's points are worth.
-    double tolerance = 1;
+    double tolerance = kMatchTolerance;
     double weight = 1;
     // With --reference, for a routine that does not match: the index of the scene that shows
     // best why (checkpictures.h).
@@ -120,7 +122,7 @@ struct CheckReport {
     ModuleSide module;
     std::optional<ModuleSide> reference;
     // The tolerance of the routines no --tolerance NAME=PX names.
-    double tolerance = 1;
+    double tolerance = kMatchTolerance;
     // The scenes the routines ran over, and which part of the scene set they are.
     std::vector<CheckScene> scenes;
     SceneSelection selection = SceneSelection::All;
@@ -138,10 +140,8 @@ struct CheckReport {
     QString sandboxProblem;
     bool sandboxRequired = false;
 
-    // 4 (kNoSandbox): a sandbox was required and none could be made. 0: every routine the reference
-    // provides matches it (without a reference: the module has a routine, and nothing faulted or
-    // hung); 1 otherwise; 2 when the module or the reference cannot be loaded.
-    int ExitCode() const;
+    // How check ends for this report (exitcode.h).
+    ExitCode Exit() const;
     // The sum of the routines' points and of the weights of the routines graded.
     double Points() const;
     double PointsPossible() const;

@@ -9,6 +9,7 @@
 #include "headless/headlessoptions.h"
 #include "headless/processbudget.h"
 #include "headless/referencedrawings.h"
+#include "usercode/modulefile.h"
 #include "usercode/modulesandbox.h"
 
 #include <QCoreApplication>
@@ -35,9 +36,6 @@ namespace crv415 {
 
 namespace {
 
-constexpr int kWritten = 0;
-constexpr int kNotWritten = 1;
-constexpr int kReferenceProblem = 2;
 constexpr int kGradeFormatVersion = 1;
 // What one check is allowed for when the number of checks at once is chosen: the check, its
 // module's worker and the module's own memory.
@@ -62,7 +60,7 @@ std::vector<Submission> FindSubmissions(const QStringList &given) {
         if (info.isDir()) {
             name = QFileInfo(info.absoluteFilePath()).fileName();
             for (const QString &place :
-                 {QStringLiteral("usercode.so"), QStringLiteral("build/usercode.so")}) {
+                 {QString(kModuleFileName), QStringLiteral("build/") + kModuleFileName}) {
                 const QFileInfo module(QDir(info.absoluteFilePath()).filePath(place));
                 if (module.isFile()) {
                     submission.module = module.absoluteFilePath();
@@ -320,8 +318,8 @@ QString WriteFile(const QString &path, const QByteArray &bytes) {
 }
 
 // grades.csv, grades-meta.json, index.html, report.json, and a page in each student's folder.
-int WriteGradeFolder(const QString &outputFolder, const QJsonObject &meta,
-                     const QStringList &routines, const std::vector<StudentGrade> &students) {
+ExitCode WriteGradeFolder(const QString &outputFolder, const QJsonObject &meta,
+                          const QStringList &routines, const std::vector<StudentGrade> &students) {
     const QDir out(outputFolder);
     QJsonArray all;
     QString problem;
@@ -363,9 +361,9 @@ int WriteGradeFolder(const QString &outputFolder, const QJsonObject &meta,
     }
     if (!problem.isEmpty()) {
         PrintProgramLine(problem);
-        return kNotWritten;
+        return ExitCode::NotWritten;
     }
-    return kWritten;
+    return ExitCode::Success;
 }
 
 bool CopyFolder(const QString &from, const QString &to) {
@@ -394,7 +392,7 @@ QJsonObject Comparable(QJsonObject meta) {
     return meta;
 }
 
-int RunMerge(const GradeOptions &options) {
+ExitCode RunMerge(const GradeOptions &options) {
     QJsonObject meta;
     QStringList routines;
     std::vector<StudentGrade> students;
@@ -407,7 +405,7 @@ int RunMerge(const GradeOptions &options) {
         if (report.value(QStringLiteral("format")).toString() != QStringLiteral("crv415-grade")) {
             PrintProgramLine(
                 QStringLiteral("not a grade folder (no report.json of crv415 grade): ") + folder);
-            return kReferenceProblem;
+            return ExitCode::NotLoaded;
         }
         const QJsonObject theirs = report.value(QStringLiteral("meta")).toObject();
         if (meta.isEmpty()) {
@@ -420,7 +418,7 @@ int RunMerge(const GradeOptions &options) {
                 QStringLiteral("%1 was graded with another reference, program version, scene "
                                "set, weights, tolerances or limits than %2")
                     .arg(folder, options.submissions.front()));
-            return kReferenceProblem;
+            return ExitCode::NotLoaded;
         }
         for (const QJsonValue &entry : report.value(QStringLiteral("students")).toArray()) {
             StudentGrade student = StudentFromJson(entry.toObject());
@@ -428,7 +426,7 @@ int RunMerge(const GradeOptions &options) {
                 PrintProgramLine(
                     QStringLiteral("the student %1 is in more than one folder, again in %2")
                         .arg(student.name, folder));
-                return kReferenceProblem;
+                return ExitCode::NotLoaded;
             }
             names.insert(student.name);
             const QString from = QDir(folder).filePath(student.name);
@@ -436,7 +434,7 @@ int RunMerge(const GradeOptions &options) {
             if (QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath() &&
                 QFileInfo(from).isDir() && !CopyFolder(from, to)) {
                 PrintProgramLine(QStringLiteral("cannot copy %1 to %2").arg(from, to));
-                return kNotWritten;
+                return ExitCode::NotWritten;
             }
             students.push_back(std::move(student));
         }
@@ -448,10 +446,10 @@ int RunMerge(const GradeOptions &options) {
 
 } // namespace
 
-int RunGrade(const GradeOptions &options) {
+ExitCode RunGrade(const GradeOptions &options) {
     if (!QDir().mkpath(options.outputFolder)) {
         PrintProgramLine(QStringLiteral("cannot make the folder ") + options.outputFolder);
-        return kNotWritten;
+        return ExitCode::NotWritten;
     }
     if (options.merge) {
         return RunMerge(options);
@@ -460,27 +458,27 @@ int RunGrade(const GradeOptions &options) {
     if (!boxProblem.isEmpty()) {
         PrintProgramLine(QStringLiteral("the modules run outside a sandbox: ") + boxProblem);
         if (options.check.requireSandbox) {
-            return kNoSandbox;
+            return ExitCode::NoSandbox;
         }
     }
     QString problem;
     const QString sha256 = Sha256(*options.check.referencePath, problem);
     if (sha256.isEmpty()) {
         PrintProgramLine(problem);
-        return kReferenceProblem;
+        return ExitCode::NotLoaded;
     }
     const QString scratch =
         QDir(options.outputFolder).filePath(QStringLiteral(".reference-drawings.records"));
     const QString drawings = KeptReferenceDrawings(options.check, sha256, scratch, problem);
     if (drawings.isEmpty() && !problem.isEmpty()) {
         PrintProgramLine(QStringLiteral("the reference cannot be loaded: ") + problem);
-        return kReferenceProblem;
+        return ExitCode::NotLoaded;
     }
     const std::vector<Submission> submissions = FindSubmissions(options.submissions);
     for (const Submission &submission : submissions) {
         if (!QDir().mkpath(QDir(options.outputFolder).filePath(submission.name))) {
             PrintProgramLine(QStringLiteral("cannot make a folder in ") + options.outputFolder);
-            return kNotWritten;
+            return ExitCode::NotWritten;
         }
     }
     RunChecks(options, submissions, drawings, options.jobs > 0 ? options.jobs : DefaultJobs());
@@ -488,8 +486,8 @@ int RunGrade(const GradeOptions &options) {
     for (const Submission &submission : submissions) {
         students.push_back(ReadStudent(options.outputFolder, submission));
     }
-    const int written = WriteGradeFolder(options.outputFolder, Meta(options, sha256),
-                                         GradedRoutines(drawings), students);
+    const ExitCode written = WriteGradeFolder(options.outputFolder, Meta(options, sha256),
+                                              GradedRoutines(drawings), students);
     if (drawings == scratch) {
         QFile::remove(scratch);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "headless/exitcode.h"
+
 namespace crv415 {
 
 struct GradeOptions;
@@ -11,6 +13,6 @@ struct GradeOptions;
 // grade folders instead. Exit codes: 0 written; 1 the output folder cannot be written; 2 the
 // reference cannot be read or loaded, or the folders to merge are not grade folders or were
 // graded differently.
-int RunGrade(const GradeOptions &options);
+ExitCode RunGrade(const GradeOptions &options);
 
 } // namespace crv415

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compare/drawingdistance.h"
 #include "headless/checkscenes.h"
 #include "headless/outputcap.h"
 
@@ -28,10 +29,6 @@ struct ModuleOptions {
     double timeoutSeconds = kHeadlessModuleTimeout;
 };
 
-// The exit code of check, render and grade when --require-sandbox is given and no sandbox can
-// be made.
-constexpr int kNoSandbox = 4;
-
 struct RenderOptions {
     ModuleOptions module;
     QString sessionPath;
@@ -49,7 +46,7 @@ struct CheckOptions {
     std::optional<QString> referencePath;
     // The largest distance in pixels that still matches, and that of a routine by its export
     // name where it differs.
-    double tolerance = 1;
+    double tolerance = kMatchTolerance;
     std::map<QString, double> tolerances;
     // A routine's weight by its export name; 1 for the others.
     std::map<QString, double> weights;
@@ -64,7 +61,7 @@ struct CheckOptions {
     std::optional<QString> referenceDrawings;
     // For each routine that does not match: its telling scene drawn, into this folder.
     std::optional<QString> picturesFolder;
-    // Without a sandbox for the module, run nothing and end with kNoSandbox.
+    // Without a sandbox for the module, run nothing and end with ExitCode::NoSandbox.
     bool requireSandbox = false;
     // Recorded with the grades, and part of the key of the reference's kept drawings.
     QString programVersion;

@@ -22,31 +22,28 @@ namespace crv415 {
 
 namespace {
 
-constexpr int kNotWritten = 1;
-constexpr int kMissing = 2;
-constexpr int kModuleFault = 3;
 
 } // namespace
 
-int RunRender(const RenderOptions &options) {
+ExitCode RunRender(const RenderOptions &options) {
     const QByteArray format = PictureFormatFor(options.outputPath);
     if (format.isEmpty()) {
         PrintProgramLine(
             QStringLiteral("%1: the suffix names no picture format this program writes (%2)")
                 .arg(options.outputPath, DrawingFormats()));
-        return kMissing;
+        return ExitCode::RenderInputMissing;
     }
     const RunFolder folder(QStringLiteral("work"));
     if (!folder.IsValid()) {
         PrintProgramLine(QStringLiteral("no temporary folder for the worker: ") +
                          folder.ErrorString());
-        return kMissing;
+        return ExitCode::RenderInputMissing;
     }
     const QString boxProblem = SandboxProblem();
     if (!boxProblem.isEmpty()) {
         PrintProgramLine(QStringLiteral("the module runs outside a sandbox: ") + boxProblem);
         if (options.requireSandbox) {
-            return kNoSandbox;
+            return ExitCode::NoSandbox;
         }
     }
     // A boxed worker sees the session file, the module's folder and its scratch folder.
@@ -64,7 +61,7 @@ int RunRender(const RenderOptions &options) {
         if (!problem.isEmpty()) {
             PrintProgramLine(QStringLiteral("cannot make the sandbox's scratch folder: ") +
                              problem);
-            return kMissing;
+            return ExitCode::RenderInputMissing;
         }
         files.setPath(box->scratch);
     }
@@ -79,7 +76,7 @@ int RunRender(const RenderOptions &options) {
     const QString problem = WriteWorkerJob(jobPath, job);
     if (!problem.isEmpty()) {
         PrintProgramLine(QStringLiteral("cannot write %1: %2").arg(jobPath, problem));
-        return kMissing;
+        return ExitCode::RenderInputMissing;
     }
     // The worker writes its outcome at the end: the limit covers the whole render.
     OutputCap output(OutputCap::kDefaultBytes, [](const QByteArray &line) {
@@ -95,17 +92,17 @@ int RunRender(const RenderOptions &options) {
     }
     if (!outcome) {
         PrintProgramLine(QStringLiteral("the module ") + DescribeChildEnd(end));
-        return kModuleFault;
+        return ExitCode::ModuleFaulted;
     }
-    if (outcome->exitCode != 0) {
+    if (outcome->exitCode != ExitCode::Success) {
         return outcome->exitCode;
     }
     const QString reason = WritePictureTo(options.outputPath, outcome->picture);
     if (!reason.isEmpty()) {
         PrintProgramLine(QStringLiteral("cannot write %1: %2").arg(options.outputPath, reason));
-        return kNotWritten;
+        return ExitCode::NotWritten;
     }
-    return 0;
+    return ExitCode::Success;
 }
 
 } // namespace crv415

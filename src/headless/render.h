@@ -1,5 +1,7 @@
 #pragma once
 
+#include "headless/exitcode.h"
+
 namespace crv415 {
 
 struct RenderOptions;
@@ -10,6 +12,6 @@ struct RenderOptions;
 // lines go to standard error. Exit 0; 1 when the picture cannot be written; 2 when the session
 // file, the module or the session's algorithm is missing or unreadable, or the suffix names no
 // format; 3 when the module faults, hangs or ends the process.
-int RunRender(const RenderOptions &options);
+ExitCode RunRender(const RenderOptions &options);
 
 } // namespace crv415

@@ -16,16 +16,13 @@ namespace crv415 {
 
 namespace {
 
-constexpr int kNotMade = 1;
-constexpr int kMissing = 2;
 // The window of the program as it starts.
 constexpr QSize kDefaultWindowSize{800, 600};
-constexpr int kModuleFault = 3;
 
 // Encoded here, where the window that paints it is.
-void WriteOutcome(QFile &file, int exitCode, const QByteArray &picture = {}) {
+void WriteOutcome(QFile &file, ExitCode exitCode, const QByteArray &picture = {}) {
     QDataStream stream(&file);
-    stream << qint32(exitCode) << picture;
+    stream << qint32(static_cast<int>(exitCode)) << picture;
     file.flush();
 }
 
@@ -36,12 +33,12 @@ int RunRenderWorker(const WorkerJob &job) {
     QFile out(job.resultsPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         PrintProgramLine(QStringLiteral("cannot write ") + job.resultsPath);
-        return kMissing;
+        return static_cast<int>(ExitCode::RenderInputMissing);
     }
     const std::variant<SessionState, QString> read = ReadSessionFile(job.sessionPath);
     if (const QString *problem = std::get_if<QString>(&read)) {
         PrintProgramLine(*problem);
-        WriteOutcome(out, kMissing);
+        WriteOutcome(out, ExitCode::RenderInputMissing);
         return 0;
     }
     SessionState state = std::get<SessionState>(read);
@@ -50,17 +47,19 @@ int RunRenderWorker(const WorkerJob &job) {
     state.compareWithReference = false;
     HeadlessWindow window(job.module, kDefaultWindowSize);
     if (!window->Host().userCodeLoaded || !window->ApplySession(state, job.sessionPath)) {
-        WriteOutcome(out, kMissing);
+        WriteOutcome(out, ExitCode::RenderInputMissing);
         return 0;
     }
     std::variant<QByteArray, QString> picture = window->EncodePicture(job.format, job.drawingSize);
     if (const QString *problem = std::get_if<QString>(&picture)) {
         PrintProgramLine(QStringLiteral("cannot make the picture: ") + *problem);
-        WriteOutcome(out, kNotMade);
+        WriteOutcome(out, ExitCode::NotWritten);
         return 0;
     }
     // The line naming the fault went to standard error when it happened.
-    WriteOutcome(out, window->Host().FirstModuleFault().isEmpty() ? 0 : kModuleFault,
+    WriteOutcome(out,
+                 window->Host().FirstModuleFault().isEmpty() ? ExitCode::Success
+                                                             : ExitCode::ModuleFaulted,
                  std::get<QByteArray>(picture));
     return 0;
 }
@@ -77,7 +76,7 @@ std::optional<RenderOutcome> ReadRenderOutcome(const QString &path) {
     if (stream.status() != QDataStream::Ok || (exitCode == 0 && outcome.picture.isEmpty())) {
         return std::nullopt;
     }
-    outcome.exitCode = exitCode;
+    outcome.exitCode = static_cast<ExitCode>(exitCode);
     return outcome;
 }
 

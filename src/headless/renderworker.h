@@ -1,5 +1,7 @@
 #pragma once
 
+#include "headless/exitcode.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,10 +11,10 @@ namespace crv415 {
 
 struct WorkerJob;
 
-// What a render worker hands back: its verdict (render's exit codes 0, 2 or 3; the reason
-// went to standard error) and, on 0, the picture encoded in the job's format.
+// What a render worker hands back: how render ends (the reason went to standard error) and,
+// on success, the picture encoded in the job's format.
 struct RenderOutcome {
-    int exitCode = 0;
+    ExitCode exitCode = ExitCode::Success;
     QByteArray picture;
 };
 

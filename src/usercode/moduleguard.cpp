@@ -547,11 +547,11 @@ ModuleFault CaughtFault(double limit, int factor) {
         fault.place = DescribeCodePlace(caughtProgramCounter.load(std::memory_order_relaxed));
     } else if (signal == kExitCalled) {
         fault.exited = true;
-        fault.signal = QStringLiteral("%1(%2)")
-                           .arg(QString::fromLatin1(exitFunction.load()))
-                           .arg(exitStatus.load());
+        fault.cause = QStringLiteral("%1(%2)")
+                          .arg(QString::fromLatin1(exitFunction.load()))
+                          .arg(exitStatus.load());
     } else {
-        fault.signal = described;
+        fault.cause = described;
         fault.signalNumber = signal;
         fault.place = DescribeCodePlace(caughtProgramCounter.load(std::memory_order_relaxed));
     }
@@ -600,7 +600,7 @@ std::optional<ModuleFault> CallModule(void (*call)(void *), void *context) {
             return std::nullopt;
         }
         ModuleFault fault;
-        fault.signal = exception;
+        fault.cause = exception;
         return fault;
     }
     for (const int signal : kFaultSignals) {
@@ -636,14 +636,14 @@ int ModuleWaitingFactor() {
 
 QString DescribeModuleFault(const QString &routine, const ModuleFault &fault) {
     if (fault.inThread && fault.betweenCalls) {
-        return QStringLiteral("a thread of the module crashed between calls: ") + fault.signal;
+        return QStringLiteral("a thread of the module crashed between calls: ") + fault.cause;
     }
     if (fault.inThread) {
         return QStringLiteral("a thread of the module crashed while %1 ran: %2")
-            .arg(routine, fault.signal);
+            .arg(routine, fault.cause);
     }
     if (fault.processEnded) {
-        return routine + QLatin1Char(' ') + fault.signal;
+        return routine + QLatin1Char(' ') + fault.cause;
     }
     const QString place = fault.place.isEmpty() ? QString() : QStringLiteral(", ") + fault.place;
     if (fault.waited) {
@@ -656,9 +656,9 @@ QString DescribeModuleFault(const QString &routine, const ModuleFault &fault) {
             .arg(routine, QString::number(fault.limitSeconds), place);
     }
     if (fault.exited) {
-        return QStringLiteral("%1 called %2").arg(routine, fault.signal);
+        return QStringLiteral("%1 called %2").arg(routine, fault.cause);
     }
-    return QStringLiteral("%1 stopped: %2%3").arg(routine, fault.signal, place);
+    return QStringLiteral("%1 stopped: %2%3").arg(routine, fault.cause, place);
 }
 
 void guard::AbandonCall() {

@@ -14,23 +14,23 @@ struct ModuleFault {
     // What happened, in words: "segmentation fault at address 0x0", "abort() was called (an
     // assert that failed?)", "exception std::out_of_range: vector::_M_range_check ...",
     // "exit(3)"; empty for a timeout.
-    QString signal;
+    QString cause;
     // Set when the watchdog interrupted a call that overran its time limit: limitSeconds of
     // processor time, or, with waited set, limitSeconds (the waiting factor times the limit)
     // of waiting, neither computing nor ready to compute.
     bool timedOut = false;
     bool waited = false;
     double limitSeconds = 0;
-    // Set when the module called exit(), _Exit(), _exit() or quick_exit(); signal says which.
+    // Set when the module called exit(), _Exit(), _exit() or quick_exit(); cause says which.
     bool exited = false;
     // The fault signal that abandoned the call, 0 for anything else.
     int signalNumber = 0;
     // Set when a thread of the module's own faulted, which ended the module's process
-    // (processEnded is set too), while the call ran or, with betweenCalls, before it; signal
+    // (processEnded is set too), while the call ran or, with betweenCalls, before it; cause
     // says how.
     bool inThread = false;
     bool betweenCalls = false;
-    // Set when the module's process (moduleprocess.h) ended; signal then says how, in the
+    // Set when the module's process (moduleprocess.h) ended; cause then says how, in the
     // words of the whole sentence after the routine's name.
     bool processEnded = false;
     // Where in the module the fault struck, "at DrawSpline+0x2a (mycurves.c:54)", when the

@@ -134,7 +134,7 @@ void ModuleHost::EndedBetweenCalls(ModuleFault fault) {
     // No routine ran: unless the module stays stopped, nothing is suspended and no box
     // interrupts the user.
     if (!again) {
-        emit Faulted(text);
+        emit UserInitFaulted(text);
     }
 }
 
@@ -168,7 +168,7 @@ bool ModuleHost::CallUserInit() {
         StartAgainAfterCrash(text);
     }
     NoteFault(text);
-    emit Faulted(text);
+    emit UserInitFaulted(text);
     return false;
 }
 

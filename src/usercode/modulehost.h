@@ -47,7 +47,7 @@ public:
     // new one's routines are known, before its UserInit. Reports go to Reported.
     // A failed load keeps the module that runs; false then.
     bool Reload(const std::function<void()> &release, const std::function<void()> &adopt);
-    // UserInit, guarded. False when it faulted or hung (Faulted has been sent).
+    // UserInit, guarded. False when it faulted or hung (UserInitFaulted has been sent).
     bool CallUserInit();
     // The chosen routine, guarded and timed, unless it is suspended. A fault or
     // hang suspends it and sends RoutineFaulted. A call that has not returned within the
@@ -106,7 +106,7 @@ signals:
     // A line about a reload, for the Debug Output window.
     void Reported(const QString &text);
     // UserInit faulted or hung; text names it and the fault.
-    void Faulted(const QString &text);
+    void UserInitFaulted(const QString &text);
     // The chosen routine's call that ran on has returned: the next CallChosenRoutine shows
     // its picture or tells its fault.
     void RoutineReturned();

@@ -112,7 +112,7 @@ void DescribeAssertion(const QByteArray &written, ModuleFault &fault) {
     if (!match.hasMatch()) {
         return;
     }
-    fault.signal = QStringLiteral("assertion `%1' failed").arg(match.captured(4));
+    fault.cause = QStringLiteral("assertion `%1' failed").arg(match.captured(4));
     fault.place = QStringLiteral("at %1 (%2:%3)")
                       .arg(match.captured(3), match.captured(1).section(QLatin1Char('/'), -1),
                            match.captured(2));
@@ -153,10 +153,10 @@ void DescribeThreadFault(const QByteArray &errorTail, const QString &path, uintp
     }
     fault.inThread = true;
     fault.betweenCalls = !found->duringCall;
-    fault.signal = DescribeFaultSignal(found->signal, found->code, uintptr_t(found->address));
+    fault.cause = DescribeFaultSignal(found->signal, found->code, uintptr_t(found->address));
     const QString place = DescribeCodePlaceIn(path, loadBase, uintptr_t(found->programCounter));
     if (!place.isEmpty()) {
-        fault.signal += QStringLiteral(", ") + place;
+        fault.cause += QStringLiteral(", ") + place;
     }
 }
 
@@ -287,7 +287,7 @@ std::unique_ptr<ModuleProcess> ModuleProcess::Load(const QString &path, QString 
     ModuleFault ended;
     const std::optional<ModuleReply> reply = module->Exchange(request, &ended);
     if (!reply) {
-        *reason = ended.signal;
+        *reason = ended.cause;
         return nullptr;
     }
     if (!reply->loaded) {
@@ -404,7 +404,7 @@ ModuleFault ModuleProcess::End(const QString &what) {
     ModuleFault fault;
     fault.processEnded = true;
     if (!what.isEmpty()) {
-        fault.signal = what;
+        fault.cause = what;
     } else {
         // A channel the module closed itself leaves the process running.
         if (!process_.waitForFinished(kLeaveMilliseconds)) {
@@ -415,7 +415,7 @@ ModuleFault ModuleProcess::End(const QString &what) {
         int signal = 0;
         int code = 0;
         box_.HowEnded(process_, signal, code);
-        fault.signal = DescribeProcessEnd(signal, code, errorTail_);
+        fault.cause = DescribeProcessEnd(signal, code, errorTail_);
         DescribeThreadFault(errorTail_, sourcePath_, loadBase_, fault);
     }
     CloseChannel(channel_);

@@ -34,7 +34,7 @@ ModuleReply Call(const ModuleRequest &request, GuardedModule *module, SnapshotSe
     std::optional<ModuleFault> fault;
     if (!module) {
         fault.emplace();
-        fault->signal = QStringLiteral("no module is loaded");
+        fault->cause = QStringLiteral("no module is loaded");
     } else if (!routine) {
         if (module->ExportsUserInit()) {
             fault = module->CallUserInit();

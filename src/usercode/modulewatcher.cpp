@@ -28,9 +28,9 @@ ModuleWatcher::ModuleWatcher(std::function<void()> newVersion, QObject *parent)
     : QObject(parent), newVersion_(std::move(newVersion)), watcher_(new QFileSystemWatcher(this)) {
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMilliseconds);
-    connect(&settle_, &QTimer::timeout, this, [this] { Settled(); });
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { Changed(); });
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { Changed(); });
+    connect(&settle_, &QTimer::timeout, this, &ModuleWatcher::Settled);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &ModuleWatcher::Changed);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &ModuleWatcher::Changed);
 }
 
 void ModuleWatcher::Watch(const QString &path) {

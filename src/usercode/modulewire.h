@@ -93,7 +93,7 @@ struct WireFault {
 
     template <typename Io, typename Self>
     static void Fields(Io &io, Self &f) {
-        io(f.present, f.fault.signal, f.fault.signalNumber, f.fault.timedOut, f.fault.waited,
+        io(f.present, f.fault.cause, f.fault.signalNumber, f.fault.timedOut, f.fault.waited,
            f.fault.limitSeconds, f.fault.exited, f.fault.place);
     }
 };

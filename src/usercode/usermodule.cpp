@@ -155,12 +155,12 @@ QString GuardedLoaderReason(const ModuleFault &fault, const QString &stage) {
                                                           : QStringLiteral("destructor"));
     }
     if (fault.exited) {
-        return QStringLiteral("called %1 while %2").arg(fault.signal, stage);
+        return QStringLiteral("called %1 while %2").arg(fault.cause, stage);
     }
     if (fault.place.isEmpty()) {
-        return QStringLiteral("%1 while %2").arg(fault.signal, stage);
+        return QStringLiteral("%1 while %2").arg(fault.cause, stage);
     }
-    return QStringLiteral("%1 while %2, %3").arg(fault.signal, stage, fault.place);
+    return QStringLiteral("%1 while %2, %3").arg(fault.cause, stage, fault.place);
 }
 
 } // namespace

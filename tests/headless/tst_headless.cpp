@@ -527,43 +527,63 @@ void TestHeadless::lineCollapser() {
     QTEST(passed, "passed");
 }
 
-// What a worker writes comes back as it was written, the drawn pixels of each picture
-// included; a file cut short in a picture's pixels ends with the results before it.
+// What a worker writes comes back as it was written, every field of every record (each set to
+// a value of its own) and the drawn pixels of each picture included; a file cut short in a
+// picture's pixels ends with the results before it.
 void TestHeadless::workerRecordsComeBackWhole() {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("results"));
     crv415::WorkerHeader header;
     header.loaded = true;
-    header.routines = {QStringLiteral("DrawNLI")};
-    header.exported = {true};
+    header.loadError = QStringLiteral("not loaded");
+    header.module = QStringLiteral("/tmp/usercode.so");
+    header.userInitExported = true;
+    header.userInitFault = QStringLiteral("UserInit hung");
+    header.userInitLines = 5000000000u;
+    header.userInitPrinted = {QStringLiteral("hello")};
+    header.routines = {QStringLiteral("DrawNLI"), QStringLiteral("DrawBB")};
+    header.exported = {true, false};
+    const crv415::SceneStart start{3, 7, 1.25};
     crv415::SceneResult first;
+    first.routine = 3;
     first.scene = 0;
+    first.nanoseconds = -42;
+    first.vertices = 6000000000u;
+    first.verticesOutside = 11;
+    first.debugLines = 13;
+    first.fault = QStringLiteral("DrawSpline faulted");
+    first.hang = true;
     first.pictureSize = QSize(800, 600);
     first.drawn = {0, 801, 479999};
     crv415::SceneResult second = first;
     second.scene = 1;
     second.drawn.assign(1000, 7);
+    const crv415::BudgetSpent spent{4, 9};
     {
         crv415::RecordWriter out;
         QVERIFY(out.Open(path));
         out.Write(header);
+        out.Write(start);
         out.Write(first);
+        out.Write(spent);
         out.Write(second);
         out.WriteFinished();
     }
     crv415::WorkerRecords records = crv415::ReadRecords(path);
     QVERIFY(records.hasHeader && records.finished);
-    QCOMPARE(records.header.routines, header.routines);
+    QVERIFY(records.header == header);
+    QCOMPARE(records.starts.size(), size_t(1));
+    QVERIFY(records.starts[0] == start);
+    QVERIFY(records.budgetSpent == spent);
     QCOMPARE(records.results.size(), size_t(2));
-    QCOMPARE(records.results[0].drawn, first.drawn);
-    QCOMPARE(records.results[1].drawn, second.drawn);
-    QCOMPARE(records.results[1].pictureSize, QSize(800, 600));
+    QVERIFY(records.results[0] == first);
+    QVERIFY(records.results[1] == second);
 
     QVERIFY(QFile::resize(path, QFile(path).size() - 1 - 500 * 4));
     records = crv415::ReadRecords(path);
     QVERIFY(records.hasHeader && !records.finished);
     QCOMPARE(records.results.size(), size_t(1));
-    QCOMPARE(records.results[0].drawn, first.drawn);
+    QVERIFY(records.results[0] == first);
 }
 
 void TestHeadless::renderDrawsWhatTheWindowShows_data() {

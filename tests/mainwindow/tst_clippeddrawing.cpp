@@ -3,7 +3,10 @@
 // than the area, or far outside it, show the pixels they cover.
 #include "editor/clippeddrawing.h"
 
+#include <QBuffer>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QSvgGenerator>
 #include <QTest>
 
 #include <climits>
@@ -56,6 +59,15 @@ QPolygon RandomPolyline(int count, int spread, unsigned seed) {
     return points;
 }
 
+// Across the area and back between x = -2e9 and 2e9, one row further down each time.
+QPolygon FarZigzag(int count) {
+    QPolygon points(count);
+    for (int i = 0; i < count; ++i) {
+        points[i] = QPoint(i % 2 ? 2000000000 : -2000000000, i * kArea.height() / count);
+    }
+    return points;
+}
+
 } // namespace
 
 class TestClippedDrawing : public QObject {
@@ -65,6 +77,7 @@ private slots:
     void polylineIsTheToolkitsOwn_data();
     void polylineIsTheToolkitsOwn();
     void farLinesShowWhereTheyCross();
+    void vectorPictureHoldsWhatShows();
     void ellipseIsTheToolkitsOwn_data();
     void ellipseIsTheToolkitsOwn();
     void hugeDiscShowsItsVisiblePart_data();
@@ -77,6 +90,7 @@ void TestClippedDrawing::polylineIsTheToolkitsOwn_data() {
     QTest::newRow("inside the area") << RandomPolyline(300, 0, 1);
     QTest::newRow("a little beyond every edge") << RandomPolyline(300, 60, 2);
     QTest::newRow("far beyond every edge") << RandomPolyline(300, 3000, 3);
+    QTest::newRow("65,536-point zigzag between -2e9 and 2e9") << FarZigzag(65536);
     QTest::newRow("two points") << QPolygon({QPoint(10, 10), QPoint(600, 400)});
     QTest::newRow("one point draws nothing") << QPolygon({QPoint(10, 10)});
 }
@@ -107,6 +121,38 @@ void TestClippedDrawing::farLinesShowWhereTheyCross() {
                  qPrintable(QStringLiteral("row %1").arg(y)));
     }
     QVERIFY(CountInk(image) <= kArea.width() + 2 * kArea.height() + 4);
+}
+
+// On the raster engine the toolkit would draw the same pixels by itself; a vector picture keeps
+// coordinates with six digits, so that an end at 2e9 would move the visible part of a line by
+// thousands of pixels. The picture holds the visible part alone.
+void TestClippedDrawing::vectorPictureHoldsWhatShows() {
+    const QPoint points[] = {
+        {INT_MIN, 150}, {INT_MAX, 150}, {INT_MAX, INT_MAX}, {450, INT_MAX}, {450, INT_MIN}};
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(kArea.size());
+    svg.setViewBox(kArea);
+    {
+        QPainter painter(&svg);
+        painter.setPen(QPen(kInk, 1));
+        crv415::DrawPolylineInArea(painter, kArea, points, int(std::size(points)));
+    }
+    const QRegularExpression polyline(QStringLiteral("<polyline[^>]* points=\"([^\"]*)\""));
+    QStringList coordinates;
+    const QString text = QString::fromUtf8(buffer.data());
+    for (const QRegularExpressionMatch &match : polyline.globalMatch(text)) {
+        coordinates += match.captured(1).split(QRegularExpression(QStringLiteral("[ ,]")),
+                                               Qt::SkipEmptyParts);
+    }
+    // Two lines cross the area, the row at 150 and the column at 450.
+    QCOMPARE(coordinates.size(), 8);
+    for (const QString &coordinate : std::as_const(coordinates)) {
+        bool number = false;
+        QVERIFY2(std::abs(coordinate.toDouble(&number)) <= 1000 && number, qPrintable(coordinate));
+    }
 }
 
 void TestClippedDrawing::ellipseIsTheToolkitsOwn_data() {

@@ -33,7 +33,7 @@ int main(int argc, char **argv) {
     }
     if (std::strcmp(kind, "contained") == 0) {
         const auto fault = crv415::CallModule([] { NullWrite(); });
-        std::puts(fault ? qPrintable(fault->signal) : "no fault");
+        std::puts(fault ? qPrintable(fault->cause) : "no fault");
         return fault ? 0 : 4;
     }
     if (std::strcmp(kind, "null-write") == 0) {

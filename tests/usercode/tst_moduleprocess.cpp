@@ -61,7 +61,7 @@ ModuleReply FullReply() {
     reply.reason = QStringLiteral("not a shared library");
     reply.exports = {true, false, true, false, true, false, true};
     reply.fault.present = true;
-    reply.fault.fault.signal = QStringLiteral("segmentation fault at address 0x0");
+    reply.fault.fault.cause = QStringLiteral("segmentation fault at address 0x0");
     reply.fault.fault.signalNumber = 11;
     reply.fault.fault.timedOut = true;
     reply.fault.fault.waited = true;
@@ -336,7 +336,7 @@ void TestModuleProcess::aProcessKilledFromOutsideIsOneFault() {
     QCOMPARE(module->ProcessId(), 0);
     const auto again = module->CallRoutine(1);
     QVERIFY(again);
-    QCOMPARE(again->signal, fault->signal);
+    QCOMPARE(again->cause, fault->cause);
 }
 
 void TestModuleProcess::aThreadsFaultBetweenCallsIsNamedAtTheNext() {
