@@ -165,13 +165,22 @@ std::vector<DebugOutputFigure> MakeFigures() {
             figures.push_back({std::string("debug/") + (top ? "top" : "bottom") +
                                    "/lines:" + std::to_string(held),
                                [top, held] { Start(true, top, held); },
-                               [top] { Start(true, top, 0); }, PostOneLine, {}, 1, kLineGoal});
+                               [top] { Start(true, top, 0); },
+                               PostOneLine,
+                               {},
+                               1,
+                               kLineGoal});
         }
     }
-    figures.push_back({"debug/burst", [] { Start(true, true, 0); },
-                       [] { Start(false, true, 0); }, Burst, {}, kBurstDivisor, kBurstGoal});
-    figures.push_back({"debug/burst-file", [] { Start(true, true, 0); }, [] {}, Burst,
-                       BurstToFile, kBurstDivisor, kBurstFileGoal});
+    figures.push_back({"debug/burst",
+                       [] { Start(true, true, 0); },
+                       [] { Start(false, true, 0); },
+                       Burst,
+                       {},
+                       kBurstDivisor,
+                       kBurstGoal});
+    figures.push_back({"debug/burst-file", [] { Start(true, true, 0); }, [] {}, Burst, BurstToFile,
+                       kBurstDivisor, kBurstFileGoal});
     return figures;
 }
 

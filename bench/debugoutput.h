@@ -35,9 +35,7 @@ struct DebugOutputFigure {
     // The most the subject may cost, in multiples of the baseline.
     double goal;
 
-    const std::function<void()> &BaselineStep() const {
-        return baselineStep ? baselineStep : step;
-    }
+    const std::function<void()> &BaselineStep() const { return baselineStep ? baselineStep : step; }
 };
 
 // The figures; their functions run on the window of the DebugOutputWindow alive at the time.

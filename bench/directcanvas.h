@@ -15,8 +15,8 @@ class DirectCanvas : public QWidget {
 public:
     DirectCanvas();
 
-    void SetPicture(Routine routine, std::vector<TPoint> points,
-                    const CurveParameters &parameters, const QColor &background);
+    void SetPicture(Routine routine, std::vector<TPoint> points, const CurveParameters &parameters,
+                    const QColor &background);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -151,8 +151,7 @@ void DrawCurve(QPainter &painter, Routine routine, std::span<const Vec2> control
         });
         return;
     case Routine::Midpoint:
-        curvemath::MidpointSubdivision(control, parameters.kCount, buffers.polygon,
-                                       buffers.work);
+        curvemath::MidpointSubdivision(control, parameters.kCount, buffers.polygon, buffers.work);
         DrawPolygon(painter, buffers.polygon, colours.curve);
         return;
     case Routine::Polynomial:
@@ -200,8 +199,8 @@ void DrawDirectly(QPainter &painter, Routine routine, std::span<const TPoint> po
     buffers.control.clear();
     buffers.pixels.resize(static_cast<qsizetype>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) {
-        buffers.control.push_back({static_cast<double>(points[i].X),
-                                   static_cast<double>(points[i].Y)});
+        buffers.control.push_back(
+            {static_cast<double>(points[i].X), static_cast<double>(points[i].Y)});
         buffers.pixels[static_cast<qsizetype>(i)] = QPoint(points[i].X, points[i].Y);
     }
     if (points.size() >= 2) {

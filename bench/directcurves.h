@@ -14,9 +14,9 @@ namespace crv415::bench {
 // The six routines of the reference module, in the order of the "&Algorithm" menu.
 enum class Routine { Nli, Bb, Midpoint, Polynomial, Spline, BSpline };
 
-inline constexpr std::array<Routine, 6> kRoutines{Routine::Nli,        Routine::Bb,
-                                                  Routine::Midpoint,   Routine::Polynomial,
-                                                  Routine::Spline,     Routine::BSpline};
+inline constexpr std::array<Routine, 6> kRoutines{Routine::Nli,      Routine::Bb,
+                                                  Routine::Midpoint, Routine::Polynomial,
+                                                  Routine::Spline,   Routine::BSpline};
 
 // The export name, which also names the benchmark.
 const char *RoutineName(Routine routine);

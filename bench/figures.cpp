@@ -34,8 +34,7 @@ std::string Format(const Measurement &m, Scale scale) {
 
 // One line: subject, baseline, their ratio of medians and the goal it is held to.
 bool PrintRatio(const ResultsReporter &results, std::FILE *out, const char *figure,
-                const std::string &subject, const std::string &baseline, double goal,
-                Scale scale) {
+                const std::string &subject, const std::string &baseline, double goal, Scale scale) {
     const auto s = results.Find(subject);
     const auto b = results.Find(baseline);
     if (!s || !b) {

@@ -15,8 +15,7 @@ void ResultsReporter::ReportRuns(const std::vector<Run> &runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
         const auto step = run.counters.find(kSecondsPerStep);
-        if (run.run_type != Run::RT_Aggregate || run.error_occurred ||
-            step == run.counters.end()) {
+        if (run.run_type != Run::RT_Aggregate || run.error_occurred || step == run.counters.end()) {
             continue;
         }
         const double seconds = step->second.value;

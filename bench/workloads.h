@@ -39,7 +39,8 @@ const HostServiceTable *HandedTable();
 
 // Calls visit(side, service, call) for each of the measured service reads, through the table
 // as a module makes them and directly, with call a callable taking the table.
-template <class Visit> void ForEachServiceCall(Visit &&visit) {
+template <class Visit>
+void ForEachServiceCall(Visit &&visit) {
     visit(Side::Host, Service::GetPointCount,
           [](const HostServiceTable *table) { return table->GetPointCount(); });
     visit(Side::Direct, Service::GetPointCount,
@@ -50,8 +51,7 @@ template <class Visit> void ForEachServiceCall(Visit &&visit) {
           [](const HostServiceTable *) { return DirectTCount(); });
     visit(Side::Host, Service::GetKnots,
           [](const HostServiceTable *table) { return table->GetKnots(); });
-    visit(Side::Direct, Service::GetKnots,
-          [](const HostServiceTable *) { return DirectKnots(); });
+    visit(Side::Direct, Service::GetKnots, [](const HostServiceTable *) { return DirectKnots(); });
 }
 
 } // namespace crv415::bench

@@ -18,15 +18,15 @@ void Require(bool condition) {
     }
 }
 
-bool IsNonDecreasing(const std::vector<int32_t>& knots) {
+bool IsNonDecreasing(const std::vector<int32_t> &knots) {
     return std::is_sorted(knots.begin(), knots.end());
 }
 
-void CheckExtension(const std::vector<int32_t>& applied, int32_t points, int32_t degree) {
+void CheckExtension(const std::vector<int32_t> &applied, int32_t points, int32_t degree) {
     std::vector<int32_t> knots = applied;
     crv415::EnsureKnots(knots, points, degree);
-    const auto need = static_cast<std::size_t>(std::max(points, 0))
-        + static_cast<std::size_t>(std::max(degree, 0)) + 1;
+    const auto need = static_cast<std::size_t>(std::max(points, 0)) +
+                      static_cast<std::size_t>(std::max(degree, 0)) + 1;
     Require(knots.size() == std::max(need, applied.size()));
     Require(std::equal(applied.begin(), applied.end(), knots.begin()));
     Require(IsNonDecreasing(knots));
@@ -34,8 +34,8 @@ void CheckExtension(const std::vector<int32_t>& applied, int32_t points, int32_t
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
     const crv415::KnotApplyResult result = crv415::ApplyKnotText(text);
     Require(IsNonDecreasing(result.knots));
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         {static_cast<int32_t>(size % 300), 10},
         {-first, -last},
     };
-    for (const auto& [points, degree] : extensions) {
+    for (const auto &[points, degree] : extensions) {
         CheckExtension(result.knots, points, degree);
     }
     return 0;

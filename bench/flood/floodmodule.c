@@ -24,5 +24,9 @@ static void Draw(void) {
     }
 }
 
-void DrawNLI(void) { Draw(); }
-void DrawBB(void) { Draw(); }
+void DrawNLI(void) {
+    Draw();
+}
+void DrawBB(void) {
+    Draw();
+}

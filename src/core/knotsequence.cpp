@@ -32,7 +32,7 @@ std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
 
 // Reads a quoted item starting at the opening quote; returns the position after the closing
 // quote, or the end of the text when the quote is never closed.
-std::size_t ReadQuotedItem(std::string_view text, std::size_t pos, std::string& item) {
+std::size_t ReadQuotedItem(std::string_view text, std::size_t pos, std::string &item) {
     ++pos;
     while (pos < text.size()) {
         if (text[pos] != '"') {
@@ -47,7 +47,7 @@ std::size_t ReadQuotedItem(std::string_view text, std::size_t pos, std::string& 
     return pos;
 }
 
-std::size_t ReadPlainItem(std::string_view text, std::size_t pos, std::string& item) {
+std::size_t ReadPlainItem(std::string_view text, std::size_t pos, std::string &item) {
     const std::size_t start = pos;
     while (pos < text.size() && text[pos] != ',' && Code(text[pos]) > 32) {
         ++pos;
@@ -117,7 +117,7 @@ std::optional<int32_t> ReadDecimal(std::string_view digits, bool negative) {
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-std::string JoinKnots(const std::vector<int32_t>& knots) {
+std::string JoinKnots(const std::vector<int32_t> &knots) {
     std::string text;
     for (std::size_t i = 0; i < knots.size(); ++i) {
         if (i > 0) {
@@ -134,8 +134,8 @@ KnotKeyAction ClassifyKnotKey(char32_t character) {
     if (character == 13) {
         return KnotKeyAction::Apply;
     }
-    const bool typable = character == 8 || character == ' ' || character == ','
-        || character == '-' || (character >= '0' && character <= '9');
+    const bool typable = character == 8 || character == ' ' || character == ',' ||
+                         character == '-' || (character >= '0' && character <= '9');
     return typable ? KnotKeyAction::Pass : KnotKeyAction::Discard;
 }
 
@@ -178,7 +178,7 @@ std::optional<int32_t> ConvertKnotItem(std::string_view item) {
 
 KnotApplyResult ApplyKnotText(std::string_view text) {
     KnotApplyResult result;
-    for (const std::string& item : SplitKnotText(text)) {
+    for (const std::string &item : SplitKnotText(text)) {
         const auto value = ConvertKnotItem(item);
         if (!value || (!result.knots.empty() && *value < result.knots.back())) {
             result.rewritten = true;
@@ -192,7 +192,7 @@ KnotApplyResult ApplyKnotText(std::string_view text) {
     return result;
 }
 
-void EnsureKnots(std::vector<int32_t>& knots, int32_t pointCount, int32_t degree) {
+void EnsureKnots(std::vector<int32_t> &knots, int32_t pointCount, int32_t degree) {
     const int64_t need = int64_t{std::max(pointCount, 0)} + std::max(degree, 0) + 1;
     const auto needed = static_cast<std::size_t>(need);
     if (knots.size() >= needed) {

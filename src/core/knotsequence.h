@@ -49,6 +49,6 @@ KnotApplyResult ApplyKnotText(std::string_view text);
 // Lengthens `knots` to pointCount + degree + 1 values by counting on from the last value (from
 // 0 when empty). Never shortens. Counting stops rising at the largest 32-bit value, so the
 // sequence stays non-decreasing. Negative arguments count as 0.
-void EnsureKnots(std::vector<int32_t>& knots, int32_t pointCount, int32_t degree);
+void EnsureKnots(std::vector<int32_t> &knots, int32_t pointCount, int32_t degree);
 
 } // namespace crv415

@@ -33,7 +33,8 @@ bool Palette::SetPaletteColor(uint8_t red, uint8_t green, uint8_t blue, int8_t i
     if (!IsValidIndex(index)) {
         return false;
     }
-    entries_[static_cast<std::size_t>(index)] = TColor{red} | (TColor{green} << 8) | (TColor{blue} << 16);
+    entries_[static_cast<std::size_t>(index)] =
+        TColor{red} | (TColor{green} << 8) | (TColor{blue} << 16);
     return true;
 }
 

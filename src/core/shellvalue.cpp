@@ -59,9 +59,9 @@ QString FormatShellValue(float value, const QLocale &locale) {
 
     // Sign, 39 integer digits of the largest float, the point and the fraction.
     std::array<char, 200> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                            static_cast<double>(value), std::chars_format::fixed,
-                                            kExactFractionDigits);
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<double>(value),
+                      std::chars_format::fixed, kExactFractionDigits);
     Q_ASSERT(error == std::errc{});
     std::string_view exact(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     const bool negative = exact.front() == '-';
@@ -75,8 +75,8 @@ QString FormatShellValue(float value, const QLocale &locale) {
     std::size_t integerDigits = point;
 
     const std::size_t firstSignificant = std::min(digits.find_first_not_of('0'), digits.size());
-    const std::size_t kept = std::min(integerDigits + kDecimals,
-                                      firstSignificant + kSignificantDigits);
+    const std::size_t kept =
+        std::min(integerDigits + kDecimals, firstSignificant + kSignificantDigits);
     // All fraction digits are present, so the digit after the kept ones always exists.
     const bool roundUp = digits[kept] >= '5';
     digits.resize(kept);
@@ -102,8 +102,7 @@ QString FormatGeneralNumber(double value, const QLocale &locale) {
     const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                             std::chars_format::general, kGeneralPrecision);
     Q_ASSERT(error == std::errc{});
-    return Localized(std::string_view(buffer.data(),
-                                      static_cast<std::size_t>(end - buffer.data())),
+    return Localized(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())),
                      locale);
 }
 

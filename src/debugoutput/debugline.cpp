@@ -28,8 +28,7 @@ void AppendNumber(QString &line, int32_t number) {
 }
 
 bool IsLineBreak(QChar c) {
-    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
-           c == QChar::ParagraphSeparator;
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
 // A message that ends with "\n", as printf habits make it, then ends with a blank, which
@@ -71,8 +70,8 @@ bool IsHourLetter(QChar c) {
 } // namespace
 
 // Built by appending into one reserved string: a chatty module formats a line per call.
-QString FormatDebugLine(int32_t number, const QString &text, bool withTimestamp,
-                        const QTime &time, QChar timeSeparator) {
+QString FormatDebugLine(int32_t number, const QString &text, bool withTimestamp, const QTime &time,
+                        QChar timeSeparator) {
     constexpr qsizetype kStampAndNumber = 32;
     QString line;
     line.reserve(kStampAndNumber + text.size());

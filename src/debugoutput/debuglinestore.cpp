@@ -45,8 +45,8 @@ bool DebugLineStore::NewestAtTop() const {
 }
 
 std::pair<qsizetype, qsizetype> DebugLineStore::MessageOf(qsizetype index) const {
-    const uint64_t first = std::max(lines_[static_cast<size_t>(index)].messageFirst,
-                                    frontSequence_);
+    const uint64_t first =
+        std::max(lines_[static_cast<size_t>(index)].messageFirst, frontSequence_);
     const auto firstIndex = static_cast<qsizetype>(first - frontSequence_);
     const auto lastIndex = static_cast<qsizetype>(
         lines_[static_cast<size_t>(firstIndex)].messageLast - frontSequence_);

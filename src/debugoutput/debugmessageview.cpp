@@ -225,8 +225,8 @@ void DebugMessageView::paintEvent(QPaintEvent *event) {
         if (selected) {
             painter.fillRect(0, top, width, height, palette().brush(group, QPalette::Highlight));
         }
-        painter.setPen(palette().color(group, selected ? QPalette::HighlightedText
-                                                       : QPalette::Text));
+        painter.setPen(
+            palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         painter.drawStaticText(left, top + kRowPadding / 2, line);
         widest = std::max(widest, qCeil(line.size().width()));
     }
@@ -306,8 +306,7 @@ void DebugMessageView::keyPressEvent(QKeyEvent *event) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    MoveCursorTo(std::clamp<qsizetype>(to, 0, count - 1),
-                 event->modifiers() & Qt::ShiftModifier);
+    MoveCursorTo(std::clamp<qsizetype>(to, 0, count - 1), event->modifiers() & Qt::ShiftModifier);
     EnsureCursorInView();
 }
 
@@ -348,7 +347,8 @@ void DebugMessageView::ScheduleSync() {
         return;
     }
     syncPending_ = true;
-    QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Sync(); }, Qt::QueuedConnection);
 }
 
 void DebugMessageView::Sync() {
@@ -358,8 +358,8 @@ void DebugMessageView::Sync() {
         widestLine_ = std::max(widestLine_, fontMetrics().horizontalAdvance(longestLine_));
         longestMeasured_ = true;
     }
-    horizontalScrollBar()->setRange(0, std::max(0, widestLine_ + 2 * kTextMargin -
-                                                       viewport()->width()));
+    horizontalScrollBar()->setRange(
+        0, std::max(0, widestLine_ + 2 * kTextMargin - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     const qsizetype lastFirst = LastFirstRow();
     const qsizetype clamped = std::clamp<qsizetype>(firstRow_, 0, lastFirst);

@@ -182,8 +182,7 @@ void TfrmDebugMain::ConnectHandlers() {
     connect(chkEnableMessages, &QCheckBox::toggled, this, &TfrmDebugMain::chkEnableMessagesClick);
     connect(chkAddToTop, &QCheckBox::toggled, this, &TfrmDebugMain::chkAddToTopClick);
     connect(chkTimestamps, &QCheckBox::toggled, this, &TfrmDebugMain::chkTimestampsClick);
-    connect(spnDebugLevel, &QSpinBox::valueChanged, this,
-            &TfrmDebugMain::spnDebugLevelChanging);
+    connect(spnDebugLevel, &QSpinBox::valueChanged, this, &TfrmDebugMain::spnDebugLevelChanging);
     connect(btnClear, &QPushButton::clicked, this, &TfrmDebugMain::btnClearClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmDebugMain::btnSaveClick);
     connect(droppedTimer_, &QTimer::timeout, this, &TfrmDebugMain::ShowDropped);

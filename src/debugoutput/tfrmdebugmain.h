@@ -9,8 +9,8 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <optional>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QFrame;

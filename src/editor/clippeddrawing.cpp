@@ -97,8 +97,8 @@ private:
 };
 
 // The rows of the ellipse over the area, each the pixels whose centres lie inside it.
-void FillEllipseRows(QPainter &painter, const QRect &area, int64_t left, int64_t top,
-                     int64_t right, int64_t bottom, const QColor &color) {
+void FillEllipseRows(QPainter &painter, const QRect &area, int64_t left, int64_t top, int64_t right,
+                     int64_t bottom, const QColor &color) {
     using Real = long double;
     const Real centerX = (Real(left) + Real(right)) / 2;
     const Real centerY = (Real(top) + Real(bottom)) / 2;
@@ -114,8 +114,8 @@ void FillEllipseRows(QPainter &painter, const QRect &area, int64_t left, int64_t
             continue;
         }
         const Real half = halfWidth * std::sqrt((1 - t) * (1 + t));
-        const auto first = std::max<int64_t>(
-            area.left(), static_cast<int64_t>(std::ceil(centerX - half - 0.5L)));
+        const auto first =
+            std::max<int64_t>(area.left(), static_cast<int64_t>(std::ceil(centerX - half - 0.5L)));
         const auto last = std::min<int64_t>(
             area.right(), static_cast<int64_t>(std::floor(centerX + half - 0.5L)));
         if (first > last) {

@@ -11,9 +11,9 @@ class QPainter;
 namespace crv415 {
 
 // What the window has to say over the drawing area, one line of each kind: a routine that
-// runs long, a routine stopped after a fault, the module's process growing, the comparison with the reference, recovery that
-// cannot be written. The lines are the window's, never the module's picture: the window paints them
-// last, and leaves them out of every picture it exports or renders.
+// runs long, a routine stopped after a fault, the module's process growing, the comparison with the
+// reference, recovery that cannot be written. The lines are the window's, never the module's
+// picture: the window paints them last, and leaves them out of every picture it exports or renders.
 class DrawingNotices {
 public:
     // In the order the lines are shown, top to bottom.

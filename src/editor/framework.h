@@ -69,8 +69,7 @@ public:
     void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x,
                        int32_t y);
     void FormMouseMove(Qt::KeyboardModifiers modifiers, int32_t x, int32_t y);
-    void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x,
-                     int32_t y);
+    void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y);
     // The picture and, last, the window's notices over it.
     void FormPaint(QPainter &painter);
     // The client area as the module's picture: the background, the reference's and the

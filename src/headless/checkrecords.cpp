@@ -63,9 +63,7 @@ public:
         (Get(fields), ...);
     }
 
-    bool Ok() const {
-        return stream_.status() == QDataStream::Ok;
-    }
+    bool Ok() const { return stream_.status() == QDataStream::Ok; }
 
 private:
     template <typename T>

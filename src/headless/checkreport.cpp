@@ -13,7 +13,6 @@ namespace crv415 {
 
 namespace {
 
-
 QString Microseconds(qint64 nanoseconds) {
     return QString::number(static_cast<double>(nanoseconds) / 1000.0, 'f', 1);
 }

@@ -20,10 +20,7 @@
 
 namespace crv415 {
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 ExitCode RunRender(const RenderOptions &options) {
     const QByteArray format = PictureFormatFor(options.outputPath);

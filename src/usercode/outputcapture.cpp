@@ -97,8 +97,8 @@ void ReadAvailable(Stream &stream, bool fromModule) {
         }
         ssize_t held = 0;
         while (held < copied) {
-            const ssize_t got = read(stream.copy[0], buffer + held,
-                                     static_cast<size_t>(copied - held));
+            const ssize_t got =
+                read(stream.copy[0], buffer + held, static_cast<size_t>(copied - held));
             if (got > 0) {
                 held += got;
             } else if (got == 0 || errno != EINTR) {

@@ -23,8 +23,9 @@ enum class ModuleStream { Output, Error };
 using ModuleOutputSink = void (*)(const QByteArray &bytes, ModuleStream stream);
 
 // Starts the capture once; returns false, changing nothing, when the pipes or the thread
-// cannot be made. stdout and stderr become fully buffered, flushed by the hooks. The sink is called on the thread that calls the hooks, with whole writes of
-// one stream at a time. At exit whatever is still in the pipes is passed on.
+// cannot be made. stdout and stderr become fully buffered, flushed by the hooks. The sink is called
+// on the thread that calls the hooks, with whole writes of one stream at a time. At exit whatever
+// is still in the pipes is passed on.
 bool StartOutputCapture(ModuleOutputSink sink);
 // Puts descriptors 1 and 2 back as they were, after passing on what the pipes still hold.
 void StopOutputCapture();

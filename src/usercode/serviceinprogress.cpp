@@ -61,8 +61,7 @@ QString TakeServiceFault(const QString &fault, const void *address) {
     // start could be read and the array ended before its count; a fault on the start's own
     // page is a pointer that was bad from the start.
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const bool pastTheEnd =
-        !what.isEmpty() && at / page > current.first / page && at < current.end;
+    const bool pastTheEnd = !what.isEmpty() && at / page > current.first / page && at < current.end;
     Set(nullptr, nullptr, 0, 0);
     if (name.isEmpty()) {
         return fault;

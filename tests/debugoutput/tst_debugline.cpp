@@ -53,8 +53,8 @@ void TestDebugLine::formatLine_data() {
     QTest::newRow("markup stays literal")
         << 1 << "<b>x</b> &amp;" << false << afternoon << QChar(u':') << "1: <b>x</b> &amp;";
     QTest::newRow("line breaks of every kind become blanks, one line results")
-        << 4 << "a\r\nb\nc\rd\u2028e\u2029f\n" << false << afternoon << QChar(u':')
-        << "4: a b c d e f ";
+        << 4 << "a\r\nb\nc\rd\u2028e\u2029f\n"
+        << false << afternoon << QChar(u':') << "4: a b c d e f ";
     QTest::newRow("text with its own colons and percent signs kept as is")
         << 2 << "a: %1 %s" << false << afternoon << QChar(u':') << "2: a: %1 %s";
 }

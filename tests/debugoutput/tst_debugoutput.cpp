@@ -225,8 +225,7 @@ void TestDebugOutput::steps_data() {
         << QStringList{"top", "add 1 a", "add 1 b", "add 1 c"}
         << QStringList{"3: c", "2: b", "1: a"} << 3;
     QTest::newRow("ticking newest at top shows every line newest first")
-        << QStringList{"top", "add 1 a", "add 1 b", "top", "add 1 c", "add 1 d", "top",
-                       "add 1 e"}
+        << QStringList{"top", "add 1 a", "add 1 b", "top", "add 1 c", "add 1 d", "top", "add 1 e"}
         << QStringList{"5: e", "4: d", "3: c", "2: b", "1: a"} << 5;
     QTest::newRow("unticking newest at top shows every line oldest first")
         << QStringList{"top", "add 1 a", "add 1 b", "top", "add 1 c"}
@@ -238,8 +237,7 @@ void TestDebugOutput::steps_data() {
         << QStringList{"top", "add 1 a", "out x|y|z", "add 1 b", "out v|w"}
         << QStringList{"6: v", "7: w", "5: b", "2: x", "3: y", "4: z", "1: a"} << 7;
     QTest::newRow("toggling keeps a message's lines in reading order")
-        << QStringList{"add 1 a", "out x|y", "top"} << QStringList{"2: x", "3: y", "1: a"}
-        << 3;
+        << QStringList{"add 1 a", "out x|y", "top"} << QStringList{"2: x", "3: y", "1: a"} << 3;
     QTest::newRow("the oldest lines of a message go first, newest at top")
         << QStringList{"capacity 3", "top", "add 1 a", "out x|y|z", "add 1 b"}
         << QStringList{"5: b", "3: y", "4: z"} << 5;
@@ -254,12 +252,12 @@ void TestDebugOutput::steps_data() {
         << QStringList{"capacity 3", "top", "add 1 a", "add 1 b", "add 1 c", "add 1 d"}
         << QStringList{"4: d", "3: c", "2: b"} << 4;
     QTest::newRow("mixed orders drop the oldest where the two orders meet")
-        << QStringList{"capacity 3", "top",     "add 1 a", "add 1 b", "top",    "add 1 c",
-                       "add 1 d",    "top",     "add 1 e", "add 1 f", "add 1 g"}
+        << QStringList{"capacity 3", "top", "add 1 a", "add 1 b", "top",    "add 1 c",
+                       "add 1 d",    "top", "add 1 e", "add 1 f", "add 1 g"}
         << QStringList{"7: g", "6: f", "5: e"} << 7;
     QTest::newRow("mixed orders keep the newest")
-        << QStringList{"capacity 4", "top", "add 1 a", "add 1 b", "top", "add 1 c", "add 1 d",
-                       "top", "add 1 e"}
+        << QStringList{"capacity 4", "top",     "add 1 a", "add 1 b", "top",
+                       "add 1 c",    "add 1 d", "top",     "add 1 e"}
         << QStringList{"5: e", "4: d", "3: c", "2: b"} << 5;
     QTest::newRow("a lower capacity drops the oldest at once")
         << QStringList{"add 1 a", "add 1 b", "add 1 c", "capacity 2", "add 1 d"}
@@ -268,8 +266,8 @@ void TestDebugOutput::steps_data() {
         << QStringList{"capacity 1", "add 1 a", "add 1 b", "clear", "add 1 c"}
         << QStringList{"1: c"} << 1;
     QTest::newRow("line breaks in a message become blanks")
-        << QStringList{"add 1 two\nlines\r\nand end\n"}
-        << QStringList{"1: two lines and end "} << 1;
+        << QStringList{"add 1 two\nlines\r\nand end\n"} << QStringList{"1: two lines and end "}
+        << 1;
     QTest::newRow("empty text ends with colon and blank")
         << QStringList{"add 1 "} << QStringList{"1: "} << 1;
     QTest::newRow("markup is shown as typed, never interpreted")
@@ -583,8 +581,7 @@ void TestDebugOutput::keptMessagesPastTheCapacity() {
     auto window = std::make_unique<TfrmDebugMain>();
     window->SetShowTimestamps(false);
     PostDebugMessage(QStringLiteral("d"));
-    QCOMPARE(Lines(*window),
-             (QStringList{"4: d", "[10:00:00.000] 3: c", "[10:00:00.000] 2: b"}));
+    QCOMPARE(Lines(*window), (QStringList{"4: d", "[10:00:00.000] 3: c", "[10:00:00.000] 2: b"}));
     QTRY_COMPARE(window->lblDropped->text(),
                  QStringLiteral("1 oldest line dropped; the window keeps 100,000"));
 }
@@ -601,8 +598,8 @@ void TestDebugOutput::longLinesScrollSideways() {
     const QString longText(1023, QLatin1Char('w'));
     window->AddMessage(longText, 1);
     QTRY_VERIFY(bar->maximum() > 0);
-    const int width = window->mmoMessages->fontMetrics().horizontalAdvance(
-        QStringLiteral("2: ") + longText);
+    const int width =
+        window->mmoMessages->fontMetrics().horizontalAdvance(QStringLiteral("2: ") + longText);
     QVERIFY2(bar->maximum() + window->mmoMessages->viewport()->width() >= width,
              qPrintable(QString::number(bar->maximum())));
 }
@@ -735,8 +732,8 @@ void TestDebugOutput::saveFailureIsReported() {
     window->btnSave->click();
 
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown[0].startsWith(QStringLiteral("The messages could not be saved to ") +
-                                 fileName + QStringLiteral(": ")),
+    QVERIFY2(shown[0].startsWith(QStringLiteral("The messages could not be saved to ") + fileName +
+                                 QStringLiteral(": ")),
              qPrintable(shown[0]));
     QVERIFY(!QFile::exists(fileName));
 }
@@ -839,8 +836,7 @@ void TestDebugOutput::screenMatchesAFullRepaint_data() {
     QTest::newRow("newest at top") << QStringList{"top"} << 1000 << false;
     QTest::newRow("newest at the bottom") << QStringList{"bottom"} << 1000 << false;
     QTest::newRow("at the capacity, newest at top") << QStringList{"top"} << 30 << false;
-    QTest::newRow("at the capacity, newest at the bottom")
-        << QStringList{"bottom"} << 30 << false;
+    QTest::newRow("at the capacity, newest at the bottom") << QStringList{"bottom"} << 30 << false;
     QTest::newRow("switching, with lines dropped in view")
         << QStringList{"top", "bottom", "top", "bottom"} << 12 << false;
     QTest::newRow("switching, with a line selected")

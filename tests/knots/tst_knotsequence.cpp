@@ -19,17 +19,17 @@ namespace {
 constexpr int kMin = std::numeric_limits<int32_t>::min();
 constexpr int kMax = std::numeric_limits<int32_t>::max();
 
-std::string_view View(const QByteArray& bytes) {
+std::string_view View(const QByteArray &bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-QList<int> ToList(const std::vector<int32_t>& values) {
+QList<int> ToList(const std::vector<int32_t> &values) {
     return {values.begin(), values.end()};
 }
 
-QByteArrayList ToList(const std::vector<std::string>& items) {
+QByteArrayList ToList(const std::vector<std::string> &items) {
     QByteArrayList list;
-    for (const std::string& item : items) {
+    for (const std::string &item : items) {
         list.append(QByteArray(item.data(), static_cast<qsizetype>(item.size())));
     }
     return list;
@@ -100,8 +100,9 @@ void TestKnotSequence::split_data() {
         << QByteArray("1 2,3") << QByteArrayList{"1", "2", "3"};
     QTest::newRow("blanks around commas are skipped")
         << QByteArray("  1 ,  2 ,3  ") << QByteArrayList{"1", "2", "3"};
-    QTest::newRow("control characters separate like blanks")
-        << QByteArray("\t1\n2\x01,\x1f" "3") << QByteArrayList{"1", "2", "3"};
+    QTest::newRow("control characters separate like blanks") << QByteArray("\t1\n2\x01,\x1f"
+                                                                           "3")
+                                                             << QByteArrayList{"1", "2", "3"};
     QTest::newRow("trailing comma gives an empty last item")
         << QByteArray("1,2,") << QByteArrayList{"1", "2", ""};
     QTest::newRow("trailing comma then blank gives no empty item")
@@ -127,8 +128,11 @@ void TestKnotSequence::split_data() {
     QTest::newRow("unclosed quote runs to the end of the text")
         << QByteArray("1,\"2 \"\"3, 4") << QByteArrayList{"1", "2 \"3, 4"};
     QTest::newRow("lone quote gives one empty item") << QByteArray("\"") << QByteArrayList{""};
-    QTest::newRow("bytes above 127 are not blanks")
-        << QByteArray("\xa0" "1 \xff,\x80") << QByteArrayList{"\xa0" "1", "\xff", "\x80"};
+    QTest::newRow("bytes above 127 are not blanks") << QByteArray("\xa0"
+                                                                  "1 \xff,\x80")
+                                                    << QByteArrayList{"\xa0"
+                                                                      "1",
+                                                                      "\xff", "\x80"};
     QTest::newRow("NUL ends the text") << QByteArray("1,2\0,3", 6) << QByteArrayList{"1", "2"};
     QTest::newRow("comma right before NUL is the last character")
         << QByteArray("1,\0 5", 5) << QByteArrayList{"1", ""};
@@ -276,7 +280,9 @@ void TestKnotSequence::apply_data() {
     QTest::newRow("unclosed quote swallows the rest")
         << QByteArray("1,\"2,3") << QList<int>{1} << true << QByteArray("1");
     QTest::newRow("bytes above 127 make an item fail")
-        << QByteArray("1 \xa0" "2 3") << QList<int>{1, 3} << true << QByteArray("1,3");
+        << QByteArray("1 \xa0"
+                      "2 3")
+        << QList<int>{1, 3} << true << QByteArray("1,3");
     QTest::newRow("text after NUL is ignored")
         << QByteArray("1 2\0,0", 6) << QList<int>{1, 2} << false << QByteArray();
 }
@@ -325,8 +331,7 @@ void TestKnotSequence::ensure_data() {
     QTest::newRow("largest last value repeats instead of overflowing")
         << QList<int>{kMax} << 1 << 1 << QList<int>{kMax, kMax, kMax};
     QTest::newRow("counting stops rising at the largest value")
-        << QList<int>{kMax - 2} << 2 << 2
-        << QList<int>{kMax - 2, kMax - 1, kMax, kMax, kMax};
+        << QList<int>{kMax - 2} << 2 << 2 << QList<int>{kMax - 2, kMax - 1, kMax, kMax, kMax};
     QTest::newRow("negative point count counts as zero")
         << QList<int>{} << -5 << 2 << QList<int>{0, 1, 2};
     QTest::newRow("negative degree counts as zero")

@@ -106,7 +106,7 @@ void TestClippedDrawing::polylineIsTheToolkitsOwn() {
 
 // Lines between the 32-bit extremes: a row, a column and the diagonal across the area.
 void TestClippedDrawing::farLinesShowWhereTheyCross() {
-    const QPoint points[] = {{INT_MIN, 150}, {INT_MAX, 150}, {INT_MAX, INT_MAX}, {450, INT_MAX},
+    const QPoint points[] = {{INT_MIN, 150}, {INT_MAX, 150},     {INT_MAX, INT_MAX}, {450, INT_MAX},
                              {450, INT_MIN}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}};
     const QImage image = Painted([&](QPainter &painter) {
         crv415::DrawPolylineInArea(painter, kArea, points, int(std::size(points)));
@@ -144,8 +144,8 @@ void TestClippedDrawing::vectorPictureHoldsWhatShows() {
     QStringList coordinates;
     const QString text = QString::fromUtf8(buffer.data());
     for (const QRegularExpressionMatch &match : polyline.globalMatch(text)) {
-        coordinates += match.captured(1).split(QRegularExpression(QStringLiteral("[ ,]")),
-                                               Qt::SkipEmptyParts);
+        coordinates +=
+            match.captured(1).split(QRegularExpression(QStringLiteral("[ ,]")), Qt::SkipEmptyParts);
     }
     // Two lines cross the area, the row at 150 and the column at 450.
     QCOMPARE(coordinates.size(), 8);
@@ -169,8 +169,8 @@ void TestClippedDrawing::ellipseIsTheToolkitsOwn() {
     QFETCH(QRect, box);
     const QImage direct = Painted([&](QPainter &painter) {
         painter.setBrush(kInk);
-        painter.drawEllipse(QRectF(box.topLeft(), QPointF(box.right(), box.bottom()))
-                                .adjusted(0, 0, -1, -1));
+        painter.drawEllipse(
+            QRectF(box.topLeft(), QPointF(box.right(), box.bottom())).adjusted(0, 0, -1, -1));
     });
     const QImage clipped = Painted([&](QPainter &painter) {
         crv415::DrawEllipseInArea(painter, kArea, box.left(), box.top(), box.right(), box.bottom(),

@@ -51,8 +51,8 @@ void TestKnotBar::typedCharactersAreFiltered() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     ChooseBSpline(w);
     QTest::keyClicks(w->editKnot, QStringLiteral("1a 2,+-3.x\""));
-    for (const QString &typed : {QStringLiteral("\u00e9"), QStringLiteral("\u4e00"),
-                                 QStringLiteral("\x01")}) {
+    for (const QString &typed :
+         {QStringLiteral("\u00e9"), QStringLiteral("\u4e00"), QStringLiteral("\x01")}) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
         QCoreApplication::sendEvent(w->editKnot, &press);
     }
@@ -83,24 +83,24 @@ void TestKnotBar::editingKeysEditAsX11SendsThem_data() {
     QTest::addColumn<int>("cursor");
     QTest::addColumn<QString>("clipboard");
     const QString del = QStringLiteral("\x7f");
-    QTest::newRow("Delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << del << 0
-                            << "1234" << 2 << "";
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << del << 0 << "1234"
+                            << 2 << "";
     QTest::newRow("Delete with a selection")
         << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << del << 2 << "134" << 1 << "";
     QTest::newRow("Shift+Delete cuts")
-        << int(Qt::Key_Delete) << Qt::KeyboardModifiers(Qt::ShiftModifier) << del << 2 << "134"
-        << 1 << "2,";
+        << int(Qt::Key_Delete) << Qt::KeyboardModifiers(Qt::ShiftModifier) << del << 2 << "134" << 1
+        << "2,";
     QTest::newRow("Backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers()
                                << QStringLiteral("\b") << 0 << "1,34" << 1 << "";
     QTest::newRow("Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers() << QString() << 0
                           << "12,34" << 1 << "";
     QTest::newRow("Home") << int(Qt::Key_Home) << Qt::KeyboardModifiers() << QString() << 0
                           << "12,34" << 0 << "";
-    QTest::newRow("End") << int(Qt::Key_End) << Qt::KeyboardModifiers() << QString() << 0
-                         << "12,34" << 5 << "";
+    QTest::newRow("End") << int(Qt::Key_End) << Qt::KeyboardModifiers() << QString() << 0 << "12,34"
+                         << 5 << "";
     QTest::newRow("Ctrl+Z undoes the typing")
-        << int(Qt::Key_Z) << Qt::KeyboardModifiers(Qt::ControlModifier)
-        << QStringLiteral("\x1a") << 0 << "" << 0 << "";
+        << int(Qt::Key_Z) << Qt::KeyboardModifiers(Qt::ControlModifier) << QStringLiteral("\x1a")
+        << 0 << "" << 0 << "";
 }
 
 void TestKnotBar::editingKeysEditAsX11SendsThem() {

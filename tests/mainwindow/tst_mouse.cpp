@@ -218,10 +218,9 @@ void TestMouse::panelsKeepTheirOwnCursor() {
     w.click(QPoint(300, 100));
     w.move(QPoint(300, 100));
     QCOMPARE(w.surface()->cursor().shape(), Qt::PointingHandCursor);
-    for (QWidget *control :
-         std::initializer_list<QWidget *>{w->pnlControls, w->pnlPolyline, w->chkDisplyPolyline,
-                                          w->sliderTCount, w->lblTValues_, w->pnlKnots,
-                                          w->lblKnot, w->btnSetKnots}) {
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             w->pnlControls, w->pnlPolyline, w->chkDisplyPolyline, w->sliderTCount, w->lblTValues_,
+             w->pnlKnots, w->lblKnot, w->btnSetKnots}) {
         QVERIFY2(control->cursor().shape() == Qt::ArrowCursor, qPrintable(control->objectName()));
     }
     QCOMPARE(w->editKnot->cursor().shape(), Qt::IBeamCursor);

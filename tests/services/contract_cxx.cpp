@@ -2,5 +2,4 @@
 // declares keep C linkage when a C++ source defines them.
 #include <crv415/usercode.h>
 
-void CRV415_CALL DrawBB(void) {
-}
+void CRV415_CALL DrawBB(void) {}

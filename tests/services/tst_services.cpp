@@ -181,8 +181,8 @@ void TestServices::userInitMessageWaitsForDebugWindow() {
     TfrmDebugMain debug;
     QCOMPARE(debug.messageCount, 1);
     const std::map<int, QString> expected{
-        {1, QStringLiteral(CONFORMANCE_INIT_FORMAT).replace(
-                QStringLiteral("%d"), QString::number(CONFORMANCE_INIT_ARGUMENT))}};
+        {1, QStringLiteral(CONFORMANCE_INIT_FORMAT)
+                .replace(QStringLiteral("%d"), QString::number(CONFORMANCE_INIT_ARGUMENT))}};
     QCOMPARE(Messages(debug), expected);
 }
 
@@ -338,8 +338,7 @@ void TestServices::paletteIndex() {
     QCOMPARE(Footprint(image, drawn, QRect(270, 140, 60, 20)), QRect(280, 150, 41, 1));
 
     QCOMPARE(Bytes(record->colourBefore), (entry < 0 ? kSentinels : QList<int>{0, 0, 255}));
-    QCOMPARE(Bytes(record->colourAfter), 
-             (entry < 0 ? kSentinels : QList<int>{0x11, 0x22, 0x33}));
+    QCOMPARE(Bytes(record->colourAfter), (entry < 0 ? kSentinels : QList<int>{0x11, 0x22, 0x33}));
     for (int8_t i = 0; i < 9; ++i) {
         const crv415::TColor expected = i == entry ? 0x00332211u
                                         : i == 6   ? background
@@ -547,13 +546,10 @@ void TestServices::setShellRange_data() {
     QTest::addColumn<int>("high");
     QTest::addColumn<int>("position");
     QTest::addColumn<QStringList>("labels");
-    QTest::newRow("2 to 5 at 50 of 100")
-        << 2 << 5 << 50 << QStringList{"2", "3.5", "5", "3.50"};
-    QTest::newRow("5 to 2 runs backwards")
-        << 5 << 2 << 10 << QStringList{"5", "3.5", "2", "4.70"};
+    QTest::newRow("2 to 5 at 50 of 100") << 2 << 5 << 50 << QStringList{"2", "3.5", "5", "3.50"};
+    QTest::newRow("5 to 2 runs backwards") << 5 << 2 << 10 << QStringList{"5", "3.5", "2", "4.70"};
     QTest::newRow("the widest range does not overflow")
-        << INT_MIN << INT_MAX << 50
-        << QStringList{"-2147483648", "-0.5", "2147483647", "-0.50"};
+        << INT_MIN << INT_MAX << 50 << QStringList{"-2147483648", "-0.5", "2147483647", "-0.50"};
 }
 
 // The labels change, the slider and its raw position do not, and nothing is

@@ -239,9 +239,9 @@ void TestSessionFile::readFailuresNameTheFile() {
         address.sun_family = AF_UNIX;
         QVERIFY(size_t(encoded.size()) < sizeof(address.sun_path));
         std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
-        QCOMPARE(::bind(socketDescriptor, reinterpret_cast<const sockaddr *>(&address),
-                        sizeof(address)),
-                 0);
+        QCOMPARE(
+            ::bind(socketDescriptor, reinterpret_cast<const sockaddr *>(&address), sizeof(address)),
+            0);
     } else if (!content.isEmpty()) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

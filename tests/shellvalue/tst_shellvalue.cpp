@@ -53,8 +53,8 @@ void TestShellValue::shellValueText_data() {
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("50 of 100 over (0,1) is 0.50") << 50 << 100 << 0 << 1 << "0.50";
-    QTest::newRow("5 of 40 is exactly 0.125, rounded away from zero") << 5 << 40 << 0 << 1
-                                                                        << "0.13";
+    QTest::newRow("5 of 40 is exactly 0.125, rounded away from zero")
+        << 5 << 40 << 0 << 1 << "0.13";
     QTest::newRow("5 of 18 is 0.2777..., rounded up") << 5 << 18 << 0 << 1 << "0.28";
     QTest::newRow("25 of 100 over (3,7) is 4.00") << 25 << 100 << 3 << 7 << "4.00";
     QTest::newRow("50 of 100 over (2,5) is 3.50") << 50 << 100 << 2 << 5 << "3.50";
@@ -69,8 +69,7 @@ void TestShellValue::shellValueText_data() {
         << 1 << 8 << -1 << 0 << "-0.88";
     QTest::newRow("negative: 1 of 40 over (-1,0) is the float just beyond -0.975")
         << 1 << 40 << -1 << 0 << "-0.98";
-    QTest::newRow("negative: 50 of 100 over (-3,-1) is -2.00") << 50 << 100 << -3 << -1
-                                                                << "-2.00";
+    QTest::newRow("negative: 50 of 100 over (-3,-1) is -2.00") << 50 << 100 << -3 << -1 << "-2.00";
     QTest::newRow("widest range does not wrap: middle is -0.50")
         << 50 << 100 << kIntMin << kIntMax << "-0.50";
     QTest::newRow("widest range does not wrap: top end keeps its sign")
@@ -106,18 +105,17 @@ void TestShellValue::formatShellValue_data() {
     QTest::newRow("negative rounding to zero has no minus") << -0.004f << kC << "0.00";
     QTest::newRow("float nearest -0.005 rounds to zero without minus") << -0.005f << kC << "0.00";
     QTest::newRow("negative zero has no minus") << -0.0f << kC << "0.00";
-    QTest::newRow("smallest subnormal is 0.00") << std::numeric_limits<float>::denorm_min() << kC
-                                                << "0.00";
+    QTest::newRow("smallest subnormal is 0.00")
+        << std::numeric_limits<float>::denorm_min() << kC << "0.00";
     QTest::newRow("seventh significant digit comes before the second decimal")
         << 654321.25f << kC << "654321.30";
     QTest::newRow("seventh significant digit carries through the integer part")
         << 1999999.75f << kC << "2000000.00";
-    QTest::newRow("second-decimal carry adds an integer digit") << 9999.998046875f << kC
-                                                                << "10000.00";
+    QTest::newRow("second-decimal carry adds an integer digit")
+        << 9999.998046875f << kC << "10000.00";
     QTest::newRow("places past the seventh significant digit print as zeros")
         << 123456789.0f << kC << "123456800.00";
-    QTest::newRow("largest float") << largest << kC
-                                   << "340282300000000000000000000000000000000.00";
+    QTest::newRow("largest float") << largest << kC << "340282300000000000000000000000000000000.00";
     QTest::newRow("lowest float") << -largest << kC
                                   << "-340282300000000000000000000000000000000.00";
     QTest::newRow("German uses a decimal comma") << 3.5f << kGerman << "3,50";
@@ -150,13 +148,13 @@ void TestShellValue::midpointText_data() {
     QTest::newRow("(-1,0) is -0.5") << -1 << 0 << kC << "-0.5";
     QTest::newRow("(-3,3) is 0 without minus") << -3 << 3 << kC << "0";
     QTest::newRow("German (2,5) is 3,5") << 2 << 5 << kGerman << "3,5";
-    QTest::newRow("largest ends do not overflow the sum") << kIntMax << kIntMax << kC
-                                                           << "2147483647";
-    QTest::newRow("lowest ends do not overflow the sum") << kIntMin << kIntMin << kC
-                                                         << "-2147483648";
+    QTest::newRow("largest ends do not overflow the sum")
+        << kIntMax << kIntMax << kC << "2147483647";
+    QTest::newRow("lowest ends do not overflow the sum")
+        << kIntMin << kIntMin << kC << "-2147483648";
     QTest::newRow("widest range is -0.5") << kIntMin << kIntMax << kC << "-0.5";
-    QTest::newRow("US English has no group separators") << 2000000000 << 2000000001 << kUs
-                                                        << "2000000000.5";
+    QTest::newRow("US English has no group separators")
+        << 2000000000 << 2000000001 << kUs << "2000000000.5";
 }
 
 void TestShellValue::midpointText() {
@@ -174,8 +172,8 @@ void TestShellValue::generalNumber_data() {
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("0.1 shows no binary noise") << 0.1 << kC << "0.1";
-    QTest::newRow("one third stops at 15 significant digits") << 1.0 / 3.0 << kC
-                                                              << "0.333333333333333";
+    QTest::newRow("one third stops at 15 significant digits")
+        << 1.0 / 3.0 << kC << "0.333333333333333";
     QTest::newRow("two thirds rounds the 15th digit") << 2.0 / 3.0 << kC << "0.666666666666667";
     QTest::newRow("trailing zeros are dropped") << 2.50 << kC << "2.5";
     QTest::newRow("negative zero is 0") << -0.0 << kC << "0";

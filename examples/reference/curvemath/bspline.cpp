@@ -47,9 +47,13 @@ bool BSpline::Assign(std::span<const Vec2> control, std::span<const int32_t> kno
     return true;
 }
 
-double BSpline::DomainBegin() const { return defined_ ? knots_[degree_] : 0.0; }
+double BSpline::DomainBegin() const {
+    return defined_ ? knots_[degree_] : 0.0;
+}
 
-double BSpline::DomainEnd() const { return defined_ ? knots_[control_.size()] : 0.0; }
+double BSpline::DomainEnd() const {
+    return defined_ ? knots_[control_.size()] : 0.0;
+}
 
 double BSpline::Clamp(double u) const {
     // NaN fails the first comparison and lands on the domain's start.

@@ -39,7 +39,9 @@ inline DoubleDouble QuickTwoSum(double a, double b) {
 
 } // namespace detail
 
-inline DoubleDouble operator-(DoubleDouble a) { return {-a.hi, -a.lo}; }
+inline DoubleDouble operator-(DoubleDouble a) {
+    return {-a.hi, -a.lo};
+}
 
 inline DoubleDouble operator+(DoubleDouble a, DoubleDouble b) {
     const DoubleDouble sum = TwoSum(a.hi, b.hi);

@@ -95,7 +95,9 @@ std::span<const Vec2> ReadControlPoints() {
     return buffers.control;
 }
 
-TPoint ToTPoint(Vec2 point) { return {curvemath::ToPixel(point.x), curvemath::ToPixel(point.y)}; }
+TPoint ToTPoint(Vec2 point) {
+    return {curvemath::ToPixel(point.x), curvemath::ToPixel(point.y)};
+}
 
 void DrawPolygon(std::span<const Vec2> polygon, Crv415PaletteIndex colour) {
     buffers.pixels.clear();
@@ -160,7 +162,9 @@ std::span<const int32_t> BSplineKnots(std::size_t count, int32_t degree) {
 
 } // namespace
 
-void CRV415_CALL UserInit(const HostServiceTable *services) { host = services; }
+void CRV415_CALL UserInit(const HostServiceTable *services) {
+    host = services;
+}
 
 void CRV415_CALL DrawNLI(void) {
     const auto control = ReadControlPoints();

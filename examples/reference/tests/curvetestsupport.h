@@ -18,9 +18,13 @@ namespace curvetest {
 
 using curvemath::Vec2;
 
-inline double Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+inline double Distance(Vec2 a, Vec2 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
-inline bool IsFinite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+inline bool IsFinite(Vec2 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 // Points of the size a user can place in the window's client area, the same for every run.
 inline std::vector<Vec2> RandomPolygon(int count, unsigned seed) {

@@ -154,7 +154,9 @@ void TestBSpline::clampedKnots() {
     QCOMPARE(knots, expected);
 }
 
-void TestBSpline::basisSumsToOne_data() { AddKnotRows(); }
+void TestBSpline::basisSumsToOne_data() {
+    AddKnotRows();
+}
 
 void TestBSpline::basisSumsToOne() {
     QFETCH(std::vector<int32_t>, knots);
@@ -177,7 +179,9 @@ void TestBSpline::basisSumsToOne() {
     }
 }
 
-void TestBSpline::deBoorMatchesTheBasis_data() { AddKnotRows(); }
+void TestBSpline::deBoorMatchesTheBasis_data() {
+    AddKnotRows();
+}
 
 void TestBSpline::deBoorMatchesTheBasis() {
     QFETCH(std::vector<int32_t>, knots);

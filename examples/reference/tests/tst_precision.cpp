@@ -44,14 +44,18 @@ constexpr double kTolerance = 0.5;
 
 // The canvas takes 32-bit coordinates and the module clamps into their range, so beyond it
 // every value draws the same.
-double OnCanvas(double value) { return std::clamp<double>(value, kIntMin, kIntMax); }
+double OnCanvas(double value) {
+    return std::clamp<double>(value, kIntMin, kIntMax);
+}
 
 double PixelError(Vec2 computed, Vec2 exact) {
     return std::hypot(OnCanvas(computed.x) - OnCanvas(exact.x),
                       OnCanvas(computed.y) - OnCanvas(exact.y));
 }
 
-Vec2 ToVec2(QuadPoint p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
+Vec2 ToVec2(QuadPoint p) {
+    return {static_cast<double>(p.x), static_cast<double>(p.y)};
+}
 
 QuadPoint Mix(QuadPoint a, QuadPoint b, Quad t) {
     return {(1 - t) * a.x + t * b.x, (1 - t) * a.y + t * b.y};
@@ -107,7 +111,9 @@ std::vector<Vec2> RandomIntegers(int count, unsigned seed, int32_t low, int32_t 
     return points;
 }
 
-std::vector<Vec2> Coincident(int count) { return std::vector<Vec2>(count, Vec2{kIntMin, kIntMax}); }
+std::vector<Vec2> Coincident(int count) {
+    return std::vector<Vec2>(count, Vec2{kIntMin, kIntMax});
+}
 
 // The interpolating polynomial through the integer points[j] at u = j, exactly at u. With
 // u = A / 2^s and F_k = A - k 2^s, the Lagrange form over the nodes 0..m is
@@ -363,7 +369,9 @@ void TestPrecision::polynomialIsExact() {
     }
 }
 
-void TestPrecision::bezierRoutines_data() { AddBezierRows(); }
+void TestPrecision::bezierRoutines_data() {
+    AddBezierRows();
+}
 
 void TestPrecision::bezierRoutines() {
     QFETCH(std::vector<Vec2>, control);
@@ -424,7 +432,9 @@ void TestPrecision::midpointSubdivision() {
     }
 }
 
-void TestPrecision::cubicSpline_data() { AddBezierRows(); }
+void TestPrecision::cubicSpline_data() {
+    AddBezierRows();
+}
 
 void TestPrecision::cubicSpline() {
     QFETCH(std::vector<Vec2>, control);
