@@ -136,7 +136,9 @@ expect_exit_zero
 
 # 5b. A module whose DrawNLI writes past a block it allocated and frees it: its process ends,
 #    one box says so and that the module starts over, and the window goes on; the points
-#    clicked afterwards are drawn and dragged.
+#    clicked afterwards are drawn and dragged. A program built with AddressSanitizer has the
+#    sanitizer's allocator, which does not check the block at free(): not there.
+if ! ldd "$bin_dir/crv415" | grep -q libasan; then
 start "" --module "$fixture_dir/heap_overflow_nli/usercode.so"
 box=$(find_window "^CRV415$")
 shot "$box" 13a-heap-box
@@ -162,6 +164,7 @@ grep -q "DrawNLI damaged the memory it allocated (free(): .*) and its process en
     fail "a second box after the fault"
 exit_discarding "$win"
 expect_exit_zero
+fi
 
 # 6. Edit, build, see: the reference module given with --module, points, then
 #    another build copied over the file while the program runs; the new

@@ -192,8 +192,14 @@ void TestFaults::drawingFaultIsContained_data() {
     row("assert() that fails", "faults", FAULT_DRAW, FAULT_ASSERT, 3,
         "^DrawPolynomial stopped: assertion `sink == 12345' failed, at Act "
         "\\(faults\\.c:[0-9]+\\)$");
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's copy of the points faults on its own records of the memory, past them.
+    row("bad pointer handed to DrawPolyline", "faults", FAULT_DRAW, FAULT_BAD_POLYLINE, 4,
+        "^DrawSpline stopped: DrawPolyline read past the end of the points it was given$");
+#else
     row("bad pointer handed to DrawPolyline", "faults", FAULT_DRAW, FAULT_BAD_POLYLINE, 4,
         "^DrawSpline stopped: in DrawPolyline: segmentation fault at address 0x1[0-9a-f]$");
+#endif
 #if !defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer stops the program at the host's first read past the array, as it
     // should; the guard sees the fault only where nothing watches the reads.
@@ -212,8 +218,11 @@ void TestFaults::drawingFaultIsContained_data() {
     row("quick_exit(5)", "faults", FAULT_DRAW, FAULT_QUICK_EXIT, 2,
         "^DrawMidpoint called quick_exit\\(5\\)$");
 
-    // Mistakes that end the module's process; the module is started again.
+    // Mistakes that end the module's process; the module is started again. Under
+    // AddressSanitizer the program's allocator is the sanitizer's, which neither runs the C
+    // library's malloc debugging nor checks a block at free().
     const QByteArray restarted = "\\. The module is started again: its own variables start over$";
+#if !defined(__SANITIZE_ADDRESS__)
     row("heap overflow of four ints", "faults", FAULT_DRAW, FAULT_HEAP_OVERFLOW, 1,
         "^DrawBB damaged the memory it allocated \\(free\\(\\): [^)]+\\) and its process ended" +
             restarted);
@@ -227,6 +236,7 @@ void TestFaults::drawingFaultIsContained_data() {
     row("a wild write over the heap", "faults", FAULT_DRAW, FAULT_WILD_WRITE, 3,
         "^DrawPolynomial damaged the memory it allocated \\(.+\\) and its process ended" +
             restarted);
+#endif
     row("a thread's NULL write", "faults", FAULT_DRAW, FAULT_THREAD_NULL_WRITE, 4,
         "^a thread of the module crashed while DrawSpline ran: segmentation fault at address "
         "0x0" +
