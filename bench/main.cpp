@@ -15,8 +15,6 @@
 #include "results.h"
 #include "scene.h"
 
-#include "usercode/moduleprocess.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -88,9 +86,6 @@ int main(int argc, char **argv) {
         return EXIT_SUCCESS;
     }
 
-    // The reference of the comparison runs in a process of its own, which is the program
-    // started again; this benchmark is not the program.
-    crv415::ModuleProcess::SetProgram(QStringLiteral(CRV415_PROGRAM));
     // The figures are defined for the offscreen platform, whatever the session has.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool counting = options.counting;
