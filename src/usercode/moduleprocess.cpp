@@ -118,29 +118,52 @@ void DescribeAssertion(const QByteArray &written, ModuleFault &fault) {
                            match.captured(2));
 }
 
+// Whether a frame of the sanitizer's report is the sanitizer's own (its interceptor of free(),
+// say) rather than the module's.
+bool SanitizersOwn(const QString &function, const QString &file) {
+    return function.startsWith(QLatin1String("__interceptor_")) ||
+           function.startsWith(QLatin1String("__asan")) ||
+           function.startsWith(QLatin1String("__sanitizer")) ||
+           file.contains(QLatin1String("sanitizer"));
+}
+
 // What AddressSanitizer says of the error it found, in the module built with it: its
 // summary line "SUMMARY: AddressSanitizer: heap-buffer-overflow /src/mycurves.c:6 in DrawBB",
-// as "heap-buffer-overflow in DrawBB (mycurves.c:6)"; empty when there is none.
+// as "heap-buffer-overflow in DrawBB (mycurves.c:6)"; where the summary names the sanitizer's
+// own code (a double free is found in its free()), the first frame of the report's stack that
+// is not the sanitizer's names the place. Empty when there is no summary.
 QString SanitizerError(const QByteArray &written) {
+    const QString text = QString::fromLocal8Bit(written);
     static const QRegularExpression summary(QStringLiteral(
         "(?:^|\\n)SUMMARY: AddressSanitizer: (\\S+)(?: (\\S+?))?(?: in ([^\\n]+))?(?=\\n|$)"));
     QRegularExpressionMatch match;
-    for (const QRegularExpressionMatch &each :
-         summary.globalMatch(QString::fromLocal8Bit(written))) {
+    for (const QRegularExpressionMatch &each : summary.globalMatch(text)) {
         match = each;
     }
     if (!match.hasMatch()) {
         return {};
     }
-    QString text = match.captured(1);
-    if (match.hasCaptured(3)) {
-        text += QStringLiteral(" in ") + match.captured(3);
+    QString function = match.captured(3);
+    QString file = match.captured(2).startsWith(QLatin1Char('(')) ? QString() : match.captured(2);
+    if (SanitizersOwn(function, file)) {
+        static const QRegularExpression frame(
+            QStringLiteral("\\n\\s+#[0-9]+ 0x[0-9a-f]+ in (\\S+) (\\S+:[0-9]+)"));
+        for (const QRegularExpressionMatch &each : frame.globalMatch(text)) {
+            if (!SanitizersOwn(each.captured(1), each.captured(2))) {
+                function = each.captured(1);
+                file = each.captured(2);
+                break;
+            }
+        }
     }
-    const QString place = match.captured(2);
-    if (!place.isEmpty() && !place.startsWith(QLatin1Char('('))) {
-        text += QStringLiteral(" (%1)").arg(place.section(QLatin1Char('/'), -1));
+    QString words = match.captured(1);
+    if (!function.isEmpty()) {
+        words += QStringLiteral(" in ") + function;
     }
-    return text;
+    if (!file.isEmpty()) {
+        words += QStringLiteral(" (%1)").arg(file.section(QLatin1Char('/'), -1));
+    }
+    return words;
 }
 
 // The line the guard in the module's process writes when a thread of the module faults
@@ -181,14 +204,14 @@ QString DescribeHeapDamage(const QString &message) {
         .arg(message);
 }
 
-QString DescribeProcessEnd(int signal, int code, const QByteArray &errorTail) {
-    const QString sanitizer = SanitizerError(errorTail);
+QString DescribeProcessEnd(int signal, int code, const QByteArray &written) {
+    const QString sanitizer = SanitizerError(written);
     if (!sanitizer.isEmpty()) {
         return QStringLiteral("made a memory error that AddressSanitizer found, %1, and its "
                               "process ended (the whole report is in Debug Output)")
             .arg(sanitizer);
     }
-    const QString heap = HeapMessage(errorTail);
+    const QString heap = HeapMessage(written);
     if (!heap.isEmpty()) {
         return DescribeHeapDamage(heap);
     }
@@ -415,7 +438,8 @@ ModuleFault ModuleProcess::End(const QString &what) {
         int signal = 0;
         int code = 0;
         box_.HowEnded(process_, signal, code);
-        fault.cause = DescribeProcessEnd(signal, code, errorTail_);
+        // The report's start (its stack) and its end (the summary).
+        fault.cause = DescribeProcessEnd(signal, code, callErrors_ + errorTail_);
         DescribeThreadFault(errorTail_, sourcePath_, loadBase_, fault);
     }
     CloseChannel(channel_);

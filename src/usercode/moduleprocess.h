@@ -149,8 +149,8 @@ private:
 
 // How a module's process ended, in the words of a fault (ModuleFault::processEnded): "damaged
 // the memory it allocated (free(): invalid next size) and its process ended". signal is 0
-// for a process that exited with code; errorTail is the end of what it wrote on standard
-// error.
-QString DescribeProcessEnd(int signal, int code, const QByteArray &errorTail);
+// for a process that exited with code; written is what it wrote on standard error, as much of
+// its start and its end as is kept.
+QString DescribeProcessEnd(int signal, int code, const QByteArray &written);
 
 } // namespace crv415

@@ -399,6 +399,18 @@ void TestModuleProcess::aModuleBuiltWithTheSanitizerNamesItsError() {
                  .match(text)
                  .hasMatch(),
              qPrintable(text));
+
+    // Found in the sanitizer's own free(): the module's frame below it is named.
+    module = Started(QStringLiteral("sanitized"));
+    QVERIFY(module);
+    QVERIFY(!module->CallUserInit());
+    const auto twice = module->CallRoutine(2);
+    QVERIFY(twice);
+    const QString freed = crv415::DescribeModuleFault(QStringLiteral("DrawMidpoint"), *twice);
+    QVERIFY2(freed.startsWith(QStringLiteral("DrawMidpoint made a memory error that "
+                                             "AddressSanitizer found, double-free in DrawMidpoint "
+                                             "(sanitized.c:")),
+             qPrintable(freed));
 }
 
 // The module writes $HOME/PWNED, into the home folder of whoever built it and beside its own
