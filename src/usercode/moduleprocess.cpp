@@ -8,10 +8,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-
-#include <csignal>
 
 namespace crv415 {
 
@@ -112,12 +112,7 @@ QString DescribeProcessEnd(int signal, int code, const QByteArray &errorTail) {
     if (signal == 0) {
         return QStringLiteral("ended its process with exit code %1").arg(code);
     }
-    if (signal == SIGKILL) {
-        return QStringLiteral("was stopped from outside (signal 9) and its process ended");
-    }
-    return QStringLiteral("crashed (%1, signal %2) and its process ended")
-        .arg(QString::fromLocal8Bit(strsignal(signal)))
-        .arg(signal);
+    return DescribeProcessCrash(signal);
 }
 
 void ModuleProcess::SetProgram(const QString &path) {
@@ -163,9 +158,9 @@ bool ModuleProcess::Start(QString *reason) {
     }
     channel_ = pair.ours;
     const int theirs = pair.theirs;
-    process_.setChildProcessModifier([theirs] { PrepareModuleChild(theirs); });
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.setProcessEnvironment(ModuleEnvironment());
+    PrepareModuleChild(process_, theirs);
     // What the module prints goes where the program's own output goes; its standard error
     // is read here too, for why its process ended.
     process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
@@ -181,6 +176,7 @@ bool ModuleProcess::Start(QString *reason) {
         return false;
     }
     group_ = process_.processId();
+    AdoptModuleProcess(group_);
     return true;
 }
 

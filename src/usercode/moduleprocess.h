@@ -69,5 +69,9 @@ private:
 // for a process that exited with code; errorTail is the end of what it wrote on standard
 // error.
 QString DescribeProcessEnd(int signal, int code, const QByteArray &errorTail);
+// The words for a process that crashed, from the platform's number for how
+// (moduleprocess_<platform>.cpp): "crashed (Segmentation fault, signal 11) and its process
+// ended", "crashed (access violation, exception 0xc0000005) and its process ended".
+QString DescribeProcessCrash(int signal);
 
 } // namespace crv415
