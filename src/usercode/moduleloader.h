@@ -11,7 +11,7 @@ namespace crv415 {
 // Loads the library at path with every symbol resolved now, so that a module with missing
 // symbols fails here rather than crashing on its first call. Runs the library's constructors:
 // call it inside the guard. Null, with the loader's words in *error, on failure.
-void *OpenLibrary(const QByteArray &path, QString *error);
+void *OpenLibrary(const QString &path, QString *error);
 void CloseLibrary(void *library);
 // The function or object the library itself exports under name, never one of the libraries
 // it depends on; null when it has none.

@@ -1,5 +1,7 @@
 #include "usercode/moduleloader.h"
 
+#include <QFile>
+
 #include <dlfcn.h>
 #if defined(__ELF__)
 #include <link.h>
@@ -7,8 +9,8 @@
 
 namespace crv415 {
 
-void *OpenLibrary(const QByteArray &path, QString *error) {
-    void *library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+void *OpenLibrary(const QString &path, QString *error) {
+    void *library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char *words = dlerror();
         *error = words ? QString::fromLocal8Bit(words) : QString();

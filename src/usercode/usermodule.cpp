@@ -103,7 +103,7 @@ QString WritePrivateCopy(const QString &sourcePath, const QByteArray &bytes, QSt
 }
 
 struct OpenCall {
-    QByteArray path;
+    QString path;
     void *handle = nullptr;
     QString error;
 };
@@ -163,7 +163,7 @@ std::unique_ptr<UserModule> UserModule::Load(const QString &path, QString *reaso
     if (copyPath.isEmpty()) {
         return nullptr;
     }
-    OpenCall open{QFile::encodeName(copyPath), nullptr, QString()};
+    OpenCall open{copyPath, nullptr, QString()};
     // A fault here leaves the half-loaded copy mapped for good: the loader gave no handle
     // to unload it with (docs/module-guide.md, "What the guard cannot undo").
     if (const auto fault = CallModule(OpenCopy, &open)) {
