@@ -63,7 +63,8 @@ bool OwnedByThisUser(const QString &path) {
     }
     const auto *token = reinterpret_cast<const TOKEN_USER *>(user.data());
     // An administrator's files are owned by the administrators group unless set otherwise.
-    const bool own = EqualSid(owner, token->User.Sid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid);
+    const bool own =
+        EqualSid(owner, token->User.Sid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid);
     LocalFree(descriptor);
     return own;
 }
@@ -72,8 +73,8 @@ bool OwnedByThisUser(const QString &path) {
 // removed itself, never what it points to.
 bool RemoveContents(const QString &folder) {
     bool removed = true;
-    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System |
-                                     QDir::NoDotAndDotDot);
+    QDirIterator entries(folder,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         const QString entry = entries.next();
         const DWORD attributes = Attributes(entry);
@@ -94,9 +95,11 @@ bool RemoveContents(const QString &folder) {
 
 } // namespace
 
+// %LOCALAPPDATA%\crv415-run: the local application data folder is there for every user, and
+// the folder is made in it directly.
 QString UserPrivateFolderLocation() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("crv415/run"));
+        .filePath(QStringLiteral("crv415-run"));
 }
 
 QString MakeOwnPrivateFolder(const QString &path) {

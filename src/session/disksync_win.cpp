@@ -22,7 +22,7 @@ QString SyncToDisk(QFileDevice &file) {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
     const QString reason = length > 0 ? QString::fromWCharArray(text, length).trimmed()
-                                       : QStringLiteral("error %1").arg(error);
+                                      : QStringLiteral("error %1").arg(error);
     LocalFree(text);
     return reason;
 }

@@ -15,7 +15,7 @@ QString SystemError() {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
     const QString reason = length > 0 ? QString::fromWCharArray(text, length).trimmed()
-                                       : QStringLiteral("error %1").arg(error);
+                                      : QStringLiteral("error %1").arg(error);
     LocalFree(text);
     return reason;
 }
@@ -69,7 +69,8 @@ std::variant<QByteArray, QString> ReadRegularFile(const QString &path, qint64 mo
         return SystemError();
     }
     if (size.QuadPart > most) {
-        return QStringLiteral("it is larger than %1 bytes, far more than a session needs").arg(most);
+        return QStringLiteral("it is larger than %1 bytes, far more than a session needs")
+            .arg(most);
     }
     QByteArray data(static_cast<qsizetype>(size.QuadPart), Qt::Uninitialized);
     qsizetype done = 0;

@@ -364,7 +364,6 @@ QString FileLabel(const QString &path) {
     return QDir::toNativeSeparators(path);
 }
 
-
 } // namespace
 
 QByteArray SessionToJson(const SessionState &state, const QString &sessionFile) {

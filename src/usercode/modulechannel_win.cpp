@@ -118,10 +118,10 @@ std::map<qint64, HANDLE> &Jobs() {
 } // namespace
 
 bool OpenChannelPair(ChannelPair &pair) {
-    const QString name = QStringLiteral("\\\\.\\pipe\\crv415-%1-%2")
-                             .arg(GetCurrentProcessId())
-                             .arg(QRandomGenerator::system()->generate64(), 16, 16,
-                                  QLatin1Char('0'));
+    const QString name =
+        QStringLiteral("\\\\.\\pipe\\crv415-%1-%2")
+            .arg(GetCurrentProcessId())
+            .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     const std::wstring pipeName = name.toStdWString();
     // The first instance only, so that a pipe someone made under the name beforehand makes
     // this fail rather than connect the module to it; never from another machine.
@@ -173,8 +173,8 @@ void AdoptModuleProcess(qint64 processId) {
     }
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    HANDLE process = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE,
-                                 static_cast<DWORD>(processId));
+    HANDLE process =
+        OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(processId));
     if (!process ||
         !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
         !AssignProcessToJobObject(job, process)) {

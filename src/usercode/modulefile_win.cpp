@@ -12,10 +12,12 @@ namespace crv415 {
 QStringList SystemLibraryFolders() {
     QStringList folders;
     wchar_t folder[MAX_PATH];
-    if (const UINT length = GetSystemDirectoryW(folder, MAX_PATH); length > 0 && length < MAX_PATH) {
+    if (const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+        length > 0 && length < MAX_PATH) {
         folders.append(QDir::fromNativeSeparators(QString::fromWCharArray(folder, length)));
     }
-    if (const UINT length = GetWindowsDirectoryW(folder, MAX_PATH); length > 0 && length < MAX_PATH) {
+    if (const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
+        length > 0 && length < MAX_PATH) {
         folders.append(QDir::fromNativeSeparators(QString::fromWCharArray(folder, length)));
     }
     for (const QString &entry :

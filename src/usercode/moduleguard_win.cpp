@@ -110,7 +110,8 @@ bool IsFault(DWORD code) {
 // Sends the thread whose context this is to the jump, on a stack of its own below the guarded
 // call's frame: the faulting frames may have no room left (a stack overflow).
 void Redirect(CONTEXT &context) {
-    const uintptr_t stack = (jumpStack.load(std::memory_order_relaxed) - kJumpStackMargin) & ~uintptr_t(15);
+    const uintptr_t stack =
+        (jumpStack.load(std::memory_order_relaxed) - kJumpStackMargin) & ~uintptr_t(15);
     // As after a call: the return address's slot, with the callee's shadow space above it.
     context.Rsp = stack - 8;
     context.Rip = reinterpret_cast<DWORD64>(&JumpBackAfterFault);
@@ -224,8 +225,8 @@ void InstallOnce() {
         return;
     }
     guardedThreadId = GetCurrentThreadId();
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &guardedThread,
-                    0, FALSE, DUPLICATE_SAME_ACCESS);
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &guardedThread, 0,
+                    FALSE, DUPLICATE_SAME_ACCESS);
     guard::onGuardedThread = true;
     AddVectoredExceptionHandler(1, Handler);
     previousFilter = SetUnhandledExceptionFilter(UnhandledFilter);
@@ -288,7 +289,7 @@ QString DescribeFaultSignal(int signal, int code, uintptr_t address) {
     switch (static_cast<DWORD>(signal)) {
     case EXCEPTION_ACCESS_VIOLATION:
     case EXCEPTION_IN_PAGE_ERROR:
-        return (code == 1 ? QStringLiteral("access violation writing address ")
+        return (code == 1   ? QStringLiteral("access violation writing address ")
                 : code == 8 ? QStringLiteral("access violation running code at address ")
                             : QStringLiteral("access violation at address ")) +
                Address(address);

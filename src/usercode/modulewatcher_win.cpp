@@ -10,8 +10,9 @@ namespace crv415 {
 // never stopped by it; the volume and file index stand for Linux's device and inode.
 FileStamp StampOf(const QString &path) {
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
-    HANDLE file = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file =
+        CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return {};
     }
@@ -23,8 +24,8 @@ FileStamp StampOf(const QString &path) {
     }
     const auto join = [](DWORD high, DWORD low) { return (quint64(high) << 32) | low; };
     // 100 ns ticks.
-    const auto modified = static_cast<qint64>(
-        join(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime));
+    const auto modified = static_cast<qint64>(join(information.ftLastWriteTime.dwHighDateTime,
+                                                   information.ftLastWriteTime.dwLowDateTime));
     return {true, information.dwVolumeSerialNumber,
             join(information.nFileIndexHigh, information.nFileIndexLow),
             static_cast<qint64>(join(information.nFileSizeHigh, information.nFileSizeLow)),

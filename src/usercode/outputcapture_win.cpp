@@ -170,7 +170,8 @@ bool StartOutputCapture(ModuleOutputSink sink) {
         _dup2(pipes[i][1], kDescriptors[i]);
         _close(pipes[i][1]);
         // What writes to the process's handles (WriteFile, a console call) goes there too.
-        SetStdHandle(kStandardHandles[i], reinterpret_cast<HANDLE>(_get_osfhandle(kDescriptors[i])));
+        SetStdHandle(kStandardHandles[i],
+                     reinterpret_cast<HANDLE>(_get_osfhandle(kDescriptors[i])));
     }
     if (!terminalError && made->streams[1].terminal >= 0) {
         terminalError = _fdopen(_dup(made->streams[1].terminal), "w");
@@ -194,7 +195,8 @@ void StopOutputCapture() {
         Stream &stream = capture->streams[i];
         const int original = stream.terminal >= 0 ? stream.terminal : _open("NUL", _O_WRONLY);
         _dup2(original, kDescriptors[i]);
-        SetStdHandle(kStandardHandles[i], reinterpret_cast<HANDLE>(_get_osfhandle(kDescriptors[i])));
+        SetStdHandle(kStandardHandles[i],
+                     reinterpret_cast<HANDLE>(_get_osfhandle(kDescriptors[i])));
         _close(original);
         _close(stream.readEnd);
     }

@@ -135,18 +135,33 @@ std::variant<PeImage, QString> ReadPeImage(const QByteArray &file) {
     };
     PeImage image;
     if (const auto exports = directory(kExportDirectory)) {
+        const auto functionCount = At<quint32>(file, *exports + 20);
         const auto count = At<quint32>(file, *exports + 24);
-        const auto names = At<quint32>(file, *exports + 32);
-        const auto namesAt = names ? FileOffset(sections, *names) : std::nullopt;
-        if (!count || !namesAt || *count > kMostNames) {
+        const auto offsetIn = [&](quint64 at) {
+            const auto address = At<quint32>(file, at);
+            return address ? FileOffset(sections, *address) : std::nullopt;
+        };
+        const auto functionsAt = offsetIn(*exports + 28);
+        const auto namesAt = offsetIn(*exports + 32);
+        const auto ordinalsAt = offsetIn(*exports + 36);
+        if (!count || !functionCount || *count > kMostNames) {
+            return damaged;
+        }
+        if (*count > 0 && (!namesAt || !ordinalsAt || !functionsAt)) {
             return damaged;
         }
         for (quint32 i = 0; i < *count; ++i) {
             const auto name = At<quint32>(file, *namesAt + 4 * quint64(i));
-            if (!name) {
+            const auto ordinal = At<quint16>(file, *ordinalsAt + 2 * quint64(i));
+            if (!name || !ordinal || *ordinal >= *functionCount) {
+                return damaged;
+            }
+            const auto address = At<quint32>(file, *functionsAt + 4 * quint64(*ordinal));
+            if (!address) {
                 return damaged;
             }
             image.exports.append(NameAt(file, sections, *name));
+            image.exportAddresses.append(*address);
         }
     }
     if (const auto imports = directory(kImportDirectory)) {

@@ -13,6 +13,8 @@ namespace crv415 {
 // parsing, so it runs on every platform.
 struct PeImage {
     QStringList exports;
+    // Where each export lies, as an offset from the image's base, in the order of exports.
+    QList<quint32> exportAddresses;
     QStringList imports;
 };
 
