@@ -155,7 +155,7 @@ std::optional<ModuleRun> ReadReferenceDrawings(const QString &path, SceneSelecti
 ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pictures,
                     const RunFolder &folder, const QString &tag, const ModuleLimits &limits) {
     ModuleRun run;
-    run.side.path = module.path.value_or(QStringLiteral("usercode.so"));
+    run.side.path = module.path.value_or(QString(kModuleFileName));
     const size_t sceneCount = CheckScenes(scenes).size();
     int first = 0;
     double used = 0;
@@ -514,10 +514,10 @@ int RunCheck(const CheckOptions &options) {
         PrintProgramLine(QStringLiteral("the module runs outside a sandbox: ") + boxProblem);
     }
     if (!boxProblem.isEmpty() && options.requireSandbox) {
-        module.side.path = options.module.path.value_or(QStringLiteral("usercode.so"));
+        module.side.path = options.module.path.value_or(QString(kModuleFileName));
         module.side.loadError = QStringLiteral("not run: --require-sandbox, and ") + boxProblem;
     } else if (!folder.IsValid()) {
-        module.side.path = options.module.path.value_or(QStringLiteral("usercode.so"));
+        module.side.path = options.module.path.value_or(QString(kModuleFileName));
         module.side.loadError =
             QStringLiteral("no temporary folder for the worker: ") + folder.ErrorString();
     } else {

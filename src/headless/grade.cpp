@@ -10,6 +10,7 @@
 #include "headless/processbudget.h"
 #include "headless/workersandbox.h"
 
+#include "usercode/modulefile.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -75,7 +76,7 @@ std::vector<Submission> FindSubmissions(const QStringList &given) {
         if (info.isDir()) {
             name = QFileInfo(info.absoluteFilePath()).fileName();
             for (const QString &place :
-                 {QStringLiteral("usercode.so"), QStringLiteral("build/usercode.so")}) {
+                 {QString(kModuleFileName), QStringLiteral("build/") + kModuleFileName}) {
                 const QFileInfo module(QDir(info.absoluteFilePath()).filePath(place));
                 if (module.isFile()) {
                     submission.module = module.absoluteFilePath();
@@ -84,7 +85,7 @@ std::vector<Submission> FindSubmissions(const QStringList &given) {
             }
             if (submission.module.isEmpty()) {
                 submission.problem =
-                    QStringLiteral("no usercode.so or build/usercode.so in ") + argument;
+                    QStringLiteral("no %1 or build/%1 in ").arg(kModuleFileName) + argument;
             }
         } else {
             name = info.completeBaseName();
