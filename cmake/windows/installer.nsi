@@ -3,6 +3,9 @@
 ; It copies the portable folder to Program Files, adds a Start menu entry, makes .crv415
 ; session files open in CRV415 and registers an uninstaller. It is not signed.
 Unicode true
+; 64-bit, like the program: it then runs where only 64-bit Windows programs run (Wine
+; without its 32-bit part).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !define NAME "CRV415"
@@ -25,6 +28,8 @@ RequestExecutionLevel admin
 
 Section "CRV415"
   SetRegView 64
+  ; For every user of the machine, as Program Files is.
+  SetShellVarContext all
   SetOutPath "$INSTDIR"
   File /r "${STAGE}\*.*"
   WriteRegStr HKLM "Software\${NAME}" "InstallDir" "$INSTDIR"
@@ -51,6 +56,7 @@ SectionEnd
 
 Section "Uninstall"
   SetRegView 64
+  SetShellVarContext all
   Delete "$SMPROGRAMS\${NAME}.lnk"
   ; Only a file type that is still CRV415's is taken away.
   ReadRegStr $0 HKLM "Software\Classes\.crv415" ""
