@@ -8,10 +8,10 @@
 // not jump from inside the exception's dispatch; it points the faulting thread's context at
 // a function that makes the jump, on the part of the stack below the guarded call that the
 // call no longer needs, and lets the thread go on there. The watchdog does the same to the
-// suspended thread. abort() reaches the guard through the C runtime's SIGABRT.
+// suspended thread. abort() reaches the guard through the C runtime's SIGABRT, exit() and its
+// kin through the module's import table (moduleimports_win.cpp).
 //
-// What only the module's own process contains here: exit() and its kin (a DLL calls the C
-// runtime's, which the program cannot stand in for), a call blocked inside the system that
+// What only the module's own process contains here: a call blocked inside the system that
 // the watchdog cannot redirect (Sleep, a read without input), and a second stack overflow
 // (the stack's guard page is spent by the first).
 #include "usercode/moduleguard.h"

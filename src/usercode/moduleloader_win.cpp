@@ -1,5 +1,7 @@
 #include "usercode/moduleloader.h"
 
+#include "usercode/moduleimports.h"
+
 #include <QDir>
 
 #include <windows.h>
@@ -18,6 +20,9 @@ void *OpenLibrary(const QString &path, QString *error) {
         *error = QString::number(GetLastError());
     }
     SetThreadErrorMode(previousMode, nullptr);
+    if (library) {
+        StandInForExitFunctions(library);
+    }
     return reinterpret_cast<void *>(library);
 }
 

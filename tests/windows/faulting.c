@@ -1,6 +1,6 @@
 /* A module whose DrawNLI faults, for the Windows scenario: it writes through a bad pointer, or
  * with FAULT_DIVIDE divides by zero, FAULT_RECURSE overflows its stack, FAULT_SPIN computes for
- * ever and FAULT_ABORT calls abort(). */
+ * ever, FAULT_ABORT calls abort() and FAULT_EXIT exit(3). */
 #include <crv415/usercode.h>
 
 #include <stdlib.h>
@@ -29,6 +29,8 @@ CRV415_MODULE_API void CRV415_CALL DrawNLI(void) {
     }
 #elif defined(FAULT_ABORT)
     abort();
+#elif defined(FAULT_EXIT)
+    exit(3);
 #else
     *target = 1;
 #endif
