@@ -7,7 +7,8 @@
 # position-independent and hidden: only the routines that
 # <crv415/usercode.h> declares leave the module. It links the C maths library
 # and refuses unresolved symbols at link time, because the program loads a
-# module with every symbol resolved at once and would refuse it then.
+# module with every symbol resolved at once and would refuse it then. With
+# MinGW it also writes the debug information the fault box reads lines from.
 #
 # It turns on the compiler's warnings (-Wall -Wextra, /W4 with MSVC), with
 # -Wmissing-prototypes for C and -Wmissing-declarations for C++: the header
@@ -61,6 +62,11 @@ function(crv415_add_module name)
   endif()
   if(UNIX AND NOT APPLE)
     target_link_options(${name} PRIVATE LINKER:--no-undefined)
+  endif()
+  # Lines in the fault box: MinGW's DWARF, in the version that Wine's DbgHelp reads (GCC 11
+  # and later write version 5 by default). A DLL always refuses unresolved symbols.
+  if(MINGW)
+    target_compile_options(${name} PRIVATE -gdwarf-4)
   endif()
 
   add_custom_target(run_${name}

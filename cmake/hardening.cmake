@@ -4,7 +4,9 @@
 # executables. Debug builds leave them out because fortify needs optimisation
 # (glibc warns without it, and warnings are errors there); the sanitizer build
 # brings checks of its own.
-if(NOT CRV415_SANITIZE)
+# A Windows build takes what MinGW-w64's linker sets by default (ASLR with high entropy, DEP);
+# the ELF options and glibc's fortify do not apply there.
+if(NOT CRV415_SANITIZE AND NOT WIN32)
   set(crv415_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
   set(crv415_executable $<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>)
   # The -U first, because some compilers define _FORTIFY_SOURCE themselves and

@@ -42,7 +42,14 @@ install(FILES
   ${crv415_package_dir}/CRV415ModuleFunctions.cmake
   DESTINATION ${CRV415_INSTALL_CMAKEDIR})
 
-# Desktop integration.
+# Desktop integration, the man page and the changelog: Linux's. The Windows installer makes
+# its own Start menu entry and file type (cmake/windows/installer.nsi).
+if(WIN32)
+  install(FILES docs/module-guide.md docs/grading.md docs/check-format.md docs/session-format.md
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(DIRECTORY examples/module-template DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  return()
+endif()
 install(FILES data/crv415.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/crv415.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES data/application-x-crv415-session.svg

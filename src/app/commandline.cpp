@@ -2,6 +2,8 @@
 #include "core/algorithms.h"
 #include "usercode/moduleguard.h"
 
+#include <crv415/usercode.h>
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -30,7 +32,8 @@ const QString kGrade = QStringLiteral("grade");
 struct Options {
     QCommandLineOption module{QStringLiteral("module"),
                               QStringLiteral("Load the module from PATH (any file name) instead of "
-                                             "searching for usercode.so beside the program."),
+                                             "searching for " CRV415_MODULE_FILE_NAME
+                                             " beside the program."),
                               QStringLiteral("PATH")};
     QCommandLineOption timeout{
         QStringLiteral("module-timeout"),
@@ -591,8 +594,10 @@ QString UsageText() {
         "  render    draw the session's drawing area into a picture\n"
         "  check     run every routine of the module over a fixed set of scenes and give\n"
         "            each a verdict; with --reference, compare what it draws\n"
-        "  grade     check every SUBMISSION (a module, or a folder holding usercode.so\n"
-        "            or build/usercode.so) against the reference and write grades.csv,\n"
+        "  grade     check every SUBMISSION (a module, or a folder holding " CRV415_MODULE_FILE_NAME
+        "\n"
+        "            or build/" CRV415_MODULE_FILE_NAME
+        ") against the reference and write grades.csv,\n"
         "            index.html, a page per student and report.json into OUT\n"
         "\n"
         "Options:\n");

@@ -17,7 +17,6 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
-#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -100,8 +99,7 @@ int main(int argc, char **argv) {
     using Startup = crv415::Startup;
     const Startup startup = crv415::ScanCommandLine(Arguments(argc, argv));
     if (startup != Startup::Window) {
-        // A closed pipe is then a write error with a message, not a silent end.
-        std::signal(SIGPIPE, SIG_IGN);
+        crv415::TreatClosedPipesAsWriteErrors();
     }
     switch (startup) {
     case Startup::ModuleProcess: {

@@ -11,4 +11,8 @@ namespace crv415 {
 // needs none (offscreen, vnc, ...) named by -platform or QT_QPA_PLATFORM is trusted.
 bool WindowSystemReachable(const QStringList &arguments, const QProcessEnvironment &environment);
 
+// A closed pipe becomes a write error with a message, not a silent end: SIGPIPE is ignored on
+// Linux; Windows already reports it so.
+void TreatClosedPipesAsWriteErrors();
+
 } // namespace crv415

@@ -1,5 +1,7 @@
 #include "app/windowsystem.h"
 
+#include <csignal>
+
 namespace crv415 {
 
 namespace {
@@ -53,6 +55,10 @@ bool WindowSystemReachable(const QStringList &arguments, const QProcessEnvironme
         }
     }
     return false;
+}
+
+void TreatClosedPipesAsWriteErrors() {
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 } // namespace crv415

@@ -7,4 +7,6 @@ bool WindowSystemReachable(const QStringList &, const QProcessEnvironment &) {
     return true;
 }
 
+void TreatClosedPipesAsWriteErrors() {}
+
 } // namespace crv415

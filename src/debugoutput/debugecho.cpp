@@ -1,10 +1,10 @@
 #include "debugoutput/debugecho.h"
 
+#include "debugoutput/streamroom.h"
+
 #include "usercode/moduleguard.h"
 
 #include <QStringEncoder>
-
-#include <stdio_ext.h>
 
 #include <vector>
 
@@ -35,7 +35,7 @@ void EchoDebugLine(const QString &line) {
     const auto size = static_cast<size_t>(end - bytes.data());
     // One write per line, so that lines from elsewhere on the same stream never cut into it: a
     // line that would fill the stream's buffer goes out after what is in it.
-    if (__fpending(echoStream) + size > __fbufsize(echoStream)) {
+    if (!FitsInStreamBuffer(echoStream, size)) {
         std::fflush(echoStream);
     }
     std::fwrite(bytes.data(), 1, size, echoStream);

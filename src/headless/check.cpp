@@ -11,6 +11,7 @@
 #include "headless/childprocess.h"
 #include "headless/headlessoptions.h"
 #include "headless/outputcap.h"
+#include "headless/processbudget.h"
 #include "headless/referencedrawings.h"
 #include "headless/standardoutput.h"
 #include "headless/workerjob.h"
@@ -28,7 +29,6 @@
 #include <QFileInfo>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <future>
 
@@ -95,10 +95,9 @@ QString CeilingReason(double budgetSeconds) {
         .arg(kClockCeilingFactor * budgetSeconds);
 }
 
-// The worker was ended by the system for its processor time (SIGXCPU at the soft limit,
-// SIGKILL at the hard one).
 bool EndedForProcessorTime(const ChildEnd &end) {
-    return end.kind == ChildEnd::Kind::Signalled && (end.code == SIGXCPU || end.code == SIGKILL);
+    return (end.kind == ChildEnd::Kind::Signalled || end.kind == ChildEnd::Kind::Exited) &&
+           EndedByProcessorBudget(end.kind == ChildEnd::Kind::Signalled, end.code);
 }
 
 // The first worker's header: false when the module was not loaded, and why is in run.side.

@@ -1,5 +1,7 @@
 #include "headless/childprocess.h"
 
+#include "core/crashname.h"
+
 #include "headless/headlessoptions.h"
 #include "headless/linecollapser.h"
 #include "headless/outputcap.h"
@@ -32,9 +34,7 @@ QString DescribeChildEnd(const ChildEnd &end) {
     case ChildEnd::Kind::Exited:
         return QStringLiteral("ended the process with exit code %1").arg(end.code);
     case ChildEnd::Kind::Signalled:
-        return QStringLiteral("crashed: %1 (signal %2)")
-            .arg(QString::fromLocal8Bit(strsignal(end.code)))
-            .arg(end.code);
+        return QStringLiteral("crashed: ") + DescribeCrashCode(end.code);
     case ChildEnd::Kind::Stalled:
         return QStringLiteral("made no progress for %1 s and was stopped").arg(end.stallSeconds);
     case ChildEnd::Kind::OutOfTime:

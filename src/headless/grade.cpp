@@ -12,6 +12,7 @@
 #include "usercode/modulefile.h"
 #include "usercode/modulesandbox.h"
 
+#include "usercode/modulefile.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -69,7 +70,7 @@ std::vector<Submission> FindSubmissions(const QStringList &given) {
             }
             if (submission.module.isEmpty()) {
                 submission.problem =
-                    QStringLiteral("no usercode.so or build/usercode.so in ") + argument;
+                    QStringLiteral("no %1 or build/%1 in ").arg(kModuleFileName) + argument;
             }
         } else {
             name = info.completeBaseName();

@@ -15,6 +15,11 @@ double ProcessProcessorSeconds();
 // seconds <= 0: no limit.
 void LimitProcessProcessorTime(double seconds);
 
+// Whether a worker that crashed (or exited, crashed false) with code was ended by the system
+// for its budget: SIGXCPU at the soft limit or SIGKILL at the hard one on Linux, the job's
+// time limit on Windows.
+bool EndedByProcessorBudget(bool crashed, int code);
+
 // The memory the system could give programs now without swapping, in bytes; 0 when unknown.
 qint64 AvailableMemoryBytes();
 

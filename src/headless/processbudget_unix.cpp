@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <csignal>
 #include <ctime>
 
 namespace crv415 {
@@ -26,6 +27,10 @@ void LimitProcessProcessorTime(double seconds) {
     const auto soft = static_cast<rlim_t>(std::ceil(seconds));
     const rlimit limit{soft, soft + 1};
     setrlimit(RLIMIT_CPU, &limit);
+}
+
+bool EndedByProcessorBudget(bool crashed, int code) {
+    return crashed && (code == SIGXCPU || code == SIGKILL);
 }
 
 qint64 AvailableMemoryBytes() {

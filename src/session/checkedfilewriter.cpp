@@ -1,11 +1,8 @@
 #include "session/checkedfilewriter.h"
 
+#include "session/disksync.h"
+
 #include <QSaveFile>
-
-#include <cerrno>
-#include <cstring>
-
-#include <unistd.h>
 
 namespace crv415 {
 
@@ -25,16 +22,6 @@ QString WriteAll(QSaveFile &file, const QByteArray &bytes) {
         written += count;
     }
     return QString();
-}
-
-// QSaveFile::commit() syncs too, but ignores what the sync says; a file system that reports a
-// lost write or an exceeded quota only there would otherwise have a damaged file replace a good
-// one. EINVAL and EROFS mean that the file system makes no such promise at all.
-QString SyncToDisk(QSaveFile &file) {
-    if (::fsync(file.handle()) == 0 || errno == EINVAL || errno == EROFS) {
-        return QString();
-    }
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "session/picturefile.h"
 
 #include "session/checkedfilewriter.h"
+#include "session/svgpicture.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStringList>
-#include <QSvgGenerator>
 
 #include <algorithm>
 
@@ -23,7 +23,10 @@ const QByteArray kPdf = QByteArrayLiteral("pdf");
 
 QList<QByteArray> Formats() {
     QList<QByteArray> formats = QImageWriter::supportedImageFormats();
-    formats << kSvg << kPdf;
+    if (SvgPicturesWritten()) {
+        formats << kSvg;
+    }
+    formats << kPdf;
     std::sort(formats.begin(), formats.end());
     formats.erase(std::unique(formats.begin(), formats.end()), formats.end());
     return formats;
@@ -33,27 +36,6 @@ QList<QByteArray> Formats() {
 void PaintInto(QPainter &painter, const QRect &area, const std::function<void(QPainter &)> &paint) {
     painter.setClipRect(area);
     paint(painter);
-}
-
-std::variant<QByteArray, QString> Svg(const QRect &area,
-                                      const std::function<void(QPainter &)> &paint) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(area.size());
-    // A CSS pixel, so that a browser shows it at the size of the drawing area.
-    svg.setResolution(96);
-    svg.setViewBox(area);
-    svg.setTitle(QStringLiteral("CRV415 drawing"));
-    QPainter painter;
-    if (!painter.begin(&svg)) {
-        return QStringLiteral("the SVG writer failed");
-    }
-    PaintInto(painter, area, paint);
-    painter.end();
-    return bytes;
 }
 
 std::variant<QByteArray, QString> Pdf(const QRect &area,
@@ -135,8 +117,9 @@ std::variant<QByteArray, QString> EncodeDrawing(const QByteArray &format, const 
     if (area.isEmpty()) {
         return QStringLiteral("the drawing area is empty");
     }
-    if (format == kSvg) {
-        return Svg(area, paint);
+    if (format == kSvg && SvgPicturesWritten()) {
+        return SvgPicture(area,
+                          [&paint, &area](QPainter &painter) { PaintInto(painter, area, paint); });
     }
     if (format == kPdf) {
         return Pdf(area, paint);

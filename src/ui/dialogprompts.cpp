@@ -2,8 +2,11 @@
 
 #include "session/sessionfile.h"
 
+#include <crv415/usercode.h>
+
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace crv415 {
@@ -86,7 +89,10 @@ QString DialogPrompts::FileName(FileDialogKind kind, QWidget *parent, const QStr
         dialog.setWindowTitle(QStringLiteral("Load Module"));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters({QStringLiteral("Modules (*.so)"), QStringLiteral("All files (*)")});
+        dialog.setNameFilters(
+            {QStringLiteral("Modules (*.%1)")
+                 .arg(QFileInfo(QStringLiteral(CRV415_MODULE_FILE_NAME)).suffix()),
+             QStringLiteral("All files (*)")});
         break;
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcess>
 #include <QtGlobal>
 
 #include <functional>
@@ -11,8 +12,9 @@ namespace crv415 {
 // pair of local sockets, one end in each process, carrying the frames of modulewire.h. The
 // platform's part lives in modulechannel_<platform>.cpp.
 
-// Where the module's process finds its end: the descriptor it inherits under this number.
-inline constexpr int kModuleChannelInChild = 3;
+// Where the module's process finds its end: the descriptor 3 it inherits on Linux, the
+// inherited handle its environment names on Windows.
+int ModuleChannelInChild();
 
 struct ChannelPair {
     int ours = -1;
@@ -24,10 +26,14 @@ struct ChannelPair {
 bool OpenChannelPair(ChannelPair &pair);
 void CloseChannel(int &channel);
 
-// Runs in the module's process between its start and the program it runs (nothing there may
-// allocate or lock): the child's end becomes kModuleChannelInChild, the process leads a group
-// of its own (so that its children end with it) and ends when the process that started it ends.
-void PrepareModuleChild(int theirs);
+// Before process starts the module's process: the child's end is handed on to it as
+// ModuleChannelInChild, the process leads a group of its own (so that its children end with
+// it) and ends when the process that started it ends. On Linux in the child between its start
+// and the program it runs; on Windows through the environment and a job object that ends
+// everything in it once the program lets go of it (AdoptModuleProcess).
+void PrepareModuleChild(QProcess &process, int theirs);
+// Once the module's process runs.
+void AdoptModuleProcess(qint64 processId);
 // Ends the module's process and everything it started in its group.
 void EndModuleProcessGroup(qint64 processId);
 

@@ -20,6 +20,7 @@ namespace crv415 {
 namespace {
 
 constexpr int kIdleMilliseconds = 20;
+constexpr int kChannelInChild = 3;
 
 // Reads exactly size bytes; Closed when the other end went first.
 FrameRead ReadExactly(int channel, char *data, size_t size, qint64 timeoutMilliseconds,
@@ -78,15 +79,25 @@ void CloseChannel(int &channel) {
     }
 }
 
-void PrepareModuleChild(int theirs) {
-    if (theirs == kModuleChannelInChild) {
-        fcntl(theirs, F_SETFD, 0);
-    } else {
-        dup2(theirs, kModuleChannelInChild);
-    }
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+int ModuleChannelInChild() {
+    return kChannelInChild;
 }
+
+// Runs in the child between its start and the program it runs: nothing there may allocate or
+// lock.
+void PrepareModuleChild(QProcess &process, int theirs) {
+    process.setChildProcessModifier([theirs] {
+        if (theirs == kChannelInChild) {
+            fcntl(theirs, F_SETFD, 0);
+        } else {
+            dup2(theirs, kChannelInChild);
+        }
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+}
+
+void AdoptModuleProcess(qint64) {}
 
 void EndModuleProcessGroup(qint64 processId) {
     if (processId > 0) {

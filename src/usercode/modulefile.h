@@ -26,6 +26,10 @@ struct ModuleLocation {
 // current directory only where that library path itself names it.
 QStringList ModuleSearchFolders();
 
+// The system's part of that search: the dynamic linker's library path on Linux; on Windows the
+// system folders and PATH, where LoadLibrary looks (modulefile_<platform>.cpp).
+QStringList SystemLibraryFolders();
+
 // The module's file: the explicit path as given, or the first file of the module's name in
 // the search folders. Empty when the search finds none.
 QString FindModuleFile(const ModuleLocation &location);

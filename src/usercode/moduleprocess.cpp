@@ -13,10 +13,10 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-
-#include <csignal>
 
 namespace crv415 {
 
@@ -218,12 +218,7 @@ QString DescribeProcessEnd(int signal, int code, const QByteArray &written) {
     if (signal == 0) {
         return QStringLiteral("ended its process with exit code %1").arg(code);
     }
-    if (signal == SIGKILL) {
-        return QStringLiteral("was stopped from outside (signal 9) and its process ended");
-    }
-    return QStringLiteral("crashed (%1, signal %2) and its process ended")
-        .arg(QString::fromLocal8Bit(strsignal(signal)))
-        .arg(signal);
+    return DescribeProcessCrash(signal);
 }
 
 void ModuleProcess::SetProgram(const QString &path) {
@@ -337,9 +332,9 @@ bool ModuleProcess::Start(const QString &modulePath, QString *reason) {
     }
     channel_ = pair.ours;
     const int theirs = pair.theirs;
-    process_.setChildProcessModifier([theirs] { PrepareModuleChild(theirs); });
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.setProcessEnvironment(ModuleEnvironment(modulePath));
+    PrepareModuleChild(process_, theirs);
     // What the module prints goes where the program's own output goes; its standard error
     // is read here too, for why its process ended.
     process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
@@ -369,6 +364,7 @@ bool ModuleProcess::Start(const QString &modulePath, QString *reason) {
         return false;
     }
     group_ = process_.processId();
+    AdoptModuleProcess(group_);
     return true;
 }
 

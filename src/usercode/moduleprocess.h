@@ -152,5 +152,9 @@ private:
 // for a process that exited with code; written is what it wrote on standard error, as much of
 // its start and its end as is kept.
 QString DescribeProcessEnd(int signal, int code, const QByteArray &written);
+// The words for a process that crashed, from the platform's number for how
+// (moduleprocess_<platform>.cpp): "crashed (Segmentation fault, signal 11) and its process
+// ended", "crashed (access violation, exception 0xc0000005) and its process ended".
+QString DescribeProcessCrash(int signal);
 
 } // namespace crv415

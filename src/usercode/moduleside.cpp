@@ -56,7 +56,7 @@ int ServeModule() {
     SetServiceHost(&services);
     StoreHostServices();
     std::unique_ptr<GuardedModule> module;
-    const int channel = kModuleChannelInChild;
+    const int channel = ModuleChannelInChild();
     NoteModuleProcess();
     // The window reads the process's standard error for why it ended.
     NoteFaultsOfOtherThreads(2);

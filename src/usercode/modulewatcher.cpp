@@ -4,8 +4,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
-#include <sys/stat.h>
-
 namespace crv415 {
 
 namespace {
@@ -13,16 +11,6 @@ namespace {
 constexpr int kSettleMilliseconds = 300;
 
 } // namespace
-
-FileStamp StampOf(const QString &path) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        return {};
-    }
-    return {true, static_cast<quint64>(status.st_dev), static_cast<quint64>(status.st_ino),
-            static_cast<qint64>(status.st_size),
-            static_cast<qint64>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
 
 ModuleWatcher::ModuleWatcher(std::function<void()> newVersion, QObject *parent)
     : QObject(parent), newVersion_(std::move(newVersion)), watcher_(new QFileSystemWatcher(this)) {

@@ -1,6 +1,6 @@
 #include "usercode/serviceinprogress.h"
 
-#include <unistd.h>
+#include "core/memorypage.h"
 
 #include <cstdint>
 
@@ -60,7 +60,7 @@ QString TakeServiceFault(const QString &fault, const void *address) {
     // Reads go from the start, so a fault on a later page than the array's start means the
     // start could be read and the array ended before its count; a fault on the start's own
     // page is a pointer that was bad from the start.
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto page = MemoryPageSize();
     const bool pastTheEnd = !what.isEmpty() && at / page > current.first / page && at < current.end;
     Set(nullptr, nullptr, 0, 0);
     if (name.isEmpty()) {

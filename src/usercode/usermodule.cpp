@@ -6,18 +6,14 @@
 
 #include "usercode/modulefile.h"
 #include "usercode/moduleguard.h"
+#include "usercode/moduleloader.h"
 #include "usercode/origindependencies.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <dlfcn.h>
-
 #include <algorithm>
-#if defined(__ELF__)
-#include <link.h>
-#endif
 
 #include <cstdio>
 
@@ -106,40 +102,15 @@ QString WritePrivateCopy(const QString &sourcePath, const QByteArray &bytes, QSt
     return copyPath;
 }
 
-// The dynamic linker names the copy; the user knows the file they built.
-QString LinkerReason(const QString &copyPath, const QString &sourcePath) {
-    const char *error = dlerror();
-    QString reason = error ? QString::fromLocal8Bit(error) : QStringLiteral("cannot be loaded");
-    const QString undefined = QStringLiteral("undefined symbol: ");
-    const qsizetype at = reason.indexOf(undefined);
-    if (at >= 0) {
-        QString symbol = reason.mid(at + undefined.size());
-        // Versioned symbols come with a note on the version after a comma.
-        symbol = symbol.section(QLatin1Char(','), 0, 0).trimmed();
-        return QStringLiteral("unresolved symbol: ") + symbol;
-    }
-    reason.replace(copyPath, sourcePath);
-    const QString prefix = sourcePath + QStringLiteral(": ");
-    if (reason.startsWith(prefix)) {
-        reason.remove(0, prefix.size());
-    }
-    return reason;
-}
-
 struct OpenCall {
-    QByteArray path;
+    QString path;
     void *handle = nullptr;
+    QString error;
 };
 
-// Resolving everything now turns a module with missing symbols into a load failure instead
-// of a crash on its first call.
 void OpenCopy(void *call) {
     auto *open = static_cast<OpenCall *>(call);
-    open->handle = dlopen(open->path.constData(), RTLD_NOW | RTLD_LOCAL);
-}
-
-void CloseHandle(void *handle) {
-    dlclose(handle);
+    open->handle = OpenLibrary(open->path, &open->error);
 }
 
 // What went wrong in the module's code or in the loader's work on it, as "... while loading".
@@ -192,7 +163,7 @@ std::unique_ptr<UserModule> UserModule::Load(const QString &path, QString *reaso
     if (copyPath.isEmpty()) {
         return nullptr;
     }
-    OpenCall open{QFile::encodeName(copyPath)};
+    OpenCall open{copyPath, nullptr, QString()};
     // A fault here leaves the half-loaded copy mapped for good: the loader gave no handle
     // to unload it with (docs/module-guide.md, "What the guard cannot undo").
     if (const auto fault = CallModule(OpenCopy, &open)) {
@@ -201,7 +172,7 @@ std::unique_ptr<UserModule> UserModule::Load(const QString &path, QString *reaso
         return nullptr;
     }
     if (!open.handle) {
-        why = LinkerReason(copyPath, path);
+        why = LoaderReason(open.error, copyPath, path);
         RemoveOwnPrivateFolder(folder);
         return nullptr;
     }
@@ -212,22 +183,14 @@ std::unique_ptr<UserModule> UserModule::Load(const QString &path, QString *reaso
 UserModule::UserModule(void *handle, QString sourcePath, QString copyPath, QString copyFolder,
                        QStringList exportedNames)
     : handle_(handle), sourcePath_(std::move(sourcePath)), copyPath_(std::move(copyPath)),
-      copyFolder_(std::move(copyFolder)), exportedNames_(std::move(exportedNames)) {
-#if defined(__ELF__)
-    dlinfo(handle_, RTLD_DI_LINKMAP, &linkMap_);
-#endif
-}
+      copyFolder_(std::move(copyFolder)), exportedNames_(std::move(exportedNames)) {}
 
 uintptr_t UserModule::LoadBase() const {
-#if defined(__ELF__)
-    return linkMap_ ? static_cast<const link_map *>(linkMap_)->l_addr : 0;
-#else
-    return 0;
-#endif
+    return LibraryLoadBase(handle_);
 }
 
 UserModule::~UserModule() {
-    if (const auto fault = CallModule(CloseHandle, handle_)) {
+    if (const auto fault = CallModule(CloseLibrary, handle_)) {
         PrintProgramLine(QStringLiteral("%1: %2; its code stays loaded")
                              .arg(QFileInfo(sourcePath_).fileName(),
                                   GuardedLoaderReason(*fault, QStringLiteral("unloading"))));
@@ -236,19 +199,7 @@ UserModule::~UserModule() {
 }
 
 void *UserModule::Resolve(const char *name) const {
-    void *symbol = dlsym(handle_, name);
-    if (!symbol) {
-        return nullptr;
-    }
-#if defined(__ELF__)
-    // dlsym also searches the libraries the module depends on.
-    Dl_info info;
-    void *owner = nullptr;
-    if (dladdr1(symbol, &info, &owner, RTLD_DL_LINKMAP) == 0 || owner != linkMap_) {
-        return nullptr;
-    }
-#endif
-    return symbol;
+    return LibrarySymbol(handle_, name);
 }
 
 } // namespace crv415

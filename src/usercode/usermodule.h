@@ -47,7 +47,6 @@ private:
                QStringList exportedNames);
 
     void *handle_;
-    void *linkMap_ = nullptr;
     QString sourcePath_;
     QString copyPath_;
     // Holds the copy and the libraries it finds through $ORIGIN; goes with the module.

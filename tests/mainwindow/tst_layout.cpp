@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "editor/colorconversion.h"
 #include "editor/referencecomparison.h"
+#include "session/svgpicture.h"
 #include "testsupport.h"
 #include "ui/moduleguide.h"
 #include "ui/programicon.h"
@@ -253,7 +254,8 @@ void TestLayout::scaleLabelsShareOneTop() {
 // Without a module only the polyline panel shows in the column.
 void TestLayout::panelsWithoutModule() {
     MainWindowFixture w(MissingModule());
-    QCOMPARE(w.capture.messages, QStringList{QStringLiteral("Unable to load: usercode.so")});
+    QCOMPARE(w.capture.messages,
+             QStringList{QStringLiteral("Unable to load: " CRV415_MODULE_FILE_NAME)});
     for (QWidget *panel :
          {static_cast<QWidget *>(w->pnlTSlices), static_cast<QWidget *>(w->pnlTShell),
           static_cast<QWidget *>(w->pnlBSpline), static_cast<QWidget *>(w->pnlKCount),
@@ -380,6 +382,9 @@ void TestLayout::menusAndShortcuts() {
 
 // Drawn from the built-in picture at the sizes desktops ask for, without an image plug-in.
 void TestLayout::programIconIsDrawn() {
+    if (!crv415::SvgPicturesWritten()) {
+        QSKIP("built without Qt Svg: the window keeps the system's icon");
+    }
     const QIcon icon = crv415::ProgramIcon();
     for (const QSize size : {QSize(16, 16), QSize(48, 48), QSize(256, 256)}) {
         QVERIFY(icon.availableSizes().contains(size));

@@ -7,11 +7,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLibrary>
 #include <QMouseEvent>
 #include <QTest>
 #include <QXmlStreamReader>
-
-#include <dlfcn.h>
 
 #include <iterator>
 #include <numeric>
@@ -95,11 +94,14 @@ QRect Footprint(const QImage &image, QRgb colour, const QRect &area) {
 }
 
 void *FixtureExport(const QString &modulePath, const char *name) {
-    void *module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        qFatal("cannot load fixture %s: %s", qPrintable(modulePath), dlerror());
+    // Never unloaded: the library stays loaded when the object goes.
+    QLibrary module(modulePath);
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (!module.load()) {
+        qFatal("cannot load fixture %s: %s", qPrintable(modulePath),
+               qPrintable(module.errorString()));
     }
-    void *routine = dlsym(module, name);
+    void *routine = reinterpret_cast<void *>(module.resolve(name));
     if (!routine) {
         qFatal("%s exports no %s", qPrintable(modulePath), name);
     }

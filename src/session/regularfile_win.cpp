@@ -1,0 +1,92 @@
+#include "session/regularfile.h"
+
+#include <QDir>
+
+#include <windows.h>
+
+namespace crv415 {
+
+namespace {
+
+QString SystemError() {
+    wchar_t *text = nullptr;
+    const DWORD error = GetLastError();
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    const QString reason = length > 0 ? QString::fromWCharArray(text, length).trimmed()
+                                      : QStringLiteral("error %1").arg(error);
+    LocalFree(text);
+    return reason;
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle_);
+        }
+    }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    HANDLE Get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+} // namespace
+
+// A folder, a device (CON, NUL, COM1) or a pipe is told apart on the open handle, before
+// anything is read from it.
+std::variant<QByteArray, QString> ReadRegularFile(const QString &path, qint64 most) {
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return SystemError();
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return QStringLiteral("it is a folder");
+    }
+    const Handle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE) {
+        return SystemError();
+    }
+    switch (GetFileType(file.Get())) {
+    case FILE_TYPE_DISK:
+        break;
+    case FILE_TYPE_PIPE:
+        return QStringLiteral("it is a named pipe, not a file");
+    case FILE_TYPE_CHAR:
+        return QStringLiteral("it is a device, not a file");
+    default:
+        return QStringLiteral("it is not a regular file");
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.Get(), &size)) {
+        return SystemError();
+    }
+    if (size.QuadPart > most) {
+        return QStringLiteral("it is larger than %1 bytes, far more than a session needs")
+            .arg(most);
+    }
+    QByteArray data(static_cast<qsizetype>(size.QuadPart), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < data.size()) {
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), data.data() + done, static_cast<DWORD>(data.size() - done), &got,
+                      nullptr)) {
+            return SystemError();
+        }
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    data.truncate(done);
+    return data;
+}
+
+} // namespace crv415
