@@ -267,8 +267,8 @@ ModuleFault CaughtFault(double limit, int factor) {
     } else if (signal == kExitCalled) {
         fault.exited = true;
         fault.cause = QStringLiteral("%1(%2)")
-                           .arg(QString::fromLatin1(exitFunction.load()))
-                           .arg(exitStatus.load());
+                          .arg(QString::fromLatin1(exitFunction.load()))
+                          .arg(exitStatus.load());
     } else {
         fault.cause = described;
         fault.signalNumber = signal;
