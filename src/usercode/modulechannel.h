@@ -48,6 +48,9 @@ bool SendFrame(int channel, const QByteArray &frame);
 // True once something can be read from the channel (the start of a frame, or its end closed)
 // within that long.
 bool WaitForFrame(int channel, qint64 timeoutMilliseconds);
+// Whether the event loop can watch the channel for a reply (a QSocketNotifier on it): a call
+// can run on past its patience only then.
+bool ChannelCanBeWatched();
 
 enum class FrameRead { Read, Closed, TimedOut, NotOurs };
 // Reads one frame's body. timeoutMilliseconds < 0 waits for ever; otherwise idle runs at

@@ -234,6 +234,28 @@ bool SendFrame(int channel, const QByteArray &frame) {
     return true;
 }
 
+// A named pipe has no readiness to wait on but its contents: it is looked at every few
+// milliseconds.
+bool WaitForFrame(int channel, qint64 timeoutMilliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(Handle(channel), nullptr, 0, nullptr, &available, nullptr) ||
+            available > 0) {
+            return true;
+        }
+        if (clock.elapsed() >= timeoutMilliseconds) {
+            return false;
+        }
+        Sleep(2);
+    }
+}
+
+bool ChannelCanBeWatched() {
+    return false;
+}
+
 FrameRead ReceiveFrame(int channel, QByteArray &body, qint64 timeoutMilliseconds,
                        const std::function<void()> &idle) {
     QElapsedTimer clock;

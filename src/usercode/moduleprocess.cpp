@@ -612,7 +612,7 @@ LoadedModule::RoutineCall ModuleProcess::CallRoutineWithin(size_t number, qint64
         return {false, ended};
     }
     const qint64 limit = CallLimitMilliseconds(request);
-    if (patience >= 0 && !WaitForFrame(channel_, patience)) {
+    if (patience >= 0 && ChannelCanBeWatched() && !WaitForFrame(channel_, patience)) {
         calling_ = false;
         pending_ = Pending{frame, limit};
         if (!replyNotifier_) {

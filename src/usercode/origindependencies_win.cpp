@@ -9,6 +9,17 @@
 
 namespace crv415 {
 
+QList<QByteArray> NeededLibraries(const QByteArray &module) {
+    QList<QByteArray> names;
+    const auto image = ReadPeImage(module);
+    if (std::holds_alternative<PeImage>(image)) {
+        for (const QString &name : std::get<PeImage>(image).imports) {
+            names.append(name.toLatin1());
+        }
+    }
+    return names;
+}
+
 QList<OriginDependency> FindOriginDependencies(const QByteArray &module, const QString &folder) {
     QList<OriginDependency> found;
     const auto image = ReadPeImage(module);
