@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QtGlobal>
 
@@ -53,6 +54,12 @@ bool WaitForFrame(int channel, qint64 timeoutMilliseconds);
 bool ChannelCanBeWatched();
 
 enum class FrameRead { Read, Closed, TimedOut, NotOurs };
+// Reads exactly size bytes of a frame, Closed when the other end went first; the wait ends
+// timeoutMilliseconds (< 0: never) after clock started, idle running as ReceiveFrame says.
+// The platform's part, for ReceiveFrame.
+FrameRead ReadExactly(int channel, char *data, size_t size, qint64 timeoutMilliseconds,
+                      const std::function<void()> &idle, QElapsedTimer &clock);
+
 // Reads one frame's body. timeoutMilliseconds < 0 waits for ever; otherwise idle runs at
 // least every 20 ms while the frame has not arrived, and the wait ends after that long.
 FrameRead ReceiveFrame(int channel, QByteArray &body, qint64 timeoutMilliseconds = -1,

@@ -22,6 +22,8 @@ namespace {
 constexpr int kIdleMilliseconds = 20;
 constexpr int kChannelInChild = 3;
 
+} // namespace
+
 // Reads exactly size bytes; Closed when the other end went first.
 FrameRead ReadExactly(int channel, char *data, size_t size, qint64 timeoutMilliseconds,
                       const std::function<void()> &idle, QElapsedTimer &clock) {
@@ -59,8 +61,6 @@ FrameRead ReadExactly(int channel, char *data, size_t size, qint64 timeoutMillis
     }
     return FrameRead::Read;
 }
-
-} // namespace
 
 bool OpenChannelPair(ChannelPair &pair) {
     int ends[2];
@@ -149,23 +149,6 @@ bool WaitForFrame(int channel, qint64 timeoutMilliseconds) {
             return ready != 0;
         }
     }
-}
-
-FrameRead ReceiveFrame(int channel, QByteArray &body, qint64 timeoutMilliseconds,
-                       const std::function<void()> &idle) {
-    QElapsedTimer clock;
-    clock.start();
-    quint32 length = 0;
-    const FrameRead head = ReadExactly(channel, reinterpret_cast<char *>(&length), sizeof length,
-                                       timeoutMilliseconds, idle, clock);
-    if (head != FrameRead::Read) {
-        return head;
-    }
-    if (length > kLongestFrame) {
-        return FrameRead::NotOurs;
-    }
-    body.resize(static_cast<qsizetype>(length));
-    return ReadExactly(channel, body.data(), length, timeoutMilliseconds, idle, clock);
 }
 
 } // namespace crv415

@@ -92,6 +92,14 @@ qint64 Transfer(HANDLE channel, char *data, DWORD size, bool reading, qint64 tim
     return GetOverlappedResult(channel, &overlapped, &moved, FALSE) ? qint64(moved) : 0;
 }
 
+QMutex jobsMutex;
+std::map<qint64, HANDLE> &Jobs() {
+    static std::map<qint64, HANDLE> jobs;
+    return jobs;
+}
+
+} // namespace
+
 FrameRead ReadExactly(int channel, char *data, size_t size, qint64 timeoutMilliseconds,
                       const std::function<void()> &idle, QElapsedTimer &clock) {
     size_t done = 0;
@@ -108,14 +116,6 @@ FrameRead ReadExactly(int channel, char *data, size_t size, qint64 timeoutMillis
     }
     return FrameRead::Read;
 }
-
-QMutex jobsMutex;
-std::map<qint64, HANDLE> &Jobs() {
-    static std::map<qint64, HANDLE> jobs;
-    return jobs;
-}
-
-} // namespace
 
 bool OpenChannelPair(ChannelPair &pair) {
     const QString name =
@@ -254,23 +254,6 @@ bool WaitForFrame(int channel, qint64 timeoutMilliseconds) {
 
 bool ChannelCanBeWatched() {
     return false;
-}
-
-FrameRead ReceiveFrame(int channel, QByteArray &body, qint64 timeoutMilliseconds,
-                       const std::function<void()> &idle) {
-    QElapsedTimer clock;
-    clock.start();
-    quint32 length = 0;
-    const FrameRead head = ReadExactly(channel, reinterpret_cast<char *>(&length), sizeof length,
-                                       timeoutMilliseconds, idle, clock);
-    if (head != FrameRead::Read) {
-        return head;
-    }
-    if (length > kLongestFrame) {
-        return FrameRead::NotOurs;
-    }
-    body.resize(static_cast<qsizetype>(length));
-    return ReadExactly(channel, body.data(), length, timeoutMilliseconds, idle, clock);
 }
 
 } // namespace crv415
