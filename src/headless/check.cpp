@@ -16,6 +16,7 @@
 #include "headless/standardoutput.h"
 #include "headless/workerjob.h"
 #include "usercode/exporthint.h"
+#include "usercode/faulttext.h"
 #include "usercode/modulefile.h"
 #include "usercode/moduleguard.h"
 #include "usercode/modulesandbox.h"
@@ -243,12 +244,8 @@ ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pic
             const QString words = DescribeFaultSignal(fault->signal, fault->code, fault->address);
             const QString name = run.header.routines[blamed];
             routineEnd.byThread = true;
-            if (fault->duringCall) {
-                routineEnd.text = QStringLiteral("a thread of the module crashed while %1 ran: %2")
-                                      .arg(name, words);
-            } else {
-                routineEnd.text =
-                    QStringLiteral("a thread of the module crashed between calls: ") + words;
+            routineEnd.text = DescribeThreadCrash(name, words, fault->duringCall);
+            if (!fault->duringCall) {
                 routineEnd.scene = -1;
             }
         }
@@ -340,8 +337,7 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
         if (running) {
             routine.scenes[static_cast<size_t>(module.budgetEnd->scene)].kind =
                 SceneOutcome::Kind::Hung;
-            routine.firstHang =
-                QStringLiteral("%1 stopped: %2").arg(routine.name, module.budgetEnd->reason);
+            routine.firstHang = DescribeRoutineStop(routine.name, module.budgetEnd->reason);
             routine.firstHangScene = scenes[static_cast<size_t>(module.budgetEnd->scene)].name;
         } else {
             routine.firstHang = QStringLiteral("%1 was not reached: %2")
@@ -350,9 +346,8 @@ RoutineReport Routine(const ModuleRun &module, const ModuleRun *reference, size_
         }
     }
     if (const std::optional<RoutineEnd> &end = module.ends[number]) {
-        const QString text = end->byThread
-                                 ? end->text
-                                 : QStringLiteral("%1 stopped: %2").arg(routine.name, end->text);
+        const QString text =
+            end->byThread ? end->text : DescribeRoutineStop(routine.name, end->text);
         const QString scene = end->scene >= 0 ? scenes[static_cast<size_t>(end->scene)].name
                               : end->byThread ? QStringLiteral("between calls")
                                               : QStringLiteral("before its first scene");

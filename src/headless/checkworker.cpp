@@ -9,6 +9,7 @@
 #include "headless/headlesswindow.h"
 #include "headless/processbudget.h"
 #include "headless/workerjob.h"
+#include "usercode/faulttext.h"
 #include "usercode/hostservices.h"
 #include "usercode/loadedmodule.h"
 #include "usercode/moduleguard.h"
@@ -88,7 +89,7 @@ bool RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckSc
         // A box during the paint that suspended nothing: an error the routine let escape, such
         // as a C++ exception, which the application object showed.
         if (result.fault.isEmpty() && headless.Messages().size() > messagesBefore) {
-            result.fault = QStringLiteral("%1 stopped: %2").arg(name, headless.Messages().back());
+            result.fault = DescribeRoutineStop(name, headless.Messages().back());
         }
         if (result.fault.isEmpty()) {
             result.nanoseconds = window.Host().LastRoutineNanoseconds();

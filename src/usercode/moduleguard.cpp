@@ -49,33 +49,6 @@ int ModuleWaitingFactor() {
     return waitingFactor;
 }
 
-QString DescribeModuleFault(const QString &routine, const ModuleFault &fault) {
-    if (fault.inThread && fault.betweenCalls) {
-        return QStringLiteral("a thread of the module crashed between calls: ") + fault.cause;
-    }
-    if (fault.inThread) {
-        return QStringLiteral("a thread of the module crashed while %1 ran: %2")
-            .arg(routine, fault.cause);
-    }
-    if (fault.processEnded) {
-        return routine + QLatin1Char(' ') + fault.cause;
-    }
-    const QString place = fault.place.isEmpty() ? QString() : QStringLiteral(", ") + fault.place;
-    if (fault.waited) {
-        return QStringLiteral("%1 waited %2 s without returning (a sleep, or a read that gets no "
-                              "input?)%3")
-            .arg(routine, QString::number(fault.limitSeconds), place);
-    }
-    if (fault.timedOut) {
-        return QStringLiteral("%1 did not return within %2 s%3")
-            .arg(routine, QString::number(fault.limitSeconds), place);
-    }
-    if (fault.exited) {
-        return QStringLiteral("%1 called %2").arg(routine, fault.cause);
-    }
-    return QStringLiteral("%1 stopped: %2%3").arg(routine, fault.cause, place);
-}
-
 std::optional<OtherThreadFault> FindThreadFault(const QByteArray &text) {
     static const QRegularExpression line(
         QLatin1String(kThreadFaultMark) +

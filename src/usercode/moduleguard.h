@@ -105,11 +105,6 @@ std::optional<OtherThreadFault> FindThreadFault(const QByteArray &text);
 // "segmentation fault at address 0x0", "integer division by zero", for a fault signal.
 QString DescribeFaultSignal(int signal, int code, uintptr_t address);
 
-// "DrawSpline stopped: segmentation fault at address 0x0, at DrawSpline+0x2a (mycurves.c:54)",
-// "DrawNLI called exit(3)", "DrawNLI did not return within 3 s", "DrawNLI waited 30 s without
-// returning (a sleep, or a read that gets no input?)".
-QString DescribeModuleFault(const QString &routine, const ModuleFault &fault);
-
 // The guard's state, shared with the signal handler; only ServiceScope below reads it here.
 namespace guard {
 enum : int { kOutside = 0, kInModule = 1, kInService = 2 };

@@ -2,6 +2,7 @@
 
 #include "core/programoutput.h"
 #include "usercode/exporthint.h"
+#include "usercode/faulttext.h"
 #include "usercode/guardedmodule.h"
 #include "usercode/moduleguard.h"
 #include "usercode/moduleprocess.h"

@@ -147,14 +147,4 @@ private:
     QTimer memoryTimer_;
 };
 
-// How a module's process ended, in the words of a fault (ModuleFault::processEnded): "damaged
-// the memory it allocated (free(): invalid next size) and its process ended". signal is 0
-// for a process that exited with code; written is what it wrote on standard error, as much of
-// its start and its end as is kept.
-QString DescribeProcessEnd(int signal, int code, const QByteArray &written);
-// The words for a process that crashed, from the platform's number for how
-// (moduleprocess_<platform>.cpp): "crashed (Segmentation fault, signal 11) and its process
-// ended", "crashed (access violation, exception 0xc0000005) and its process ended".
-QString DescribeProcessCrash(int signal);
-
 } // namespace crv415

@@ -4,6 +4,7 @@
 #include "core/programoutput.h"
 #include "core/runfolder.h"
 
+#include "usercode/faulttext.h"
 #include "usercode/modulefile.h"
 #include "usercode/moduleguard.h"
 #include "usercode/moduleloader.h"
@@ -113,27 +114,6 @@ void OpenCopy(void *call) {
     open->handle = OpenLibrary(open->path, &open->error);
 }
 
-// What went wrong in the module's code or in the loader's work on it, as "... while loading".
-QString GuardedLoaderReason(const ModuleFault &fault, const QString &stage) {
-    if (fault.timedOut) {
-        const QString text =
-            fault.waited
-                ? QStringLiteral(
-                      "waited %2 s without finishing %1 (a static %3 that never returns?)")
-                : QStringLiteral("did not finish %1 within %2 s (a static %3 that never returns?)");
-        return text.arg(stage, QString::number(fault.limitSeconds),
-                        stage == QLatin1String("loading") ? QStringLiteral("constructor")
-                                                          : QStringLiteral("destructor"));
-    }
-    if (fault.exited) {
-        return QStringLiteral("called %1 while %2").arg(fault.cause, stage);
-    }
-    if (fault.place.isEmpty()) {
-        return QStringLiteral("%1 while %2").arg(fault.cause, stage);
-    }
-    return QStringLiteral("%1 while %2, %3").arg(fault.cause, stage, fault.place);
-}
-
 } // namespace
 
 bool UserModule::IsPrivateCopy(const QString &path) {
@@ -167,7 +147,7 @@ std::unique_ptr<UserModule> UserModule::Load(const QString &path, QString *reaso
     // A fault here leaves the half-loaded copy mapped for good: the loader gave no handle
     // to unload it with (docs/module-guide.md, "What the guard cannot undo").
     if (const auto fault = CallModule(OpenCopy, &open)) {
-        why = GuardedLoaderReason(*fault, QStringLiteral("loading"));
+        why = DescribeLoaderFault(*fault, QStringLiteral("loading"));
         RemoveOwnPrivateFolder(folder);
         return nullptr;
     }
@@ -193,7 +173,7 @@ UserModule::~UserModule() {
     if (const auto fault = CallModule(CloseLibrary, handle_)) {
         PrintProgramLine(QStringLiteral("%1: %2; its code stays loaded")
                              .arg(QFileInfo(sourcePath_).fileName(),
-                                  GuardedLoaderReason(*fault, QStringLiteral("unloading"))));
+                                  DescribeLoaderFault(*fault, QStringLiteral("unloading"))));
     }
     RemoveOwnPrivateFolder(copyFolder_);
 }

@@ -4,6 +4,7 @@
 #include "debugoutput/tfrmdebugmain.h"
 #include "faults.h"
 #include "testsupport.h"
+#include "usercode/faulttext.h"
 #include "usercode/hostservices.h"
 #include "usercode/moduleguard.h"
 #include "usercode/moduleprocess.h"

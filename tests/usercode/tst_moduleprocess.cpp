@@ -3,6 +3,7 @@
 // anything that is not a whole message of ours is refused, what a module changes reaches the
 // window in the order it made the changes, and no process of the module outlives it.
 #include "testsupport.h"
+#include "usercode/faulttext.h"
 #include "usercode/modulebox.h"
 #include "usercode/moduleprocess.h"
 #include "usercode/modulewire.h"

@@ -1,4 +1,4 @@
-#include "usercode/moduleprocess.h"
+#include "usercode/faulttext.h"
 
 #include <csignal>
 #include <cstring>
