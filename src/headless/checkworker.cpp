@@ -9,6 +9,7 @@
 #include "headless/headlesswindow.h"
 #include "headless/processbudget.h"
 #include "headless/workerjob.h"
+#include "usercode/failedopens.h"
 #include "usercode/faulttext.h"
 #include "usercode/hostservices.h"
 #include "usercode/loadedmodule.h"
@@ -49,6 +50,15 @@ std::vector<uint32_t> DrawnByModule(const TfrmCRV415 &window, const QImage &pict
                              clamped(counts.bottom + kBeyondVertices, picture.height())));
     return DrawnPixels::IndicesFromPicture(picture, window.Color().rgb(), WindowsOwnAreas(window),
                                            {drawn});
+}
+
+// What the module failed to open since the last record, for the check to tell what the box
+// refused.
+void WriteOpenFailures(RecordWriter &out) {
+    OpenFailures failures{TakeFailedOpens()};
+    if (!failures.opens.Empty()) {
+        out.Write(failures);
+    }
 }
 
 // False when the budget was spent before a scene: the worker stops there.
@@ -99,6 +109,7 @@ bool RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckSc
             }
         }
         out.Write(result);
+        WriteOpenFailures(out);
         if (result.hang) {
             // Every further scene could cost the whole time limit again.
             return true;
@@ -145,6 +156,7 @@ int RunCheckWorker(const WorkerJob &job) {
         header.exported.append(window->Host().userAlgorithms[number].exported);
     }
     out.Write(header);
+    WriteOpenFailures(out);
     const std::vector<CheckScene> scenes = CheckScenes(job.scenes);
     for (int routine = job.firstRoutine; routine < header.routines.size(); ++routine) {
         if (header.exported[routine] && !RunRoutine(window, routine, scenes, job, out)) {

@@ -193,6 +193,26 @@ QString Advice(const QJsonObject &check, const QJsonObject &routine, bool pictur
     return QStringLiteral("<p>%1</p>\n<p><b>What to do next:</b> %2</p>\n").arg(words, next);
 }
 
+// What the sandbox refused the module, when it refused anything.
+QString RefusedSection(const QJsonObject &check) {
+    const QJsonObject sandbox = check.value(QStringLiteral("sandbox")).toObject();
+    const QJsonArray refused = sandbox.value(QStringLiteral("refused")).toArray();
+    const qint64 notExamined = sandbox.value(QStringLiteral("opensNotExamined")).toInteger();
+    if (refused.isEmpty() && notExamined <= 0) {
+        return {};
+    }
+    QString section = QStringLiteral("<h2 id=\"refused\">What the sandbox refused</h2>\n<ul>\n");
+    for (const QJsonValue &open : refused) {
+        section +=
+            QStringLiteral("<li>%1</li>\n").arg(Html(open[QStringLiteral("text")].toString()));
+    }
+    if (notExamined > 0) {
+        section +=
+            QStringLiteral("<li>and %1 more failed open(s), not examined</li>\n").arg(notExamined);
+    }
+    return section + QStringLiteral("</ul>\n");
+}
+
 } // namespace
 
 QString StudentFolderName(const QString &name) {
@@ -373,6 +393,7 @@ QByteArray FormatStudentPage(const QJsonObject &meta, const QStringList &routine
                         .arg(Href(routine), Html(routine), Html(command));
         }
     }
+    page += RefusedSection(student.check);
     page += QStringLiteral("<h2 id=\"log\">What the module printed</h2>\n");
     if (log.isEmpty()) {
         page += QStringLiteral("<p>Nothing.</p>\n");
