@@ -2,7 +2,7 @@
 // moduleexports.h). The exit functions return to the guard when the module calls them while
 // a call runs; the signal functions only note that the guard's signal state may have changed;
 // the opening functions note a failed open (failedopens.h). Every other call, the program's
-// own and the toolkit's included, goes on unchanged; an open that succeeds costs one test.
+// own and the toolkit's included, goes on unchanged.
 //
 // Not covered: calls the C library makes inside itself (exit from err() or error(), the
 // opens of fopen() itself, of dlopen() and of iconv), the obsolete sigset() and bsd_signal(),
@@ -102,16 +102,18 @@ bool Writing(const char *mode) {
     return false;
 }
 
-FILE *Opened(FILE *result, const char *path, bool writing) {
+// What an open costs beyond the C library's: the test of its result. Only a failed one looks
+// at its flags or mode.
+FILE *Opened(FILE *result, const char *path, const char *mode) {
     if (!result) [[unlikely]] {
-        NoteFailedOpen(path, writing, errno);
+        NoteFailedOpen(path, Writing(mode), errno);
     }
     return result;
 }
 
-int Opened(int result, const char *path, bool writing) {
+int Opened(int result, const char *path, int flags) {
     if (result < 0) [[unlikely]] {
-        NoteFailedOpen(path, writing, errno);
+        NoteFailedOpen(path, Writing(flags), errno);
     }
     return result;
 }
@@ -139,7 +141,6 @@ using crv415::guard::next;
 using crv415::guard::Opened;
 using crv415::guard::Resolved;
 using crv415::guard::signalStateChanged;
-using crv415::guard::Writing;
 
 extern "C" {
 
@@ -193,7 +194,7 @@ int open(const char *path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = ModeArgument(flags, arguments);
     va_end(arguments);
-    return Opened(Resolved(next.open, "open")(path, flags, mode), path, Writing(flags));
+    return Opened(Resolved(next.open, "open")(path, flags, mode), path, flags);
 }
 
 int open64(const char *path, int flags, ...) {
@@ -201,7 +202,7 @@ int open64(const char *path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = ModeArgument(flags, arguments);
     va_end(arguments);
-    return Opened(Resolved(next.open64, "open64")(path, flags, mode), path, Writing(flags));
+    return Opened(Resolved(next.open64, "open64")(path, flags, mode), path, flags);
 }
 
 int openat(int folder, const char *path, int flags, ...) {
@@ -209,7 +210,7 @@ int openat(int folder, const char *path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = ModeArgument(flags, arguments);
     va_end(arguments);
-    return Opened(Resolved(next.openat, "openat")(folder, path, flags, mode), path, Writing(flags));
+    return Opened(Resolved(next.openat, "openat")(folder, path, flags, mode), path, flags);
 }
 
 int openat64(int folder, const char *path, int flags, ...) {
@@ -217,8 +218,7 @@ int openat64(int folder, const char *path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = ModeArgument(flags, arguments);
     va_end(arguments);
-    return Opened(Resolved(next.openat64, "openat64")(folder, path, flags, mode), path,
-                  Writing(flags));
+    return Opened(Resolved(next.openat64, "openat64")(folder, path, flags, mode), path, flags);
 }
 
 // What a module built with _FORTIFY_SOURCE calls for an open() whose flags the compiler does
@@ -229,45 +229,44 @@ int __openat_2(int folder, const char *path, int flags);
 int __openat64_2(int folder, const char *path, int flags);
 
 int __open_2(const char *path, int flags) {
-    return Opened(Resolved(next.checkedOpen, "__open_2")(path, flags), path, Writing(flags));
+    return Opened(Resolved(next.checkedOpen, "__open_2")(path, flags), path, flags);
 }
 
 int __open64_2(const char *path, int flags) {
-    return Opened(Resolved(next.checkedOpen64, "__open64_2")(path, flags), path, Writing(flags));
+    return Opened(Resolved(next.checkedOpen64, "__open64_2")(path, flags), path, flags);
 }
 
 int __openat_2(int folder, const char *path, int flags) {
-    return Opened(Resolved(next.checkedOpenat, "__openat_2")(folder, path, flags), path,
-                  Writing(flags));
+    return Opened(Resolved(next.checkedOpenat, "__openat_2")(folder, path, flags), path, flags);
 }
 
 int __openat64_2(int folder, const char *path, int flags) {
-    return Opened(Resolved(next.checkedOpenat64, "__openat64_2")(folder, path, flags), path,
-                  Writing(flags));
+    return Opened(Resolved(next.checkedOpenat64, "__openat64_2")(folder, path, flags), path, flags);
 }
 
 int creat(const char *path, mode_t mode) {
-    return Opened(Resolved(next.creat, "creat")(path, mode), path, true);
+    return Opened(Resolved(next.creat, "creat")(path, mode), path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 int creat64(const char *path, mode_t mode) {
-    return Opened(Resolved(next.creat64, "creat64")(path, mode), path, true);
+    return Opened(Resolved(next.creat64, "creat64")(path, mode), path,
+                  O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 FILE *fopen(const char *path, const char *mode) {
-    return Opened(Resolved(next.fopen, "fopen")(path, mode), path, Writing(mode));
+    return Opened(Resolved(next.fopen, "fopen")(path, mode), path, mode);
 }
 
 FILE *fopen64(const char *path, const char *mode) {
-    return Opened(Resolved(next.fopen64, "fopen64")(path, mode), path, Writing(mode));
+    return Opened(Resolved(next.fopen64, "fopen64")(path, mode), path, mode);
 }
 
 // freopen(nullptr, ...) changes the mode of the stream's own file, which has no path here.
 FILE *freopen(const char *path, const char *mode, FILE *stream) {
-    return Opened(Resolved(next.freopen, "freopen")(path, mode, stream), path, Writing(mode));
+    return Opened(Resolved(next.freopen, "freopen")(path, mode, stream), path, mode);
 }
 
 FILE *freopen64(const char *path, const char *mode, FILE *stream) {
-    return Opened(Resolved(next.freopen64, "freopen64")(path, mode, stream), path, Writing(mode));
+    return Opened(Resolved(next.freopen64, "freopen64")(path, mode, stream), path, mode);
 }
 }
