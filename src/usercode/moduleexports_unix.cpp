@@ -102,17 +102,21 @@ bool Writing(const char *mode) {
     return false;
 }
 
-// What an open costs beyond the C library's: the test of its result. Only a failed one looks
-// at its flags or mode.
+// Whether a failed open may be the module's: the rest of the test, and the flags or mode, are
+// left to a failed open while a module's call runs.
+bool InModule() {
+    return state.load(std::memory_order_relaxed) == kInModule;
+}
+
 FILE *Opened(FILE *result, const char *path, const char *mode) {
-    if (!result) [[unlikely]] {
+    if (!result && InModule()) [[unlikely]] {
         NoteFailedOpen(path, Writing(mode), errno);
     }
     return result;
 }
 
 int Opened(int result, const char *path, int flags) {
-    if (result < 0) [[unlikely]] {
+    if (result < 0 && InModule()) [[unlikely]] {
         NoteFailedOpen(path, Writing(flags), errno);
     }
     return result;
