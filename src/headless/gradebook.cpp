@@ -362,6 +362,7 @@ QByteArray FormatStudentPage(const QJsonObject &meta, const QStringList &routine
         }
         page += QStringLiteral("</table>\n");
     }
+    page += RefusedSection(student.check);
     const QString referencePath =
         meta.value(QStringLiteral("reference"))[QStringLiteral("path")].toString();
     const QString modulePath =
@@ -393,7 +394,6 @@ QByteArray FormatStudentPage(const QJsonObject &meta, const QStringList &routine
                         .arg(Href(routine), Html(routine), Html(command));
         }
     }
-    page += RefusedSection(student.check);
     page += QStringLiteral("<h2 id=\"log\">What the module printed</h2>\n");
     if (log.isEmpty()) {
         page += QStringLiteral("<p>Nothing.</p>\n");
