@@ -25,6 +25,11 @@ void RefusedOpens::Add(const FailedOpens &failed) {
     notExamined_ += failed.more;
     const qsizetype count = std::min(failed.paths.size(), failed.writing.size());
     for (qsizetype index = 0; index < count; ++index) {
+        if (examined_ == kMostExamined) {
+            notExamined_ += static_cast<uint64_t>(count - index);
+            return;
+        }
+        ++examined_;
         const RefusedOpen open{failed.paths[index], failed.writing[index]};
         if (QDir::isAbsolutePath(open.path) &&
             std::find(refused_.begin(), refused_.end(), open) == refused_.end() &&
@@ -39,6 +44,12 @@ QString DescribeRefusedOpen(const RefusedOpen &open) {
     QString shown = open.path;
     if (home != QDir::rootPath() && shown.startsWith(home + u'/')) {
         shown.replace(0, home.size(), u'~');
+    }
+    // The module chose the path: a line break in it must not make a line of the report.
+    for (QChar &character : shown) {
+        if (character.category() == QChar::Other_Control) {
+            character = u'?';
+        }
     }
     return QStringLiteral("tried to %1 %2: refused")
         .arg(open.writing ? QStringLiteral("write") : QStringLiteral("open"), shown);

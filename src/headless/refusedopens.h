@@ -27,16 +27,23 @@ public:
     void Add(const FailedOpens &failed);
 
     const std::vector<RefusedOpen> &Refused() const { return refused_; }
-    // Failed opens the worker counted without keeping their paths, so not judged.
+    // Failed opens the worker counted without keeping their paths, and those beyond
+    // kMostExamined, so not judged.
     uint64_t NotExamined() const { return notExamined_; }
+
+    // The worker's file is written in the module's process, so the module could put any
+    // number of paths into it; each costs a look at the file system here. A worker keeps 32,
+    // and a module's check takes a few workers at most.
+    static constexpr int kMostExamined = 8 * FailedOpens::kKept;
 
 private:
     std::vector<RefusedOpen> refused_;
+    int examined_ = 0;
     uint64_t notExamined_ = 0;
 };
 
 // "tried to open ~/.ssh/id_ed25519: refused", "tried to write ~/PWNED.txt: refused": the
-// user's home folder shown as ~.
+// user's home folder shown as ~, a control character as ?.
 QString DescribeRefusedOpen(const RefusedOpen &open);
 
 } // namespace crv415

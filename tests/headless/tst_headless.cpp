@@ -6,6 +6,7 @@
 #include "headless/gradebook.h"
 #include "headless/linecollapser.h"
 #include "headless/outputcap.h"
+#include "headless/refusedopens.h"
 #include "session/sessionfile.h"
 #include "testsupport.h"
 
@@ -168,6 +169,7 @@ private slots:
     void checkWithoutASandbox();
     void gradebookTakesAnyName();
     void studentPageListsWhatWasRefused();
+    void refusedOpensAreJudgedOutsideTheBox();
     void gradeWritesTheClass();
     void gradeFoldersMerge();
     void checkCollapsesRepeatedLines();
@@ -1410,6 +1412,52 @@ void TestHeadless::gradebookTakesAnyName() {
     QVERIFY(page.contains("=HYPERLINK(&quot;x&quot;)"));
     QCOMPARE(crv415::StudentFolderName(QStringLiteral("..")), QStringLiteral("_.."));
     QCOMPARE(crv415::StudentFolderName(QStringLiteral("a/b")), QStringLiteral("a_b"));
+}
+
+// What failed inside the box was refused when it is there outside: a file to read, the folder
+// of a file to write. Each path is judged once, and no more than the most a check examines.
+void TestHeadless::refusedOpensAreJudgedOutsideTheBox() {
+    QTemporaryDir folder;
+    const QString present = folder.filePath(QStringLiteral("present.txt"));
+    QVERIFY(QFile(present).open(QIODevice::WriteOnly));
+    const QString absent = folder.filePath(QStringLiteral("absent.txt"));
+    const QString noFolder = folder.filePath(QStringLiteral("no-folder/file.txt"));
+    crv415::FailedOpens failed;
+    const auto add = [&failed](const QString &path, bool writing) {
+        failed.paths.append(path);
+        failed.writing.append(writing);
+        failed.errors.append(ENOENT);
+    };
+    add(present, false);
+    add(absent, false);
+    add(absent, true);
+    add(noFolder, true);
+    add(QStringLiteral("present.txt"), false);
+    add(present, false);
+    failed.more = 2;
+    crv415::RefusedOpens refused;
+    refused.Add(failed);
+    const std::vector<crv415::RefusedOpen> expected{{present, false}, {absent, true}};
+    QVERIFY(refused.Refused() == expected);
+    QCOMPARE(refused.NotExamined(), uint64_t(2));
+
+    crv415::FailedOpens many;
+    for (int number = 0; number < crv415::RefusedOpens::kMostExamined; ++number) {
+        many.paths.append(present);
+        many.writing.append(true);
+        many.errors.append(EROFS);
+    }
+    refused.Add(many);
+    QCOMPARE(refused.NotExamined(), uint64_t(2 + 6));
+    QCOMPARE(refused.Refused().size(), size_t(3));
+
+    const QString home = QDir::homePath();
+    QCOMPARE(crv415::DescribeRefusedOpen({home + QStringLiteral("/.ssh/id_ed25519"), false}),
+             QStringLiteral("tried to open ~/.ssh/id_ed25519: refused"));
+    QCOMPARE(crv415::DescribeRefusedOpen({home + QStringLiteral("x/PWNED"), true}),
+             QStringLiteral("tried to write %1x/PWNED: refused").arg(home));
+    QCOMPARE(crv415::DescribeRefusedOpen({QStringLiteral("/etc/a\nDrawNLI matches"), false}),
+             QStringLiteral("tried to open /etc/a?DrawNLI matches: refused"));
 }
 
 // A student's page lists what the sandbox refused the module, as the report says it; a page
