@@ -346,21 +346,29 @@ void TestRegistry::cutAndGarbledFilesAreReadSafely() {
     const QString folder = QFileInfo(originModule.fileName()).path();
     QCOMPARE(crv415::FindOriginDependencies(origin, folder).size(), 1);
 
-    for (qsizetype length = 0; length < whole.size(); length += 7) {
+    // A cut file is too short for its header, then ends inside its code, until the cut lies
+    // past everything the loader maps; from there on it reads as the whole file.
+    const QString tooShort = QStringLiteral("not a shared library (the file is too short)");
+    const QString incomplete =
+        QStringLiteral("incomplete: the file ends inside its code (is it still being written?)");
+    qsizetype complete = -1;
+    for (qsizetype length = 0; length <= whole.size(); length += 7) {
         const QByteArray cut = whole.left(length);
         const QString reason = crv415::InspectModuleBytes(cut);
-        if (length < 4096) {
-            QVERIFY2(!reason.isEmpty(), qPrintable(QString::number(length)));
+        if (complete < 0 && reason.isEmpty()) {
+            complete = length;
         }
-        if (reason.isEmpty()) {
-            QCOMPARE(crv415::ExportedNames(cut), exports);
-        } else {
-            QVERIFY(crv415::ExportedNames(cut).isEmpty());
-        }
+        const QString expected = length < qsizetype(sizeof(ElfW(Ehdr))) ? tooShort
+                                 : complete < 0                         ? incomplete
+                                                                        : QString();
+        QVERIFY2(reason == expected,
+                 qPrintable(QStringLiteral("%1 bytes: %2").arg(length).arg(reason)));
+        QCOMPARE(crv415::ExportedNames(cut), complete < 0 ? QStringList() : exports);
         const QList<QByteArray> needed = crv415::NeededLibraries(origin.left(length));
         QVERIFY(needed.isEmpty() || needed == crv415::NeededLibraries(origin));
         crv415::FindOriginDependencies(origin.left(length), folder);
     }
+    QVERIFY(complete > 4096);
 
     QRandomGenerator random(415);
     for (int round = 0; round < 400; ++round) {
