@@ -34,12 +34,12 @@ class RecentMenu;
 class ReferenceComparison;
 } // namespace crv415
 
-// The main window: its controls and the wiring between its parts, each of which
-// owns one concern (docs/architecture.md): the points and their mouse editing,
-// the parameter panels, the knot bar, the picture and palette, the algorithm
-// menu, the module host and the session document. The host services reach the
-// window through WindowServices.
-class TfrmCRV415 : public QMainWindow, public crv415::FrmCRV415Layout {
+// The main window: the wiring between its parts, each of which owns one concern
+// (docs/architecture.md): the points and their mouse editing, the parameter panels,
+// the knot bar, the picture and palette, the algorithm menu, the module host and the
+// session document. The controls are the layout's, kept here; each part is given its
+// own. The host services reach the window through WindowServices.
+class TfrmCRV415 : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -157,6 +157,8 @@ protected:
 
 private:
     void ConnectHandlers();
+    // ReloadUserCode, with error, when given, set to why the new module was not loaded.
+    bool ReplaceModule(QString *error);
     void SetupEditMenu();
     // What the module may have changed through the services goes back to its
     // start value.
@@ -172,6 +174,7 @@ private:
     // The session as the undo history compares it: the knots as applied, not as being typed.
     crv415::SessionState CaptureEdits() const;
 
+    crv415::FrmCRV415Layout ui_;
     crv415::DrawingSurface *surface_ = nullptr;
     crv415::PointEditor points_;
     std::unique_ptr<crv415::PointKeys> keys_;
