@@ -95,12 +95,8 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location,
         this);
     SetupEditMenu();
     recent_ = new crv415::RecentMenu(ui_.mnuOpenRecent, this);
-    keys_ = std::make_unique<crv415::PointKeys>(
-        points_, *surface_, [this] { return DrawingArea(); },
-        [this] {
-            ShowPointCount();
-            SessionChanged();
-        });
+    keys_ = new crv415::PointKeys(
+        points_, *surface_, [this] { return DrawingArea(); }, this);
     setAcceptDrops(true);
     ConnectHandlers();
     crv415::SetServiceHost(&services_);
@@ -184,6 +180,10 @@ void TfrmCRV415::ConnectHandlers() {
     connect(parameters_, &crv415::ParameterPanel::Edited, this, [this] { SessionChanged(); });
     connect(parameters_, &crv415::ParameterPanel::EndpointContinuityToggled, knotBar_,
             &crv415::KnotBar::SetLocked);
+    connect(keys_, &crv415::PointKeys::Changed, this, [this] {
+        ShowPointCount();
+        SessionChanged();
+    });
     connect(knotBar_, &crv415::KnotBar::Applied, this, [this] {
         InvalidateSurface();
         SessionChanged();

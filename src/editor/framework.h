@@ -57,12 +57,9 @@ public:
     void FormCreate();
 
     // Commands and status bar.
-    void SetStatusText(int8_t index, const QString &text);
     QString StatusText(int index) const;
     // Shows text as the window's caption exactly as given.
     void SetCaptionText(const QString &text);
-    void actFileExitExecute();
-    void actDebugToggleOutputExecute();
     void actFileClearExecute();
 
     // The drawing area's mouse events, in its coordinates, and its repaint.
@@ -98,20 +95,10 @@ public:
 
     // The module and its algorithms.
     void AlgorithmMenuClick(QObject *sender);
-    void LoadUserCode();
-    void BuildAlgorithmMenu();
     // Replaces the module by the current version of its file, keeping the session; reports
     // in the Debug Output window and on standard error. A failed reload keeps the module
     // that runs. True when the new module was loaded.
     bool ReloadUserCode();
-    // UserInit, guarded. False when it faulted or hung (the error box has been shown).
-    bool CallUserInit();
-    // Loads the module in that file in place of the one that runs, as if the program had been
-    // started with it; the session stays. A module that cannot be loaded is reported in a box
-    // and the one that runs stays.
-    bool LoadModuleFile(const QString &path);
-    // File › Load Module: the file chosen in a dialog, loaded as LoadModuleFile does.
-    void actFileLoadModuleExecute();
     // Lengthens the knot sequence to fit the points and the degree.
     void EnsureKnots();
 
@@ -157,6 +144,19 @@ protected:
 
 private:
     void ConnectHandlers();
+    void SetStatusText(int8_t index, const QString &text);
+    void actFileExitExecute();
+    void actDebugToggleOutputExecute();
+    void LoadUserCode();
+    void BuildAlgorithmMenu();
+    // UserInit, guarded. False when it faulted or hung (the error box has been shown).
+    bool CallUserInit();
+    // Loads the module in that file in place of the one that runs, as if the program had been
+    // started with it; the session stays. A module that cannot be loaded is reported in a box
+    // and the one that runs stays.
+    bool LoadModuleFile(const QString &path);
+    // File › Load Module: the file chosen in a dialog, loaded as LoadModuleFile does.
+    void actFileLoadModuleExecute();
     // ReloadUserCode, with error, when given, set to why the new module was not loaded.
     bool ReplaceModule(QString *error);
     void SetupEditMenu();
@@ -177,7 +177,7 @@ private:
     crv415::FrmCRV415Layout ui_;
     crv415::DrawingSurface *surface_ = nullptr;
     crv415::PointEditor points_;
-    std::unique_ptr<crv415::PointKeys> keys_;
+    crv415::PointKeys *keys_ = nullptr;
     std::unique_ptr<crv415::ModuleCanvas> canvas_;
     crv415::ParameterPanel *parameters_ = nullptr;
     crv415::KnotBar *knotBar_ = nullptr;

@@ -565,6 +565,9 @@ void TestKeepingWork::droppedFiles() {
     crv415::test::MessageCapture capture;
     Drop(*w.window, dir.filePath("missing.so"));
     QCOMPARE(capture.messages.size(), 1);
+    // The box says why, as the reload's line does.
+    QVERIFY2(capture.messages[0].startsWith(QStringLiteral("Unable to reload missing.so: ")),
+             qPrintable(capture.messages[0]));
     QCOMPARE(w->Host().Location().explicitPath, std::optional<QString>(kReference));
 
     // Anything else is refused.
