@@ -78,10 +78,7 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location,
         },
         [this](const QByteArray &format) { return EncodePicture(format); },
         [this] { return history_->IsModified(); });
-    comparison_ = new crv415::ReferenceComparison(services_, *canvas_, *algorithmMenu_, points_,
-                                                  *surface_, ui_.mnuAlgorithm, this);
-    addAction(comparison_->Action());
-    // Made last: it takes the session as it starts.
+    // Made once the controls are: it takes the session as it starts.
     history_ = new crv415::EditHistory(
         [this] { return CaptureEdits(); },
         [this](const crv415::SessionState &from, const crv415::SessionState &to) {
@@ -94,12 +91,17 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location,
         },
         this);
     SetupEditMenu();
+    services_ = std::make_unique<crv415::WindowServices>(points_, *parameters_, *knotBar_, *canvas_,
+                                                         *history_, *surface_, *this);
+    comparison_ = new crv415::ReferenceComparison(*services_, *canvas_, *algorithmMenu_, points_,
+                                                  *surface_, ui_.mnuAlgorithm, this);
+    addAction(comparison_->Action());
     recent_ = new crv415::RecentMenu(ui_.mnuOpenRecent, this);
     keys_ = new crv415::PointKeys(
         points_, *surface_, [this] { return DrawingArea(); }, this);
     setAcceptDrops(true);
     ConnectHandlers();
-    crv415::SetServiceHost(&services_);
+    crv415::SetServiceHost(services_.get());
     crv415::StoreHostServices();
 }
 
@@ -107,7 +109,7 @@ TfrmCRV415::~TfrmCRV415() {
     if (frmCRV415 == this) {
         frmCRV415 = nullptr;
     }
-    if (crv415::CurrentServiceHost() == &services_) {
+    if (crv415::CurrentServiceHost() == services_.get()) {
         crv415::SetServiceHost(nullptr);
     }
 }
@@ -247,12 +249,6 @@ void TfrmCRV415::SetStatusText(int8_t index, const QString &text) {
 
 QString TfrmCRV415::StatusText(int index) const {
     return ui_.statusPanels.at(static_cast<size_t>(index))->text();
-}
-
-// Qt reads "[*]" in a title as the place of its modified-document mark and
-// shows "[*][*]" as "[*]".
-void TfrmCRV415::SetCaptionText(const QString &text) {
-    setWindowTitle(QString(text).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
 }
 
 void TfrmCRV415::actFileExitExecute() {
@@ -494,25 +490,20 @@ void TfrmCRV415::ResetModuleState() {
     InvalidateSurface();
 }
 
-void TfrmCRV415::EnsureKnots() {
-    knotBar_->EnsureKnots(points_.GetPointCount(), parameters_->GetDegree());
-}
-
 crv415::SessionState TfrmCRV415::CaptureSession() const {
-    crv415::SessionState state;
-    state.points = points_.points;
+    crv415::SessionState state = CaptureEdits();
     state.knotText = knotBar_->Text();
-    parameters_->Capture(state);
-    state.algorithm = algorithmMenu_->CurrentAlgorithmName();
     state.compareWithReference = comparison_->IsOn();
     return state;
 }
 
+// Whether the comparison is on stays at its default: a view on the session, not an edit of it.
 crv415::SessionState TfrmCRV415::CaptureEdits() const {
-    crv415::SessionState state = CaptureSession();
+    crv415::SessionState state;
+    state.points = points_.points;
     state.knotText = knotBar_->AppliedText();
-    // A view on the session, not an edit of it.
-    state.compareWithReference = false;
+    parameters_->Capture(state);
+    state.algorithm = algorithmMenu_->CurrentAlgorithmName();
     return state;
 }
 

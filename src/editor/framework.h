@@ -38,7 +38,7 @@ class ReferenceComparison;
 // (docs/architecture.md): the points and their mouse editing, the parameter panels,
 // the knot bar, the picture and palette, the algorithm menu, the module host and the
 // session document. The controls are the layout's, kept here; each part is given its
-// own. The host services reach the window through WindowServices.
+// own. The host services reach the parts through WindowServices.
 class TfrmCRV415 : public QMainWindow {
     Q_OBJECT
 
@@ -58,8 +58,6 @@ public:
 
     // Commands and status bar.
     QString StatusText(int index) const;
-    // Shows text as the window's caption exactly as given.
-    void SetCaptionText(const QString &text);
     void actFileClearExecute();
 
     // The drawing area's mouse events, in its coordinates, and its repaint.
@@ -99,8 +97,6 @@ public:
     // in the Debug Output window and on standard error. A failed reload keeps the module
     // that runs. True when the new module was loaded.
     bool ReloadUserCode();
-    // Lengthens the knot sequence to fit the points and the degree.
-    void EnsureKnots();
 
     // Sessions: what the window holds, applied by the steps a user would take by
     // hand, so the result is exactly theirs. source names the state in the
@@ -187,7 +183,7 @@ private:
     crv415::EditHistory *history_ = nullptr;
     crv415::RecentMenu *recent_ = nullptr;
     crv415::ReferenceComparison *comparison_ = nullptr;
-    crv415::WindowServices services_{*this};
+    std::unique_ptr<crv415::WindowServices> services_;
     crv415::DrawingNotices notices_;
     // The caption as the window starts, which a reload gives back.
     QString startCaption_;

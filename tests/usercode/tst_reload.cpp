@@ -276,7 +276,7 @@ void TestReload::moduleFindsItsLibraryThroughOrigin() {
     QCOMPARE(w.grabSurface().pixel(400, HELPER_ROW), crv415::test::kRed);
 
     QVERIFY(Overwrite(path, Bytes(path)));
-    w->SetCaptionText(QString());
+    w->setWindowTitle(QString());
     QVERIFY(w->ReloadUserCode());
     QCOMPARE(w->windowTitle(), QStringLiteral("Origin"));
     QCOMPARE(w.grabSurface().pixel(400, HELPER_ROW), crv415::test::kRed);
