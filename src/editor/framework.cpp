@@ -58,7 +58,8 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location,
                        crv415::ModuleHost::Isolation isolation)
     : QMainWindow(owner) {
     frmCRV415 = this;
-    surface_ = new crv415::DrawingSurface(this);
+    surface_ = new crv415::DrawingSurface(
+        points_, [this] { return DrawingArea(); }, this);
     ui_.SetupLayout(this, surface_);
     startCaption_ = windowTitle();
     // Entry 6 of the palette copies the background, so the layout must exist
@@ -97,8 +98,6 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location,
                                                   *surface_, ui_.mnuAlgorithm, this);
     addAction(comparison_->Action());
     recent_ = new crv415::RecentMenu(ui_.mnuOpenRecent, this);
-    keys_ = new crv415::PointKeys(
-        points_, *surface_, [this] { return DrawingArea(); }, this);
     setAcceptDrops(true);
     ConnectHandlers();
     crv415::SetServiceHost(services_.get());
@@ -182,7 +181,11 @@ void TfrmCRV415::ConnectHandlers() {
     connect(parameters_, &crv415::ParameterPanel::Edited, this, [this] { SessionChanged(); });
     connect(parameters_, &crv415::ParameterPanel::EndpointContinuityToggled, knotBar_,
             &crv415::KnotBar::SetLocked);
-    connect(keys_, &crv415::PointKeys::Changed, this, [this] {
+    connect(surface_, &crv415::DrawingSurface::Pressed, this, &TfrmCRV415::FormMouseDown);
+    connect(surface_, &crv415::DrawingSurface::Moved, this, &TfrmCRV415::FormMouseMove);
+    connect(surface_, &crv415::DrawingSurface::Released, this, &TfrmCRV415::FormMouseUp);
+    connect(surface_, &crv415::DrawingSurface::Painting, this, &TfrmCRV415::FormPaint);
+    connect(&surface_->Keys(), &crv415::PointKeys::Changed, this, [this] {
         ShowPointCount();
         SessionChanged();
     });
@@ -301,19 +304,8 @@ void TfrmCRV415::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers modifiers, i
     SessionChanged();
 }
 
-const QString TfrmCRV415::kPointTip =
-    QStringLiteral("Drag to move; hold Ctrl while releasing to delete");
-
 const crv415::ChosenPoint &TfrmCRV415::Chosen() const {
-    return keys_->Chosen();
-}
-
-bool TfrmCRV415::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    return keys_->KeyDown(key, modifiers);
-}
-
-void TfrmCRV415::PaintChosenMark(QPainter &painter) {
-    keys_->PaintMark(painter);
+    return surface_->Keys().Chosen();
 }
 
 QRect TfrmCRV415::DrawingArea() const {
@@ -351,6 +343,7 @@ std::variant<QByteArray, QString> TfrmCRV415::EncodePicture(const QByteArray &fo
 
 void TfrmCRV415::FormPaint(QPainter &painter) {
     using Kind = crv415::DrawingNotices::Kind;
+    painter.fillRect(surface_->rect(), Color());
     PaintDrawing(painter, surface_->rect());
     const std::optional<size_t> running =
         host_->Running() ? host_->ChosenRoutine() : std::optional<size_t>();

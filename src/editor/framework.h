@@ -29,7 +29,6 @@ class EditHistory;
 class KnotBar;
 class ModuleCanvas;
 class ParameterPanel;
-class PointKeys;
 class RecentMenu;
 class ReferenceComparison;
 } // namespace crv415
@@ -60,13 +59,6 @@ public:
     QString StatusText(int index) const;
     void actFileClearExecute();
 
-    // The drawing area's mouse events, in its coordinates, and its repaint.
-    void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x,
-                       int32_t y);
-    void FormMouseMove(Qt::KeyboardModifiers modifiers, int32_t x, int32_t y);
-    void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y);
-    // The picture and, last, the window's notices over it.
-    void FormPaint(QPainter &painter);
     // The client area as the module's picture: the background, the reference's and the
     // module's drawing as shown, without the controls over it, the window's notices or the
     // chosen point's mark. What check measures.
@@ -74,11 +66,6 @@ public:
     // Sets or (with an empty text) clears the window's notice of that kind.
     void SetNotice(crv415::DrawingNotices::Kind kind, const QString &text);
     void InvalidateSurface();
-    // The keys of the chosen point (PointKeys) from the drawing area with the focus; each
-    // change is one undo step. False for any other key.
-    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
-    // The chosen point's mark, on the screen only.
-    void PaintChosenMark(QPainter &painter);
     // The part of the client area the module draws in: right of the control column and above
     // the knot bar, in client coordinates.
     QRect DrawingArea() const;
@@ -88,8 +75,6 @@ public:
     // would show, whatever size the window has, as the module draws the same at any size.
     std::variant<QByteArray, QString> EncodePicture(const QByteArray &format,
                                                     std::optional<QSize> size = {});
-    // What hovering a point shows.
-    static const QString kPointTip;
 
     // The module and its algorithms.
     void AlgorithmMenuClick(QObject *sender);
@@ -140,6 +125,13 @@ protected:
 
 private:
     void ConnectHandlers();
+    // The drawing area's mouse events, in its coordinates, and its repaint.
+    void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x,
+                       int32_t y);
+    void FormMouseMove(Qt::KeyboardModifiers modifiers, int32_t x, int32_t y);
+    void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y);
+    // The background, the picture and, last, the window's notices over it.
+    void FormPaint(QPainter &painter);
     void SetStatusText(int8_t index, const QString &text);
     void actFileExitExecute();
     void actDebugToggleOutputExecute();
@@ -173,7 +165,6 @@ private:
     crv415::FrmCRV415Layout ui_;
     crv415::DrawingSurface *surface_ = nullptr;
     crv415::PointEditor points_;
-    crv415::PointKeys *keys_ = nullptr;
     std::unique_ptr<crv415::ModuleCanvas> canvas_;
     crv415::ParameterPanel *parameters_ = nullptr;
     crv415::KnotBar *knotBar_ = nullptr;
