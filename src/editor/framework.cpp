@@ -199,7 +199,7 @@ void TfrmCRV415::ConnectHandlers() {
     connect(comparison_, &crv415::ReferenceComparison::Switched, document_,
             [this] { document_->Changed(); });
 
-    connect(host_, &crv415::ModuleHost::ReloadWanted, this, [this] { ReloadUserCode(); });
+    connect(host_, &crv415::ModuleHost::ReloadWanted, this, &TfrmCRV415::ReloadUserCode);
     // A reload speaks in the Debug Output window, whose lines are echoed on
     // standard error, never in a box.
     connect(host_, &crv415::ModuleHost::Reported, this, &PostDebugMessage);
