@@ -3,7 +3,6 @@
 #include <QObject>
 
 #include <array>
-
 #include <cstdint>
 
 class QSlider;
@@ -61,8 +60,8 @@ public:
 signals:
     // A value the drawing reads has changed.
     void Changed();
-    // The user, or Apply, changed a value, or let go of a slider: a change of the session.
-    // Sent after Changed.
+    // A value changed (by the user, a session or the module), or a slider was let go: a change
+    // of the session. Sent after Changed.
     void Edited();
     // Endpoint continuity was turned on or off: with it on, the knots cannot be typed.
     void EndpointContinuityToggled(bool on);
