@@ -171,8 +171,8 @@ void TestRegistry::startUp() {
 
     const QList<QAction *> items = w->Algorithms().Items();
     // The routines, then the separator and Compare with Reference.
-    QCOMPARE(w->mnuAlgorithm->actions().mid(0, items.size()), items);
-    QCOMPARE(w->mnuAlgorithm->actions().size(), items.size() + 2);
+    QCOMPARE(w.controls.mnuAlgorithm->actions().mid(0, items.size()), items);
+    QCOMPARE(w.controls.mnuAlgorithm->actions().size(), items.size() + 2);
     QCOMPARE(items.size(), shortcuts.size());
     QCOMPARE(w->Host().userAlgorithms.size(), static_cast<size_t>(shortcuts.size()));
     for (int i = 0; i < items.size(); ++i) {
@@ -187,14 +187,15 @@ void TestRegistry::startUp() {
 
     if (selected < 0) {
         QVERIFY(!w->Host().ChosenRoutine());
-        for (QFrame *panel :
-             {w->pnlTSlices, w->pnlTShell, w->pnlKCount, w->pnlBSpline, w->pnlKnots}) {
+        for (QFrame *panel : {w.controls.parameters.pnlTSlices, w.controls.parameters.pnlTShell,
+                              w.controls.parameters.pnlKCount, w.controls.parameters.pnlBSpline,
+                              w.controls.knots.pnlKnots}) {
             QVERIFY2(!panel->isVisible(), qPrintable(panel->objectName()));
         }
     } else {
         QCOMPARE(w->Host().ChosenRoutine(), std::optional<size_t>(selected));
     }
-    QVERIFY(w->pnlPolyline->isVisible());
+    QVERIFY(w.controls.parameters.pnlPolyline->isVisible());
 
     QCOMPARE(w->Host().userInitExported, userInitCalls > 0);
     if (!record) {
@@ -290,7 +291,7 @@ void TestRegistry::notALibrary() {
              qPrintable(w.capture.details.value(0)));
     QVERIFY(!w->Host().userCodeLoaded);
     QVERIFY(w->Algorithms().Items().isEmpty());
-    QCOMPARE(w->mnuAlgorithm->actions().size(), 2);
+    QCOMPARE(w.controls.mnuAlgorithm->actions().size(), 2);
     QVERIFY(w->Host().userAlgorithms.empty());
     QVERIFY(!w->Host().ChosenRoutine());
     QVERIFY(!w->Host().userInitExported);
