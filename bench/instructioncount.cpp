@@ -4,9 +4,12 @@
 #include "comparison.h"
 #include "debugoutput.h"
 #include "scene.h"
+#include "snapshotreads.h"
 #include "workloads.h"
 
 #include "usercode/moduleguard.h"
+#include "usercode/servicehost.h"
+#include "usercode/snapshotservices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,6 +108,10 @@ std::string ServiceFigure(Service service) {
     return std::string("service/") + ServiceLabel(service);
 }
 
+std::string ModuleProcessServiceFigure(Service service) {
+    return std::string("service/module-process/") + ServiceLabel(service);
+}
+
 void CountRepaint(Scene &scene, Routine routine, int iterations) {
     const std::string figure = RepaintFigure(routine);
     scene.Configure(routine, kScenePoints, kSceneTValues);
@@ -166,6 +173,52 @@ void CountService(Scene &scene, Service counted, int iterations) {
                 iterations * kServiceFactor);
         }
     });
+}
+
+// A service call as the module's process answers it: through the table, from the snapshot the
+// window hands over with each call (SnapshotServices, as ServeModule sets it), inside a guarded
+// call as a module's routine makes it (so the service's scope is entered), against a plain
+// function reading the same snapshot in the same guarded call.
+struct GuardedCount {
+    std::string figure;
+    Role role;
+    std::function<void()> step;
+    int iterations;
+};
+
+void CountInsideGuard(void *counting) {
+    const auto &count = *static_cast<const GuardedCount *>(counting);
+    Count(count.figure, count.role, count.step, count.iterations);
+}
+
+void CountModuleProcessService(Scene &scene, Service counted, int iterations) {
+    scene.Configure(Routine::BSpline, kScenePoints, kSceneTValues);
+    ServiceSnapshot snapshot = TakeSnapshot(*CurrentServiceHost());
+    SnapshotServices host;
+    host.Begin(snapshot, true);
+    const ScopedServiceHost serving(&host);
+    const HostServiceTable *table = HandedTable();
+    std::function<void()> subject;
+    std::function<void()> baseline;
+    switch (counted) {
+    case Service::GetPointCount:
+        subject = [table] { benchmark::DoNotOptimize(table->GetPointCount()); };
+        baseline = [&snapshot] { benchmark::DoNotOptimize(SnapshotPointCount(snapshot)); };
+        break;
+    case Service::GetTCount:
+        subject = [table] { benchmark::DoNotOptimize(table->GetTCount()); };
+        baseline = [&snapshot] { benchmark::DoNotOptimize(SnapshotTCount(snapshot)); };
+        break;
+    case Service::GetKnots:
+        subject = [table] { benchmark::DoNotOptimize(table->GetKnots()); };
+        baseline = [&snapshot] { benchmark::DoNotOptimize(SnapshotKnots(snapshot)); };
+        break;
+    }
+    const std::string figure = ModuleProcessServiceFigure(counted);
+    GuardedCount count{figure, Role::Subject, subject, iterations * kServiceFactor};
+    crv415::CallModule(CountInsideGuard, &count);
+    count = {figure, Role::Baseline, baseline, iterations * kServiceFactor};
+    crv415::CallModule(CountInsideGuard, &count);
 }
 
 // The guard around one call: CallModule on an empty routine, as the window calls a drawing
@@ -263,6 +316,9 @@ std::vector<std::string> CountedFigures() {
     for (const Service service : kServices) {
         figures.push_back(ServiceFigure(service));
     }
+    for (const Service service : kServices) {
+        figures.push_back(ModuleProcessServiceFigure(service));
+    }
     figures.emplace_back("guard/call");
     figures.emplace_back("guard/scope");
     for (const auto &[figure, path] : kOpenFigures) {
@@ -313,6 +369,12 @@ bool CountInstructions(Scene &scene, const std::string &figure, int iterations) 
     for (const Service service : kServices) {
         if (all || figure == ServiceFigure(service)) {
             CountService(scene, service, iterations);
+            found = true;
+        }
+    }
+    for (const Service service : kServices) {
+        if (all || figure == ModuleProcessServiceFigure(service)) {
+            CountModuleProcessService(scene, service, iterations);
             found = true;
         }
     }

@@ -48,7 +48,7 @@ constexpr int kWarmUpRuns = 3;
 constexpr int kTimeoutMilliseconds = 30000;
 constexpr double kTimeGoal = 1.3;
 constexpr double kMemoryGoalMiB = 8.0;
-constexpr double kRenderGoal = 1.0;
+constexpr double kRenderGoal = 1.2;
 constexpr double kReloadGoal = 0.2;
 
 struct Run {

@@ -1,9 +1,10 @@
 #include "editor/drawingsurface.h"
 
 #include "core/chosenpoint.h"
+#include "core/pointeditor.h"
 #include "core/pointlist.h"
 #include "editor/drawingareaaccessible.h"
-#include "editor/framework.h"
+#include "editor/pointkeys.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -12,7 +13,17 @@
 
 namespace crv415 {
 
-DrawingSurface::DrawingSurface(TfrmCRV415 *window) : QWidget(window), window_(window) {
+namespace {
+
+// What hovering a point shows.
+const QString kPointTip = QStringLiteral("Drag to move; hold Ctrl while releasing to delete");
+
+} // namespace
+
+DrawingSurface::DrawingSurface(PointEditor &points, std::function<QRect()> drawingArea,
+                               QWidget *parent)
+    : QWidget(parent), points_(points),
+      keys_(new PointKeys(points, *this, std::move(drawingArea), this)) {
     // Plain moves update the cursor position and shape, so track them too.
     setMouseTracking(true);
     // The whole picture is painted on every repaint, background included.
@@ -23,7 +34,7 @@ DrawingSurface::DrawingSurface(TfrmCRV415 *window) : QWidget(window), window_(wi
 }
 
 QString DrawingSurface::Description() const {
-    return window_->Chosen().Description();
+    return keys_->Chosen().Description();
 }
 
 bool DrawingSurface::event(QEvent *event) {
@@ -31,9 +42,8 @@ bool DrawingSurface::event(QEvent *event) {
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         int32_t index = -1;
-        if (!childAt(help->pos()) &&
-            window_->Points().FindPointAt(help->pos().x(), help->pos().y(), index)) {
-            QToolTip::showText(help->globalPos(), TfrmCRV415::kPointTip, this);
+        if (!childAt(help->pos()) && points_.FindPointAt(help->pos().x(), help->pos().y(), index)) {
+            QToolTip::showText(help->globalPos(), kPointTip, this);
         } else {
             QToolTip::hideText();
             event->ignore();
@@ -45,10 +55,9 @@ bool DrawingSurface::event(QEvent *event) {
 
 void DrawingSurface::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), window_->Color());
-    window_->FormPaint(painter);
+    emit Painting(painter);
     if (hasFocus() && keyboard_) {
-        window_->PaintChosenMark(painter);
+        keys_->PaintMark(painter);
     }
 }
 
@@ -57,9 +66,8 @@ void DrawingSurface::mousePressEvent(QMouseEvent *event) {
         keyboard_ = false;
         update();
     }
-    window_->FormMouseDown(event->button(), event->modifiers(),
-                           ToClientCoordinate(event->position().x()),
-                           ToClientCoordinate(event->position().y()));
+    emit Pressed(event->button(), event->modifiers(), ToClientCoordinate(event->position().x()),
+                 ToClientCoordinate(event->position().y()));
 }
 
 // The second press of a double click is a press like any other.
@@ -68,18 +76,17 @@ void DrawingSurface::mouseDoubleClickEvent(QMouseEvent *event) {
 }
 
 void DrawingSurface::mouseMoveEvent(QMouseEvent *event) {
-    window_->FormMouseMove(event->modifiers(), ToClientCoordinate(event->position().x()),
-                           ToClientCoordinate(event->position().y()));
+    emit Moved(event->modifiers(), ToClientCoordinate(event->position().x()),
+               ToClientCoordinate(event->position().y()));
 }
 
 void DrawingSurface::mouseReleaseEvent(QMouseEvent *event) {
-    window_->FormMouseUp(event->button(), event->modifiers(),
-                         ToClientCoordinate(event->position().x()),
-                         ToClientCoordinate(event->position().y()));
+    emit Released(event->button(), event->modifiers(), ToClientCoordinate(event->position().x()),
+                  ToClientCoordinate(event->position().y()));
 }
 
 void DrawingSurface::keyPressEvent(QKeyEvent *event) {
-    if (window_->FormKeyDown(event->key(), event->modifiers())) {
+    if (keys_->KeyDown(event->key(), event->modifiers())) {
         keyboard_ = true;
     } else {
         QWidget::keyPressEvent(event);

@@ -20,16 +20,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
-#include <QSlider>
 #include <QTimer>
 
 #include <algorithm>
@@ -61,19 +58,20 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location,
                        crv415::ModuleHost::Isolation isolation)
     : QMainWindow(owner) {
     frmCRV415 = this;
-    surface_ = new crv415::DrawingSurface(this);
-    SetupLayout(this, surface_);
+    surface_ = new crv415::DrawingSurface(
+        points_, [this] { return DrawingArea(); }, this);
+    ui_.SetupLayout(this, surface_);
     startCaption_ = windowTitle();
     // Entry 6 of the palette copies the background, so the layout must exist
     // first.
     canvas_ = std::make_unique<crv415::ModuleCanvas>(surface_->palette().color(QPalette::Window));
-    parameters_ = new crv415::ParameterPanel(*this, this);
-    knotBar_ = new crv415::KnotBar(*this, this);
+    parameters_ = new crv415::ParameterPanel(ui_.parameters, this);
+    knotBar_ = new crv415::KnotBar(ui_.knots, this);
     host_ = new crv415::ModuleHost(std::move(location), this, isolation);
     // Past this a call is on its way to the time limit: the window answers again meanwhile.
     host_->SetPatience(300);
     host_->StartAgainAfterUserInit(true);
-    algorithmMenu_ = new crv415::AlgorithmMenu(mnuAlgorithm, host_->userAlgorithms, this);
+    algorithmMenu_ = new crv415::AlgorithmMenu(ui_.mnuAlgorithm, host_->userAlgorithms, this);
     document_ = new crv415::SessionDocument(
         this, [this] { return CaptureSession(); },
         [this](const crv415::SessionState &state, const QString &source) {
@@ -81,8 +79,7 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location,
         },
         [this](const QByteArray &format) { return EncodePicture(format); },
         [this] { return history_->IsModified(); });
-    comparison_ = new crv415::ReferenceComparison(*this, services_, mnuAlgorithm);
-    // Made last: it takes the session as it starts.
+    // Made once the controls are: it takes the session as it starts.
     history_ = new crv415::EditHistory(
         [this] { return CaptureEdits(); },
         [this](const crv415::SessionState &from, const crv415::SessionState &to) {
@@ -95,16 +92,15 @@ TfrmCRV415::TfrmCRV415(QWidget *owner, crv415::ModuleLocation location,
         },
         this);
     SetupEditMenu();
-    recent_ = new crv415::RecentMenu(mnuOpenRecent, this);
-    keys_ = std::make_unique<crv415::PointKeys>(
-        points_, *surface_, [this] { return DrawingArea(); },
-        [this] {
-            ShowPointCount();
-            SessionChanged();
-        });
+    services_ = std::make_unique<crv415::WindowServices>(points_, *parameters_, *knotBar_, *canvas_,
+                                                         *history_, *surface_, *this);
+    comparison_ = new crv415::ReferenceComparison(*services_, *canvas_, *algorithmMenu_, points_,
+                                                  *surface_, ui_.mnuAlgorithm, this);
+    addAction(comparison_->Action());
+    recent_ = new crv415::RecentMenu(ui_.mnuOpenRecent, this);
     setAcceptDrops(true);
     ConnectHandlers();
-    crv415::SetServiceHost(&services_);
+    crv415::SetServiceHost(services_.get());
     crv415::StoreHostServices();
 }
 
@@ -112,7 +108,7 @@ TfrmCRV415::~TfrmCRV415() {
     if (frmCRV415 == this) {
         frmCRV415 = nullptr;
     }
-    if (crv415::CurrentServiceHost() == &services_) {
+    if (crv415::CurrentServiceHost() == services_.get()) {
         crv415::SetServiceHost(nullptr);
     }
 }
@@ -121,9 +117,7 @@ void TfrmCRV415::FormCreate() {
     try {
         // Qt composes every repaint in the window's backing store and shows
         // the finished picture at once, so double buffering is always on.
-        pnlTSlices->hide();
-        pnlTShell->hide();
-        pnlKCount->hide();
+        parameters_->HideAlgorithmPanels();
         LoadUserCode();
         BuildAlgorithmMenu();
         CallUserInit();
@@ -147,19 +141,20 @@ void TfrmCRV415::FormCreate() {
 // A mouse release, applied knots, Clear and a chosen algorithm change the
 // session from their handlers.
 void TfrmCRV415::ConnectHandlers() {
-    connect(actFileExit, &QAction::triggered, this, &TfrmCRV415::actFileExitExecute);
-    connect(actFileClear, &QAction::triggered, this, &TfrmCRV415::actFileClearExecute);
-    connect(actFileReloadModule, &QAction::triggered, this, &TfrmCRV415::ReloadUserCode);
-    connect(actFileLoadModule, &QAction::triggered, this, &TfrmCRV415::actFileLoadModuleExecute);
-    connect(actDebugToggleOutput, &QAction::triggered, this,
+    connect(ui_.actFileExit, &QAction::triggered, this, &TfrmCRV415::actFileExitExecute);
+    connect(ui_.actFileClear, &QAction::triggered, this, &TfrmCRV415::actFileClearExecute);
+    connect(ui_.actFileReloadModule, &QAction::triggered, this, &TfrmCRV415::ReloadUserCode);
+    connect(ui_.actFileLoadModule, &QAction::triggered, this,
+            &TfrmCRV415::actFileLoadModuleExecute);
+    connect(ui_.actDebugToggleOutput, &QAction::triggered, this,
             &TfrmCRV415::actDebugToggleOutputExecute);
-    connect(actFileOpen, &QAction::triggered, document_,
+    connect(ui_.actFileOpen, &QAction::triggered, document_,
             &crv415::SessionDocument::actFileOpenExecute);
-    connect(actFileSave, &QAction::triggered, document_,
+    connect(ui_.actFileSave, &QAction::triggered, document_,
             &crv415::SessionDocument::actFileSaveExecute);
-    connect(actFileSaveAs, &QAction::triggered, document_,
+    connect(ui_.actFileSaveAs, &QAction::triggered, document_,
             &crv415::SessionDocument::actFileSaveAsExecute);
-    connect(actFileExportPicture, &QAction::triggered, document_,
+    connect(ui_.actFileExportPicture, &QAction::triggered, document_,
             &crv415::SessionDocument::actFileExportPictureExecute);
     connect(recent_, &crv415::RecentMenu::OpenWanted, document_,
             &crv415::SessionDocument::OpenRecent);
@@ -183,20 +178,28 @@ void TfrmCRV415::ConnectHandlers() {
     });
 
     connect(parameters_, &crv415::ParameterPanel::Changed, this, &TfrmCRV415::InvalidateSurface);
-    for (QSlider *slider : {sliderTCount, sliderTShell, sliderKCount, sliderDegree}) {
-        connect(slider, &QSlider::valueChanged, this, [this] { SessionChanged(); });
-        connect(slider, &QSlider::sliderReleased, this, [this] { SessionChanged(); });
-    }
-    for (QCheckBox *box : {chkDisplayShells, chkEPContinuity, chkDisplyPolyline}) {
-        connect(box, &QCheckBox::toggled, this, [this] { SessionChanged(); });
-    }
+    connect(parameters_, &crv415::ParameterPanel::Edited, this, [this] { SessionChanged(); });
+    connect(parameters_, &crv415::ParameterPanel::EndpointContinuityToggled, knotBar_,
+            &crv415::KnotBar::SetLocked);
+    connect(surface_, &crv415::DrawingSurface::Pressed, this, &TfrmCRV415::FormMouseDown);
+    connect(surface_, &crv415::DrawingSurface::Moved, this, &TfrmCRV415::FormMouseMove);
+    connect(surface_, &crv415::DrawingSurface::Released, this, &TfrmCRV415::FormMouseUp);
+    connect(surface_, &crv415::DrawingSurface::Painting, this, &TfrmCRV415::FormPaint);
+    connect(&surface_->Keys(), &crv415::PointKeys::Changed, this, [this] {
+        ShowPointCount();
+        SessionChanged();
+    });
     connect(knotBar_, &crv415::KnotBar::Applied, this, [this] {
         InvalidateSurface();
         SessionChanged();
     });
     connect(algorithmMenu_, &crv415::AlgorithmMenu::Clicked, this, &TfrmCRV415::AlgorithmMenuClick);
+    connect(comparison_, &crv415::ReferenceComparison::RepaintWanted, this,
+            &TfrmCRV415::InvalidateSurface);
+    connect(comparison_, &crv415::ReferenceComparison::Switched, document_,
+            [this] { document_->Changed(); });
 
-    connect(host_, &crv415::ModuleHost::ReloadWanted, this, [this] { ReloadUserCode(); });
+    connect(host_, &crv415::ModuleHost::ReloadWanted, this, &TfrmCRV415::ReloadUserCode);
     // A reload speaks in the Debug Output window, whose lines are echoed on
     // standard error, never in a box.
     connect(host_, &crv415::ModuleHost::Reported, this, &PostDebugMessage);
@@ -213,9 +216,10 @@ void TfrmCRV415::ConnectHandlers() {
 
     auto *passThrough = new crv415::ShortcutPassThrough(
         [this] {
-            QList<QAction *> actions{actFileClear,        actDebugToggleOutput, actFileExit,
-                                     actFileOpen,         actFileSave,          actFileSaveAs,
-                                     actFileExportPicture};
+            QList<QAction *> actions{ui_.actFileClear,        ui_.actDebugToggleOutput,
+                                     ui_.actFileExit,         ui_.actFileOpen,
+                                     ui_.actFileSave,         ui_.actFileSaveAs,
+                                     ui_.actFileExportPicture};
             actions += algorithmMenu_->Items();
             return actions;
         },
@@ -225,35 +229,29 @@ void TfrmCRV415::ConnectHandlers() {
 
 // The stack names the step in the items' texts ("Undo Move Point").
 void TfrmCRV415::SetupEditMenu() {
-    actEditUndo = history_->Stack().createUndoAction(this, QStringLiteral("&Undo"));
-    actEditUndo->setObjectName(QStringLiteral("actEditUndo"));
-    actEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    actEditRedo = history_->Stack().createRedoAction(this, QStringLiteral("&Redo"));
-    actEditRedo->setObjectName(QStringLiteral("actEditRedo"));
-    actEditRedo->setShortcuts(
+    ui_.actEditUndo = history_->Stack().createUndoAction(this, QStringLiteral("&Undo"));
+    ui_.actEditUndo->setObjectName(QStringLiteral("actEditUndo"));
+    ui_.actEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    ui_.actEditRedo = history_->Stack().createRedoAction(this, QStringLiteral("&Redo"));
+    ui_.actEditRedo->setObjectName(QStringLiteral("actEditRedo"));
+    ui_.actEditRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     // Unlike the other commands, not passed through: in the knot edit, Ctrl+Z undoes the typing.
-    for (QAction *action : {actEditUndo, actEditRedo}) {
+    for (QAction *action : {ui_.actEditUndo, ui_.actEditRedo}) {
         action->setShortcutContext(Qt::ApplicationShortcut);
         addAction(action);
-        mnuEdit->addAction(action);
+        ui_.mnuEdit->addAction(action);
     }
 }
 
 void TfrmCRV415::SetStatusText(int8_t index, const QString &text) {
-    if (index >= 0 && index < static_cast<int>(statusPanels.size())) {
-        statusPanels[static_cast<size_t>(index)]->setText(text);
+    if (index >= 0 && index < static_cast<int>(ui_.statusPanels.size())) {
+        ui_.statusPanels[static_cast<size_t>(index)]->setText(text);
     }
 }
 
 QString TfrmCRV415::StatusText(int index) const {
-    return statusPanels.at(static_cast<size_t>(index))->text();
-}
-
-// Qt reads "[*]" in a title as the place of its modified-document mark and
-// shows "[*][*]" as "[*]".
-void TfrmCRV415::SetCaptionText(const QString &text) {
-    setWindowTitle(QString(text).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+    return ui_.statusPanels.at(static_cast<size_t>(index))->text();
 }
 
 void TfrmCRV415::actFileExitExecute() {
@@ -265,7 +263,7 @@ void TfrmCRV415::actDebugToggleOutputExecute() {
     if (!frmDebugMain) {
         return;
     }
-    if (actDebugToggleOutput->isChecked()) {
+    if (ui_.actDebugToggleOutput->isChecked()) {
         frmDebugMain->show();
         frmDebugMain->raise();
     } else {
@@ -306,26 +304,15 @@ void TfrmCRV415::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers modifiers, i
     SessionChanged();
 }
 
-const QString TfrmCRV415::kPointTip =
-    QStringLiteral("Drag to move; hold Ctrl while releasing to delete");
-
 const crv415::ChosenPoint &TfrmCRV415::Chosen() const {
-    return keys_->Chosen();
-}
-
-bool TfrmCRV415::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    return keys_->KeyDown(key, modifiers);
-}
-
-void TfrmCRV415::PaintChosenMark(QPainter &painter) {
-    keys_->PaintMark(painter);
+    return surface_->Keys().Chosen();
 }
 
 QRect TfrmCRV415::DrawingArea() const {
     QRect area = surface_->rect();
-    area.setLeft(pnlControls->isVisible() ? pnlControls->geometry().right() + 1 : 0);
-    if (pnlKnots->isVisible()) {
-        area.setBottom(pnlKnots->geometry().top() - 1);
+    area.setLeft(ui_.pnlControls->isVisible() ? ui_.pnlControls->geometry().right() + 1 : 0);
+    if (const QRect knots = knotBar_->ShownArea(); !knots.isNull()) {
+        area.setBottom(knots.top() - 1);
     }
     return area;
 }
@@ -356,6 +343,7 @@ std::variant<QByteArray, QString> TfrmCRV415::EncodePicture(const QByteArray &fo
 
 void TfrmCRV415::FormPaint(QPainter &painter) {
     using Kind = crv415::DrawingNotices::Kind;
+    painter.fillRect(surface_->rect(), Color());
     PaintDrawing(painter, surface_->rect());
     const std::optional<size_t> running =
         host_->Running() ? host_->ChosenRoutine() : std::optional<size_t>();
@@ -365,7 +353,7 @@ void TfrmCRV415::FormPaint(QPainter &painter) {
     notices_.Set(Kind::Memory, host_->GrowthNotice());
     if (host_->Suspension().isEmpty()) {
         notices_.Clear(Kind::Suspension);
-        comparison_->UpdateNotice();
+        notices_.Set(Kind::Comparison, comparison_->UpdateNotice());
     } else {
         // The module drew nothing to compare.
         notices_.Clear(Kind::Comparison);
@@ -415,6 +403,7 @@ void TfrmCRV415::AlgorithmMenuClick(QObject *sender) {
         return;
     }
     parameters_->ShowPanels(*row);
+    knotBar_->SetVisible(row->knots);
     SetStatusText(0, QString::fromLatin1(row->methodText));
     host_->Choose(static_cast<size_t>(index));
     algorithmMenu_->Check(index);
@@ -441,15 +430,11 @@ bool TfrmCRV415::CallUserInit() {
 bool TfrmCRV415::LoadModuleFile(const QString &path) {
     const crv415::ModuleLocation previous = host_->Location();
     host_->SetLocation(crv415::ModuleLocation{QFileInfo(path).absoluteFilePath()});
-    QString report;
-    const QMetaObject::Connection reports =
-        connect(host_, &crv415::ModuleHost::Reported, this,
-                [&report](const QString &text) { report = text; });
-    const bool loaded = ReloadUserCode();
-    disconnect(reports);
+    QString error;
+    const bool loaded = ReplaceModule(&error);
     if (!loaded) {
         host_->SetLocation(previous);
-        crv415::ShowErrorMessage(report);
+        crv415::ShowErrorMessage(error);
     }
     return loaded;
 }
@@ -463,9 +448,13 @@ void TfrmCRV415::actFileLoadModuleExecute() {
     }
 }
 
+bool TfrmCRV415::ReloadUserCode() {
+    return ReplaceModule(nullptr);
+}
+
 // The module's UserInit and the steps that make the new module's state are
 // not the user's: no undo step.
-bool TfrmCRV415::ReloadUserCode() {
+bool TfrmCRV415::ReplaceModule(QString *error) {
     const crv415::EditHistory::Quiet quiet(*history_);
     const QString chosen = algorithmMenu_->CurrentAlgorithmName();
     const bool reloaded = host_->Reload(
@@ -476,7 +465,8 @@ bool TfrmCRV415::ReloadUserCode() {
         [this, &chosen] {
             BuildAlgorithmMenu();
             algorithmMenu_->Select(chosen);
-        });
+        },
+        error);
     if (reloaded) {
         InvalidateSurface();
     }
@@ -493,31 +483,20 @@ void TfrmCRV415::ResetModuleState() {
     InvalidateSurface();
 }
 
-void TfrmCRV415::EnsureKnots() {
-    knotBar_->EnsureKnots(points_.GetPointCount(), parameters_->GetDegree());
-}
-
 crv415::SessionState TfrmCRV415::CaptureSession() const {
-    crv415::SessionState state;
-    state.points = points_.points;
-    state.knotText = editKnot->text();
-    state.tValues = sliderTCount->value();
-    state.shell = sliderTShell->value();
-    state.levels = sliderKCount->value();
-    state.degree = sliderDegree->value();
-    state.displayShells = chkDisplayShells->isChecked();
-    state.endpointContinuity = chkEPContinuity->isChecked();
-    state.displayPolyline = chkDisplyPolyline->isChecked();
-    state.algorithm = algorithmMenu_->CurrentAlgorithmName();
+    crv415::SessionState state = CaptureEdits();
+    state.knotText = knotBar_->Text();
     state.compareWithReference = comparison_->IsOn();
     return state;
 }
 
+// Whether the comparison is on stays at its default: a view on the session, not an edit of it.
 crv415::SessionState TfrmCRV415::CaptureEdits() const {
-    crv415::SessionState state = CaptureSession();
+    crv415::SessionState state;
+    state.points = points_.points;
     state.knotText = knotBar_->AppliedText();
-    // A view on the session, not an edit of it.
-    state.compareWithReference = false;
+    parameters_->Capture(state);
+    state.algorithm = algorithmMenu_->CurrentAlgorithmName();
     return state;
 }
 
@@ -541,36 +520,11 @@ bool TfrmCRV415::ApplySession(const crv415::SessionState &state, const QString &
 
 void TfrmCRV415::ApplyControls(const crv415::SessionState &state,
                                const crv415::SessionState *from) {
-    const auto differs = [&state, from](auto member) {
-        return !from || from->*member != state.*member;
-    };
-    using State = crv415::SessionState;
-    const std::pair<QSlider *, int32_t State::*> sliders[] = {
-        {sliderTCount, &State::tValues},
-        {sliderTShell, &State::shell},
-        {sliderKCount, &State::levels},
-        {sliderDegree, &State::degree},
-    };
-    for (const auto &[slider, member] : sliders) {
-        if (differs(member)) {
-            slider->setValue(state.*member);
-        }
+    parameters_->Apply(state, from);
+    if (!from || from->knotText != state.knotText) {
+        knotBar_->Apply(state.knotText);
     }
-    const std::pair<QCheckBox *, bool State::*> boxes[] = {
-        {chkDisplayShells, &State::displayShells},
-        {chkEPContinuity, &State::endpointContinuity},
-        {chkDisplyPolyline, &State::displayPolyline},
-    };
-    for (const auto &[box, member] : boxes) {
-        if (differs(member)) {
-            box->setChecked(state.*member);
-        }
-    }
-    if (differs(&State::knotText)) {
-        editKnot->setText(state.knotText);
-        knotBar_->btnSetKnotsClick();
-    }
-    if (differs(&State::points)) {
+    if (!from || from->points != state.points) {
         points_.Clear();
         points_.points = state.points;
         ShowPointCount();
@@ -594,9 +548,7 @@ bool TfrmCRV415::StartRecovery(const QString &folder, const QString &sessionFile
 
 void TfrmCRV415::SessionChanged(const QString &step) {
     // A slider's drag is one step, complete at its release.
-    const QSlider *sliders[] = {sliderTCount, sliderTShell, sliderKCount, sliderDegree};
-    if (std::none_of(std::begin(sliders), std::end(sliders),
-                     [](const QSlider *slider) { return slider->isSliderDown(); })) {
+    if (!parameters_->SliderDown()) {
         history_->Record(step);
         document_->Changed();
     } else {

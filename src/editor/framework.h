@@ -29,17 +29,16 @@ class EditHistory;
 class KnotBar;
 class ModuleCanvas;
 class ParameterPanel;
-class PointKeys;
 class RecentMenu;
 class ReferenceComparison;
 } // namespace crv415
 
-// The main window: its controls and the wiring between its parts, each of which
-// owns one concern (docs/architecture.md): the points and their mouse editing,
-// the parameter panels, the knot bar, the picture and palette, the algorithm
-// menu, the module host and the session document. The host services reach the
-// window through WindowServices.
-class TfrmCRV415 : public QMainWindow, public crv415::FrmCRV415Layout {
+// The main window: the wiring between its parts, each of which owns one concern
+// (docs/architecture.md): the points and their mouse editing, the parameter panels,
+// the knot bar, the picture and palette, the algorithm menu, the module host and the
+// session document. The controls are the layout's, kept here; each part is given its
+// own. The host services reach the parts through WindowServices.
+class TfrmCRV415 : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -57,21 +56,9 @@ public:
     void FormCreate();
 
     // Commands and status bar.
-    void SetStatusText(int8_t index, const QString &text);
     QString StatusText(int index) const;
-    // Shows text as the window's caption exactly as given.
-    void SetCaptionText(const QString &text);
-    void actFileExitExecute();
-    void actDebugToggleOutputExecute();
     void actFileClearExecute();
 
-    // The drawing area's mouse events, in its coordinates, and its repaint.
-    void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x,
-                       int32_t y);
-    void FormMouseMove(Qt::KeyboardModifiers modifiers, int32_t x, int32_t y);
-    void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y);
-    // The picture and, last, the window's notices over it.
-    void FormPaint(QPainter &painter);
     // The client area as the module's picture: the background, the reference's and the
     // module's drawing as shown, without the controls over it, the window's notices or the
     // chosen point's mark. What check measures.
@@ -79,11 +66,6 @@ public:
     // Sets or (with an empty text) clears the window's notice of that kind.
     void SetNotice(crv415::DrawingNotices::Kind kind, const QString &text);
     void InvalidateSurface();
-    // The keys of the chosen point (PointKeys) from the drawing area with the focus; each
-    // change is one undo step. False for any other key.
-    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
-    // The chosen point's mark, on the screen only.
-    void PaintChosenMark(QPainter &painter);
     // The part of the client area the module draws in: right of the control column and above
     // the knot bar, in client coordinates.
     QRect DrawingArea() const;
@@ -93,27 +75,13 @@ public:
     // would show, whatever size the window has, as the module draws the same at any size.
     std::variant<QByteArray, QString> EncodePicture(const QByteArray &format,
                                                     std::optional<QSize> size = {});
-    // What hovering a point shows.
-    static const QString kPointTip;
 
     // The module and its algorithms.
     void AlgorithmMenuClick(QObject *sender);
-    void LoadUserCode();
-    void BuildAlgorithmMenu();
     // Replaces the module by the current version of its file, keeping the session; reports
     // in the Debug Output window and on standard error. A failed reload keeps the module
     // that runs. True when the new module was loaded.
     bool ReloadUserCode();
-    // UserInit, guarded. False when it faulted or hung (the error box has been shown).
-    bool CallUserInit();
-    // Loads the module in that file in place of the one that runs, as if the program had been
-    // started with it; the session stays. A module that cannot be loaded is reported in a box
-    // and the one that runs stays.
-    bool LoadModuleFile(const QString &path);
-    // File › Load Module: the file chosen in a dialog, loaded as LoadModuleFile does.
-    void actFileLoadModuleExecute();
-    // Lengthens the knot sequence to fit the points and the degree.
-    void EnsureKnots();
 
     // Sessions: what the window holds, applied by the steps a user would take by
     // hand, so the result is exactly theirs. source names the state in the
@@ -157,6 +125,28 @@ protected:
 
 private:
     void ConnectHandlers();
+    // The drawing area's mouse events, in its coordinates, and its repaint.
+    void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x,
+                       int32_t y);
+    void FormMouseMove(Qt::KeyboardModifiers modifiers, int32_t x, int32_t y);
+    void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y);
+    // The background, the picture and, last, the window's notices over it.
+    void FormPaint(QPainter &painter);
+    void SetStatusText(int8_t index, const QString &text);
+    void actFileExitExecute();
+    void actDebugToggleOutputExecute();
+    void LoadUserCode();
+    void BuildAlgorithmMenu();
+    // UserInit, guarded. False when it faulted or hung (the error box has been shown).
+    bool CallUserInit();
+    // Loads the module in that file in place of the one that runs, as if the program had been
+    // started with it; the session stays. A module that cannot be loaded is reported in a box
+    // and the one that runs stays.
+    bool LoadModuleFile(const QString &path);
+    // File › Load Module: the file chosen in a dialog, loaded as LoadModuleFile does.
+    void actFileLoadModuleExecute();
+    // ReloadUserCode, with error, when given, set to why the new module was not loaded.
+    bool ReplaceModule(QString *error);
     void SetupEditMenu();
     // What the module may have changed through the services goes back to its
     // start value.
@@ -172,9 +162,9 @@ private:
     // The session as the undo history compares it: the knots as applied, not as being typed.
     crv415::SessionState CaptureEdits() const;
 
+    crv415::FrmCRV415Layout ui_;
     crv415::DrawingSurface *surface_ = nullptr;
     crv415::PointEditor points_;
-    std::unique_ptr<crv415::PointKeys> keys_;
     std::unique_ptr<crv415::ModuleCanvas> canvas_;
     crv415::ParameterPanel *parameters_ = nullptr;
     crv415::KnotBar *knotBar_ = nullptr;
@@ -184,7 +174,7 @@ private:
     crv415::EditHistory *history_ = nullptr;
     crv415::RecentMenu *recent_ = nullptr;
     crv415::ReferenceComparison *comparison_ = nullptr;
-    crv415::WindowServices services_{*this};
+    std::unique_ptr<crv415::WindowServices> services_;
     crv415::DrawingNotices notices_;
     // The caption as the window starts, which a reload gives back.
     QString startCaption_;

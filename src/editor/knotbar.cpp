@@ -3,7 +3,9 @@
 #include "core/knotsequence.h"
 #include "ui/frmcrv415layout.h"
 
+#include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -34,10 +36,33 @@ std::optional<char32_t> TypedCharacter(const QKeyEvent &key) {
 
 } // namespace
 
-KnotBar::KnotBar(FrmCRV415Layout &controls, QObject *parent)
+KnotBar::KnotBar(const KnotControls &controls, QObject *parent)
     : QObject(parent), controls_(controls) {
     connect(controls_.btnSetKnots, &QPushButton::clicked, this, &KnotBar::btnSetKnotsClick);
     controls_.editKnot->installEventFilter(this);
+}
+
+void KnotBar::SetVisible(bool visible) {
+    controls_.pnlKnots->setVisible(visible);
+}
+
+QRect KnotBar::ShownArea() const {
+    return controls_.pnlKnots->isVisible() ? controls_.pnlKnots->geometry() : QRect();
+}
+
+QString KnotBar::Text() const {
+    return controls_.editKnot->text();
+}
+
+void KnotBar::Apply(const QString &text) {
+    controls_.editKnot->setText(text);
+    btnSetKnotsClick();
+}
+
+void KnotBar::SetLocked(bool locked) {
+    controls_.editKnot->setEnabled(!locked);
+    controls_.btnSetKnots->setEnabled(!locked);
+    controls_.lblKnot->setEnabled(!locked);
 }
 
 bool KnotBar::eventFilter(QObject *watched, QEvent *event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -10,7 +11,7 @@ class QKeyEvent;
 
 namespace crv415 {
 
-struct FrmCRV415Layout;
+struct KnotControls;
 
 // The knot bar above the status bar and the knot sequence it sets: the edit's
 // key filter, Set Knots, and the sequence served to the module, lengthened on
@@ -19,7 +20,19 @@ class KnotBar : public QObject {
     Q_OBJECT
 
 public:
-    KnotBar(FrmCRV415Layout &controls, QObject *parent);
+    KnotBar(const KnotControls &controls, QObject *parent);
+
+    // The bar shows only for the algorithms that read the knots.
+    void SetVisible(bool visible);
+    // Where the bar is, in the drawing area's coordinates; null while it is hidden.
+    QRect ShownArea() const;
+    // The edit's text, as typed.
+    QString Text() const;
+    // Puts text in the edit and sets it, as a user would with Set Knots.
+    void Apply(const QString &text);
+    // Locked, the knots cannot be typed or set (endpoint continuity makes them); they are
+    // still served.
+    void SetLocked(bool locked);
 
     void btnSetKnotsClick();
     // The edit's key filter: true when the key is discarded.
@@ -40,7 +53,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    FrmCRV415Layout &controls_;
+    const KnotControls &controls_;
     QString appliedText_;
 };
 

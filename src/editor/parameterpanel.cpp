@@ -2,6 +2,7 @@
 
 #include "core/algorithmpanels.h"
 #include "core/parameterranges.h"
+#include "core/sessionstate.h"
 #include "core/shellvalue.h"
 #include "ui/frmcrv415layout.h"
 #include "ui/slideraccessible.h"
@@ -9,13 +10,13 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
+
+#include <algorithm>
 
 namespace crv415 {
 
-ParameterPanel::ParameterPanel(FrmCRV415Layout &controls, QObject *parent)
+ParameterPanel::ParameterPanel(const ParameterControls &controls, QObject *parent)
     : QObject(parent), controls_(controls) {
     connect(controls_.sliderTCount, &QSlider::valueChanged, this,
             &ParameterPanel::sliderTCountChange);
@@ -31,8 +32,70 @@ ParameterPanel::ParameterPanel(FrmCRV415Layout &controls, QObject *parent)
             &ParameterPanel::chkEPContinuityClick);
     connect(controls_.chkDisplyPolyline, &QCheckBox::toggled, this,
             &ParameterPanel::chkDisplyPolylineClick);
+    for (QSlider *slider : Sliders()) {
+        connect(slider, &QSlider::valueChanged, this, &ParameterPanel::Edited);
+        connect(slider, &QSlider::sliderReleased, this, &ParameterPanel::Edited);
+    }
+    for (QCheckBox *box :
+         {controls_.chkDisplayShells, controls_.chkEPContinuity, controls_.chkDisplyPolyline}) {
+        connect(box, &QCheckBox::toggled, this, &ParameterPanel::Edited);
+    }
     SetShownRange(controls_.sliderTShell,
                   [this] { return std::pair<double, double>(shellLow_, shellHigh_); });
+}
+
+std::array<QSlider *, 4> ParameterPanel::Sliders() const {
+    return {controls_.sliderTCount, controls_.sliderTShell, controls_.sliderKCount,
+            controls_.sliderDegree};
+}
+
+void ParameterPanel::HideAlgorithmPanels() {
+    controls_.pnlTSlices->hide();
+    controls_.pnlTShell->hide();
+    controls_.pnlKCount->hide();
+}
+
+void ParameterPanel::Capture(SessionState &state) const {
+    state.tValues = controls_.sliderTCount->value();
+    state.shell = controls_.sliderTShell->value();
+    state.levels = controls_.sliderKCount->value();
+    state.degree = controls_.sliderDegree->value();
+    state.displayShells = controls_.chkDisplayShells->isChecked();
+    state.endpointContinuity = controls_.chkEPContinuity->isChecked();
+    state.displayPolyline = controls_.chkDisplyPolyline->isChecked();
+}
+
+void ParameterPanel::Apply(const SessionState &state, const SessionState *from) {
+    const auto differs = [&state, from](auto member) {
+        return !from || from->*member != state.*member;
+    };
+    const std::pair<QSlider *, int32_t SessionState::*> sliders[] = {
+        {controls_.sliderTCount, &SessionState::tValues},
+        {controls_.sliderTShell, &SessionState::shell},
+        {controls_.sliderKCount, &SessionState::levels},
+        {controls_.sliderDegree, &SessionState::degree},
+    };
+    for (const auto &[slider, member] : sliders) {
+        if (differs(member)) {
+            slider->setValue(state.*member);
+        }
+    }
+    const std::pair<QCheckBox *, bool SessionState::*> boxes[] = {
+        {controls_.chkDisplayShells, &SessionState::displayShells},
+        {controls_.chkEPContinuity, &SessionState::endpointContinuity},
+        {controls_.chkDisplyPolyline, &SessionState::displayPolyline},
+    };
+    for (const auto &[box, member] : boxes) {
+        if (differs(member)) {
+            box->setChecked(state.*member);
+        }
+    }
+}
+
+bool ParameterPanel::SliderDown() const {
+    const std::array<QSlider *, 4> sliders = Sliders();
+    return std::any_of(sliders.begin(), sliders.end(),
+                       [](const QSlider *slider) { return slider->isSliderDown(); });
 }
 
 void ParameterPanel::ShowPanels(const AlgorithmPanels &row) {
@@ -40,7 +103,6 @@ void ParameterPanel::ShowPanels(const AlgorithmPanels &row) {
     controls_.pnlTShell->setVisible(row.tShell);
     controls_.pnlKCount->setVisible(row.kCount);
     controls_.pnlBSpline->setVisible(row.bSpline);
-    controls_.pnlKnots->setVisible(row.knots);
 }
 
 void ParameterPanel::SetShellRange(int32_t low, int32_t high) {
@@ -87,12 +149,8 @@ void ParameterPanel::chkDisplayShellsClick() {
     emit Changed();
 }
 
-// Endpoint continuity locks the knot entry; the knots are still served.
 void ParameterPanel::chkEPContinuityClick() {
-    const bool enabled = !controls_.chkEPContinuity->isChecked();
-    controls_.editKnot->setEnabled(enabled);
-    controls_.btnSetKnots->setEnabled(enabled);
-    controls_.lblKnot->setEnabled(enabled);
+    emit EndpointContinuityToggled(controls_.chkEPContinuity->isChecked());
     emit Changed();
 }
 

@@ -10,9 +10,9 @@
 namespace crv415 {
 
 PointKeys::PointKeys(PointEditor &points, QWidget &surface, std::function<QRect()> drawingArea,
-                     std::function<void()> changed)
-    : points_(points), chosen_(points), surface_(surface), drawingArea_(std::move(drawingArea)),
-      changed_(std::move(changed)) {}
+                     QObject *parent)
+    : QObject(parent), points_(points), chosen_(points), surface_(surface),
+      drawingArea_(std::move(drawingArea)) {}
 
 bool PointKeys::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     const int32_t step = modifiers.testFlag(Qt::ShiftModifier) ? 10 : 1;
@@ -50,7 +50,7 @@ bool PointKeys::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     }
     surface_.update();
     if (changed) {
-        changed_();
+        emit Changed();
     }
     QAccessibleEvent described(&surface_, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&described);

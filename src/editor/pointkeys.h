@@ -2,6 +2,7 @@
 
 #include "core/chosenpoint.h"
 
+#include <QObject>
 #include <QRect>
 
 #include <functional>
@@ -15,12 +16,13 @@ namespace crv415 {
 // ] and [ (Page Down, Page Up) choose the next or previous point, the arrows move it by 1
 // pixel (10 with Shift), Delete removes it and Insert adds one at the pointer, or at the
 // drawing area's centre when the pointer is elsewhere.
-class PointKeys {
+class PointKeys : public QObject {
+    Q_OBJECT
+
 public:
-    // surface is the drawing area's widget; drawingArea gives the part the module draws in;
-    // changed runs after each change of the points, which is one undo step.
+    // surface is the drawing area's widget; drawingArea gives the part the module draws in.
     PointKeys(PointEditor &points, QWidget &surface, std::function<QRect()> drawingArea,
-              std::function<void()> changed);
+              QObject *parent);
 
     // False for any other key.
     bool KeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -29,12 +31,15 @@ public:
 
     const ChosenPoint &Chosen() const { return chosen_; }
 
+signals:
+    // The keys changed the points: one undo step.
+    void Changed();
+
 private:
     PointEditor &points_;
     ChosenPoint chosen_;
     QWidget &surface_;
     std::function<QRect()> drawingArea_;
-    std::function<void()> changed_;
 };
 
 } // namespace crv415

@@ -5,8 +5,6 @@
 #include "editor/algorithmmenu.h"
 #include "editor/colorconversion.h"
 #include "editor/distancemark.h"
-#include "editor/drawingsurface.h"
-#include "editor/framework.h"
 #include "editor/modulecanvas.h"
 #include "editor/modulepixels.h"
 #include "editor/recordeddrawing.h"
@@ -18,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QWidget>
 
 #include <cmath>
 
@@ -57,16 +56,16 @@ QString ComparisonNotice(const DrawingDistance &distance, bool moduleDrewNothing
     return QStringLiteral("your curve is off by up to %1 px").arg(WholePixels(distance.pixels));
 }
 
-ReferenceComparison::ReferenceComparison(TfrmCRV415 &window, ServiceHost &windowServices,
-                                         QMenu *menu)
-    : QObject(&window), window_(window),
-      action_(new QAction(QStringLiteral("Compare with &Reference"), &window)),
-      services_(windowServices, ToTColor(window.Color())) {
+ReferenceComparison::ReferenceComparison(ServiceHost &windowServices, ModuleCanvas &canvas,
+                                         const AlgorithmMenu &algorithms, const PointEditor &points,
+                                         const QWidget &surface, QMenu *menu, QObject *parent)
+    : QObject(parent), canvas_(canvas), algorithms_(algorithms), points_(points), surface_(surface),
+      action_(new QAction(QStringLiteral("Compare with &Reference"), this)),
+      services_(windowServices, ToTColor(canvas.Background())) {
     action_->setObjectName(QStringLiteral("actAlgorithmCompareWithReference"));
     action_->setCheckable(true);
     action_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     action_->setShortcutContext(Qt::ApplicationShortcut);
-    window.addAction(action_);
     menu->addSeparator();
     menu->addAction(action_);
     // The tool tip says why the action is disabled when there is no reference.
@@ -109,8 +108,8 @@ void ReferenceComparison::Toggled(bool on) {
     if (on && !Start()) {
         return;
     }
-    window_.InvalidateSurface();
-    window_.Document().Changed();
+    emit RepaintWanted();
+    emit Switched();
 }
 
 // Loads the reference the first time and runs its UserInit with its own services; the next
@@ -134,8 +133,8 @@ bool ReferenceComparison::Start() {
             const QString why = QStringLiteral("The reference module cannot be used: ") + problem;
             Disable(why);
             offNotice_ = why;
-            offAlgorithm_ = window_.Algorithms().CurrentAlgorithmName();
-            window_.InvalidateSurface();
+            offAlgorithm_ = algorithms_.CurrentAlgorithmName();
+            emit RepaintWanted();
             return false;
         }
     }
@@ -153,7 +152,7 @@ bool ReferenceComparison::Start() {
 
 void ReferenceComparison::SwitchOff(const QString &why) {
     action_->setChecked(false);
-    offAlgorithm_ = window_.Algorithms().CurrentAlgorithmName();
+    offAlgorithm_ = algorithms_.CurrentAlgorithmName();
     // "the reference module's DrawNLI stopped: ...", but "in the reference module, a thread of
     // the module crashed ...".
     const bool routineFirst = why.startsWith(QStringLiteral("UserInit")) ||
@@ -162,7 +161,7 @@ void ReferenceComparison::SwitchOff(const QString &why) {
                  (routineFirst ? QStringLiteral("the reference module's ")
                                : QStringLiteral("in the reference module, ")) +
                  why;
-    window_.InvalidateSurface();
+    emit RepaintWanted();
 }
 
 void ReferenceComparison::Disable(const QString &why) {
@@ -175,7 +174,7 @@ void ReferenceComparison::Reload() {
     const ScopedServiceHost scope(&services_);
     if (host_->Reload([this] { services_.Reset(); }, [] {})) {
         chosen_ = QString();
-        window_.InvalidateSurface();
+        emit RepaintWanted();
     }
 }
 
@@ -185,7 +184,7 @@ void ReferenceComparison::PaintReference(QPainter &painter, const QRect &area) {
     if (!IsOn()) {
         return;
     }
-    const QString algorithm = window_.Algorithms().CurrentAlgorithmName();
+    const QString algorithm = algorithms_.CurrentAlgorithmName();
     if (chosen_.isNull() || algorithm != chosen_) {
         chosen_ = algorithm;
         const auto found = std::find_if(host_->algorithms.begin(), host_->algorithms.end(),
@@ -201,7 +200,7 @@ void ReferenceComparison::PaintReference(QPainter &painter, const QRect &area) {
     }
     services_.RecordInto(nullptr);
     if (IsOn()) {
-        const QColor colour = ReferenceColour(window_.Color());
+        const QColor colour = ReferenceColour(canvas_.Background());
         DrawRecord(painter, area, theirs_, [&colour](TColor) { return colour; });
     }
 }
@@ -211,15 +210,15 @@ void ReferenceComparison::RecordModule(const std::function<void()> &drawModule) 
         drawModule();
         return;
     }
-    window_.Canvas().RecordInto(&mine_);
-    const auto stop = qScopeGuard([this] { window_.Canvas().RecordInto(nullptr); });
+    canvas_.RecordInto(&mine_);
+    const auto stop = qScopeGuard([this] { canvas_.RecordInto(nullptr); });
     drawModule();
 }
 
-void ReferenceComparison::UpdateNotice() {
+const QString &ReferenceComparison::UpdateNotice() {
     notice_.clear();
     distance_ = {};
-    const QString algorithm = window_.Algorithms().CurrentAlgorithmName();
+    const QString algorithm = algorithms_.CurrentAlgorithmName();
     if (!IsOn()) {
         if (!offNotice_.isEmpty() && algorithm == offAlgorithm_) {
             notice_ = offNotice_;
@@ -231,12 +230,12 @@ void ReferenceComparison::UpdateNotice() {
         distance_ = Measure(moduleDrewNothing);
         notice_ = ComparisonNotice(distance_, moduleDrewNothing);
     }
-    window_.Notices().Set(DrawingNotices::Kind::Comparison, notice_);
+    return notice_;
 }
 
 void ReferenceComparison::PaintMark(QPainter &painter) const {
     if (const std::optional<DistanceMark> mark = IsOn() ? MarkFor(distance_) : std::nullopt) {
-        const QColor background = window_.Color();
+        const QColor background = canvas_.Background();
         PaintDistanceMark(painter, *mark, background.lightness() < 128 ? Qt::white : Qt::black);
     }
 }
@@ -244,8 +243,8 @@ void ReferenceComparison::PaintMark(QPainter &painter) const {
 // The pixels both modules left drawn, as crv415 check --reference takes them from its pictures.
 DrawingDistance ReferenceComparison::Measure(bool &moduleDrewNothing) {
     const RecordedDistance::Result &measured =
-        distances_.Measure(mine_, ToTColor(window_.Color()), theirs_, services_.Background(),
-                           window_.Surface()->size(), WindowsOwnAreas(window_));
+        distances_.Measure(mine_, ToTColor(canvas_.Background()), theirs_, services_.Background(),
+                           surface_.size(), WindowsOwnAreas(points_, surface_));
     moduleDrewNothing = measured.firstDrewNothing;
     return measured.distance;
 }

@@ -15,11 +15,14 @@
 class QAction;
 class QMenu;
 class QPainter;
-class TfrmCRV415;
+class QWidget;
 
 namespace crv415 {
 
+class AlgorithmMenu;
+class ModuleCanvas;
 class ModuleHost;
+class PointEditor;
 
 // Algorithm › Compare with Reference: the reference module draws the same routine over the
 // same points and parameters, beneath the user's module's drawing in a colour that stands out
@@ -32,9 +35,14 @@ class ReferenceComparison : public QObject {
     Q_OBJECT
 
 public:
-    // windowServices are the services the user's module runs with; the action goes at the end
-    // of menu. The reference is found by the module search until Locate says otherwise.
-    ReferenceComparison(TfrmCRV415 &window, ServiceHost &windowServices, QMenu *menu);
+    // The window's parts the comparison reads: windowServices, the services the user's module
+    // runs with; canvas, where the user's module draws; algorithms, the routine chosen;
+    // points and surface, what the window draws itself (WindowsOwnAreas). The action goes
+    // at the end of menu. The reference is found by the module search until Locate says
+    // otherwise.
+    ReferenceComparison(ServiceHost &windowServices, ModuleCanvas &canvas,
+                        const AlgorithmMenu &algorithms, const PointEditor &points,
+                        const QWidget &surface, QMenu *menu, QObject *parent);
     ~ReferenceComparison() override;
 
     // Where the reference module is: the search without --module, or --reference's path. The
@@ -47,10 +55,11 @@ public:
 
     // The three steps of a repaint with the comparison on, around the window's own: the
     // reference's drawing beneath everything, the user's module's drawing kept while drawModule
-    // runs, then the window's comparison notice, with the distance between the two.
+    // runs, then the window's comparison notice, with the distance between the two, which
+    // UpdateNotice returns (empty for none).
     void PaintReference(QPainter &painter, const QRect &area);
     void RecordModule(const std::function<void()> &drawModule);
-    void UpdateNotice();
+    const QString &UpdateNotice();
     // Where the drawings are farthest apart, over the drawing: a notice like the window's lines,
     // so the window paints it with them and leaves it out of every picture.
     void PaintMark(QPainter &painter) const;
@@ -65,6 +74,12 @@ public:
     // The services the reference runs with.
     ReferenceServices &Services() { return services_; }
 
+signals:
+    // What the window shows of the comparison has changed.
+    void RepaintWanted();
+    // The comparison was turned on or off: the session holds whether it is on.
+    void Switched();
+
 private:
     void Toggled(bool on);
     bool Start();
@@ -73,7 +88,10 @@ private:
     void Reload();
     DrawingDistance Measure(bool &moduleDrewNothing);
 
-    TfrmCRV415 &window_;
+    ModuleCanvas &canvas_;
+    const AlgorithmMenu &algorithms_;
+    const PointEditor &points_;
+    const QWidget &surface_;
     QAction *action_;
     ModuleLocation location_;
     ReferenceServices services_;

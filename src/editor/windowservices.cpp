@@ -1,116 +1,123 @@
 #include "editor/windowservices.h"
 
+#include "core/pointeditor.h"
 #include "debugoutput/tfrmdebugmain.h"
-#include "editor/drawingsurface.h"
 #include "editor/edithistory.h"
-#include "editor/framework.h"
 #include "editor/knotbar.h"
 #include "editor/modulecanvas.h"
 #include "editor/parameterpanel.h"
 
+#include <QWidget>
+
 namespace crv415 {
 
+void WindowServices::EnsureKnots() {
+    knots_.EnsureKnots(points_.GetPointCount(), parameters_.GetDegree());
+}
+
 const TPoint *WindowServices::GetPoints() const {
-    return window_.Points().GetPoints();
+    return points_.GetPoints();
 }
 
 int32_t WindowServices::GetPointCount() const {
-    return window_.Points().GetPointCount();
+    return points_.GetPointCount();
 }
 
 bool WindowServices::IsDragging() const {
-    return window_.Points().IsDragging();
+    return points_.IsDragging();
 }
 
 int32_t WindowServices::GetDraggedIndex() const {
-    return window_.Points().draggedIndex;
+    return points_.draggedIndex;
 }
 
 void WindowServices::SetPointRadius(int32_t radius) {
-    window_.Points().pointRadius = radius;
+    points_.pointRadius = radius;
 }
 
 void WindowServices::SetHitRadius(int32_t radius) {
-    window_.Points().hitRadius = radius;
+    points_.hitRadius = radius;
 }
 
 int32_t WindowServices::GetTCount() const {
-    return window_.Parameters().GetTCount();
+    return parameters_.GetTCount();
 }
 
 int32_t WindowServices::GetKCount() const {
-    return window_.Parameters().GetKCount();
+    return parameters_.GetKCount();
 }
 
 int32_t WindowServices::GetDegree() const {
-    return window_.Parameters().GetDegree();
+    return parameters_.GetDegree();
 }
 
 int32_t WindowServices::GetTShell() const {
-    return window_.Parameters().GetTShell();
+    return parameters_.GetTShell();
 }
 
 bool WindowServices::GetDisplayShells() const {
-    return window_.Parameters().GetDisplayShells();
+    return parameters_.GetDisplayShells();
 }
 
 bool WindowServices::GetEPContinuity() const {
-    return window_.Parameters().GetEPContinuity();
+    return parameters_.GetEPContinuity();
 }
 
 bool WindowServices::GetDisplayPolyline() const {
-    return window_.Parameters().GetDisplayPolyline();
+    return parameters_.GetDisplayPolyline();
 }
 
 // The module's own change is no undo step.
 void WindowServices::SetDisplayPolyline(bool state) {
-    const EditHistory::Quiet quiet(window_.History());
-    window_.Parameters().SetDisplayPolyline(state);
+    const EditHistory::Quiet quiet(history_);
+    parameters_.SetDisplayPolyline(state);
 }
 
 void WindowServices::SetShellRange(int32_t low, int32_t high) {
-    window_.Parameters().SetShellRange(low, high);
+    parameters_.SetShellRange(low, high);
 }
 
 const int32_t *WindowServices::GetKnots() {
-    window_.EnsureKnots();
-    return window_.Knots().knots.data();
+    EnsureKnots();
+    return knots_.knots.data();
 }
 
 int32_t WindowServices::GetKnotCount() {
-    window_.EnsureKnots();
-    return static_cast<int32_t>(window_.Knots().knots.size());
+    EnsureKnots();
+    return static_cast<int32_t>(knots_.knots.size());
 }
 
 std::vector<int32_t> WindowServices::KnotsAsTheyAre() const {
-    return window_.Knots().knots;
+    return knots_.knots;
 }
 
 void WindowServices::DrawPolyline(const TPoint *points, int32_t count, int8_t index) {
-    window_.Canvas().DrawPolyline(points, count, index);
+    canvas_.DrawPolyline(points, count, index);
 }
 
 void WindowServices::DrawDot(int32_t x, int32_t y, int8_t index) {
-    window_.Canvas().DrawDot(x, y, index);
+    canvas_.DrawDot(x, y, index);
 }
 
 QSize WindowServices::DrawingArea() const {
-    return window_.Surface()->size();
+    return surface_.size();
 }
 
 void WindowServices::SetPaletteColor(uint8_t red, uint8_t green, uint8_t blue, int8_t index) {
-    if (window_.Canvas().SetPaletteColor(red, green, blue, index)) {
-        window_.InvalidateSurface();
+    if (canvas_.SetPaletteColor(red, green, blue, index)) {
+        surface_.update();
     }
 }
 
 void WindowServices::GetPaletteColor(uint8_t &red, uint8_t &green, uint8_t &blue,
                                      int8_t index) const {
-    window_.Canvas().palette.GetPaletteColor(red, green, blue, index);
+    canvas_.palette.GetPaletteColor(red, green, blue, index);
 }
 
+// The caption exactly as given: Qt reads "[*]" in a title as the place of its
+// modified-document mark and shows "[*][*]" as "[*]".
 void WindowServices::SetCaption(const QString &text) {
-    window_.SetCaptionText(text);
+    window_.setWindowTitle(QString(text).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
 }
 
 void WindowServices::DebugPrint(const QString &text) {

@@ -2,15 +2,25 @@
 
 #include "usercode/servicehost.h"
 
-class TfrmCRV415;
+class QWidget;
 
 namespace crv415 {
 
+class EditHistory;
+class KnotBar;
+class ModuleCanvas;
+class ParameterPanel;
+class PointEditor;
+
 // The main window's side of the host services: each service reaches the part of
-// the window that owns what it reads or changes.
+// the window that owns what it reads or changes. surface is the drawing area, window the
+// widget whose caption the module sets.
 class WindowServices final : public ServiceHost {
 public:
-    explicit WindowServices(TfrmCRV415 &window) : window_(window) {}
+    WindowServices(PointEditor &points, ParameterPanel &parameters, KnotBar &knots,
+                   ModuleCanvas &canvas, EditHistory &history, QWidget &surface, QWidget &window)
+        : points_(points), parameters_(parameters), knots_(knots), canvas_(canvas),
+          history_(history), surface_(surface), window_(window) {}
 
     const TPoint *GetPoints() const override;
     int32_t GetPointCount() const override;
@@ -39,7 +49,15 @@ public:
     void DebugPrint(const QString &text) override;
 
 private:
-    TfrmCRV415 &window_;
+    void EnsureKnots();
+
+    PointEditor &points_;
+    ParameterPanel &parameters_;
+    KnotBar &knots_;
+    ModuleCanvas &canvas_;
+    EditHistory &history_;
+    QWidget &surface_;
+    QWidget &window_;
 };
 
 } // namespace crv415

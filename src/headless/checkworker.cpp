@@ -3,6 +3,7 @@
 #include "compare/drawingdistance.h"
 #include "debugoutput/debugecho.h"
 #include "debugoutput/keptmessages.h"
+#include "editor/drawingsurface.h"
 #include "editor/modulepixels.h"
 #include "headless/checkrecords.h"
 #include "headless/checkscenes.h"
@@ -48,7 +49,8 @@ std::vector<uint32_t> DrawnByModule(const TfrmCRV415 &window, const QImage &pict
                              clamped(counts.top - kBeyondVertices, picture.height())),
                       QPoint(clamped(counts.right + kBeyondVertices, picture.width()),
                              clamped(counts.bottom + kBeyondVertices, picture.height())));
-    return DrawnPixels::IndicesFromPicture(picture, window.Color().rgb(), WindowsOwnAreas(window),
+    return DrawnPixels::IndicesFromPicture(picture, window.Color().rgb(),
+                                           WindowsOwnAreas(window.Points(), *window.Surface()),
                                            {drawn});
 }
 

@@ -140,105 +140,122 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     pnlControls->setFixedWidth(kColumnWidth);
     pnlControls->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
-    pnlTSlices = NewSubPanel(pnlControls, "pnlTSlices", 75);
-    lblTValues_ = NewLabel(pnlTSlices, "lblTValues_", QStringLiteral("T values:"), 8, 17, 66);
-    lblTValueCount = NewLabel(pnlTSlices, "lblTValueCount", QStringLiteral("100"), 75, 17);
-    sliderTCount = NewSlider(pnlTSlices, "sliderTCount", lblTValueCount, 0, 37, 18,
-                             kTValuesRange.minimum, kTValuesRange.maximum, 100, 5);
-    NewScale(pnlTSlices, lblTValues1_, "lblTValues1_", lblTValues20_, "lblTValues20_",
-             lblTValues100_, "lblTValues100_", QStringLiteral("1"), QStringLiteral("50"),
-             QStringLiteral("100"), 54);
+    parameters.pnlTSlices = NewSubPanel(pnlControls, "pnlTSlices", 75);
+    parameters.lblTValues_ =
+        NewLabel(parameters.pnlTSlices, "lblTValues_", QStringLiteral("T values:"), 8, 17, 66);
+    parameters.lblTValueCount =
+        NewLabel(parameters.pnlTSlices, "lblTValueCount", QStringLiteral("100"), 75, 17);
+    parameters.sliderTCount =
+        NewSlider(parameters.pnlTSlices, "sliderTCount", parameters.lblTValueCount, 0, 37, 18,
+                  kTValuesRange.minimum, kTValuesRange.maximum, 100, 5);
+    NewScale(parameters.pnlTSlices, parameters.lblTValues1_, "lblTValues1_",
+             parameters.lblTValues20_, "lblTValues20_", parameters.lblTValues100_, "lblTValues100_",
+             QStringLiteral("1"), QStringLiteral("50"), QStringLiteral("100"), 54);
 
-    pnlTShell = NewSubPanel(pnlControls, "pnlTShell", 99);
-    lblDisplayedShells_ =
-        NewLabel(pnlTShell, "lblDisplayedShells_", QStringLiteral("Displayed shell:"), 8, 17, 105);
-    lblTShellCount = NewLabel(pnlTShell, "lblTShellCount", QStringLiteral("0.5"), 114, 17);
-    sliderTShell = NewSlider(pnlTShell, "sliderTShell", lblTShellCount, -1, 35, 19, 0,
-                             ShellMaximum(kTValuesRange.maximum), 50, 1);
-    NewScale(pnlTShell, lblDisplayedShells0_, "lblDisplayedShells0_", lblDisplayedShellsHalf_,
-             "lblDisplayedShellsHalf_", lblDisplayedShells1_, "lblDisplayedShells1_",
-             QStringLiteral("0"), QStringLiteral("1/2"), QStringLiteral("1"), 52);
-    chkDisplayShells = NewCheckBox(pnlTShell, "chkDisplayShells", QStringLiteral("Display Shells"),
-                                   31, 74, 127, 22, true);
+    parameters.pnlTShell = NewSubPanel(pnlControls, "pnlTShell", 99);
+    parameters.lblDisplayedShells_ = NewLabel(parameters.pnlTShell, "lblDisplayedShells_",
+                                              QStringLiteral("Displayed shell:"), 8, 17, 105);
+    parameters.lblTShellCount =
+        NewLabel(parameters.pnlTShell, "lblTShellCount", QStringLiteral("0.5"), 114, 17);
+    parameters.sliderTShell =
+        NewSlider(parameters.pnlTShell, "sliderTShell", parameters.lblTShellCount, -1, 35, 19, 0,
+                  ShellMaximum(kTValuesRange.maximum), 50, 1);
+    NewScale(parameters.pnlTShell, parameters.lblDisplayedShells0_, "lblDisplayedShells0_",
+             parameters.lblDisplayedShellsHalf_, "lblDisplayedShellsHalf_",
+             parameters.lblDisplayedShells1_, "lblDisplayedShells1_", QStringLiteral("0"),
+             QStringLiteral("1/2"), QStringLiteral("1"), 52);
+    parameters.chkDisplayShells =
+        NewCheckBox(parameters.pnlTShell, "chkDisplayShells", QStringLiteral("Display Shells"), 31,
+                    74, 127, 22, true);
 
-    pnlBSpline = NewSubPanel(pnlControls, "pnlBSpline", 106);
-    lblDegree = NewLabel(pnlBSpline, "lblDegree", QStringLiteral("Degree:"), 14, 14, 60);
-    lblDegreeCount = NewLabel(pnlBSpline, "lblDegreeCount", QStringLiteral("3"), 75, 14);
-    sliderDegree = NewSlider(pnlBSpline, "sliderDegree", lblDegreeCount, 0, 37, 18,
-                             kDegreeRange.minimum, kDegreeRange.maximum, 3, 5);
-    NewScale(pnlBSpline, lblDegree1, "lblDegree1", lblDegree5, "lblDegree5", lblDegree10,
-             "lblDegree10", QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"), 54);
-    chkEPContinuity = NewCheckBox(pnlBSpline, "chkEPContinuity",
-                                  QStringLiteral("Endpoint Continuity"), 31, 80, 160, 20, false);
-    pnlBSpline->hide();
+    parameters.pnlBSpline = NewSubPanel(pnlControls, "pnlBSpline", 106);
+    parameters.lblDegree =
+        NewLabel(parameters.pnlBSpline, "lblDegree", QStringLiteral("Degree:"), 14, 14, 60);
+    parameters.lblDegreeCount =
+        NewLabel(parameters.pnlBSpline, "lblDegreeCount", QStringLiteral("3"), 75, 14);
+    parameters.sliderDegree =
+        NewSlider(parameters.pnlBSpline, "sliderDegree", parameters.lblDegreeCount, 0, 37, 18,
+                  kDegreeRange.minimum, kDegreeRange.maximum, 3, 5);
+    NewScale(parameters.pnlBSpline, parameters.lblDegree1, "lblDegree1", parameters.lblDegree5,
+             "lblDegree5", parameters.lblDegree10, "lblDegree10", QStringLiteral("1"),
+             QStringLiteral("5"), QStringLiteral("10"), 54);
+    parameters.chkEPContinuity =
+        NewCheckBox(parameters.pnlBSpline, "chkEPContinuity", QStringLiteral("Endpoint Continuity"),
+                    31, 80, 160, 20, false);
+    parameters.pnlBSpline->hide();
 
-    pnlKCount = NewSubPanel(pnlControls, "pnlKCount", 75);
-    lblApproximationLevels_ = NewLabel(pnlKCount, "lblApproximationLevels_",
-                                       QStringLiteral("Approximation Levels:"), 14, 14, 150);
-    lblKCount = NewLabel(pnlKCount, "lblKCount", QStringLiteral("5"), 166, 14);
-    sliderKCount = NewSlider(pnlKCount, "sliderKCount", lblKCount, 0, 37, 18, kLevelsRange.minimum,
-                             kLevelsRange.maximum, 5, 5);
-    NewScale(pnlKCount, lblApproximationLevels1_, "lblApproximationLevels1_",
-             lblApproximationLevels5_, "lblApproximationLevels5_", lblApproximationLevels10_,
-             "lblApproximationLevels10_", QStringLiteral("1"), QStringLiteral("5"),
-             QStringLiteral("10"), 54);
-    pnlKCount->hide();
+    parameters.pnlKCount = NewSubPanel(pnlControls, "pnlKCount", 75);
+    parameters.lblApproximationLevels_ =
+        NewLabel(parameters.pnlKCount, "lblApproximationLevels_",
+                 QStringLiteral("Approximation Levels:"), 14, 14, 150);
+    parameters.lblKCount =
+        NewLabel(parameters.pnlKCount, "lblKCount", QStringLiteral("5"), 166, 14);
+    parameters.sliderKCount =
+        NewSlider(parameters.pnlKCount, "sliderKCount", parameters.lblKCount, 0, 37, 18,
+                  kLevelsRange.minimum, kLevelsRange.maximum, 5, 5);
+    NewScale(parameters.pnlKCount, parameters.lblApproximationLevels1_, "lblApproximationLevels1_",
+             parameters.lblApproximationLevels5_, "lblApproximationLevels5_",
+             parameters.lblApproximationLevels10_, "lblApproximationLevels10_", QStringLiteral("1"),
+             QStringLiteral("5"), QStringLiteral("10"), 54);
+    parameters.pnlKCount->hide();
 
-    pnlPolyline = NewSubPanel(pnlControls, "pnlPolyline", 34);
-    chkDisplyPolyline = NewCheckBox(pnlPolyline, "chkDisplyPolyline",
-                                    QStringLiteral("Display Polyline"), 31, 6, 127, 22, true);
+    parameters.pnlPolyline = NewSubPanel(pnlControls, "pnlPolyline", 34);
+    parameters.chkDisplyPolyline =
+        NewCheckBox(parameters.pnlPolyline, "chkDisplyPolyline", QStringLiteral("Display Polyline"),
+                    31, 6, 127, 22, true);
 
     auto *column = new QVBoxLayout(pnlControls);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (QFrame *panel : {pnlTSlices, pnlTShell, pnlBSpline, pnlKCount, pnlPolyline}) {
+    for (QFrame *panel : {parameters.pnlTSlices, parameters.pnlTShell, parameters.pnlBSpline,
+                          parameters.pnlKCount, parameters.pnlPolyline}) {
         column->addWidget(panel);
     }
     column->addStretch(1);
 
-    Describe(sliderTCount, QStringLiteral("T values"),
+    Describe(parameters.sliderTCount, QStringLiteral("T values"),
              QStringLiteral("How many parameter values each curve is evaluated at, 1 to 100"));
-    Describe(sliderTShell, QStringLiteral("Displayed shell"),
+    Describe(parameters.sliderTShell, QStringLiteral("Displayed shell"),
              QStringLiteral("The parameter value whose shells of the construction are drawn"));
-    Describe(chkDisplayShells, chkDisplayShells->text(),
+    Describe(parameters.chkDisplayShells, parameters.chkDisplayShells->text(),
              QStringLiteral("Draw the shells of the construction at the displayed value"));
-    Describe(sliderDegree, QStringLiteral("Degree"),
+    Describe(parameters.sliderDegree, QStringLiteral("Degree"),
              QStringLiteral("The degree of the B-spline, 1 to 10"));
-    Describe(chkEPContinuity, chkEPContinuity->text(),
+    Describe(parameters.chkEPContinuity, parameters.chkEPContinuity->text(),
              QStringLiteral("Keep the B-spline's continuity at its end points"));
-    Describe(sliderKCount, QStringLiteral("Approximation levels"),
+    Describe(parameters.sliderKCount, QStringLiteral("Approximation levels"),
              QStringLiteral("How many times the polygon is subdivided, 1 to 10"));
-    Describe(chkDisplyPolyline, chkDisplyPolyline->text(),
+    Describe(parameters.chkDisplyPolyline, parameters.chkDisplyPolyline->text(),
              QStringLiteral("Draw the polygon through the control points"));
 
-    pnlKnots = NewPanel(surface, "pnlKnots");
-    pnlKnots->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pnlKnots->setFixedHeight(40);
-    lblKnot = new QLabel(QStringLiteral("Knot sequence:"), pnlKnots);
-    lblKnot->setObjectName(QStringLiteral("lblKnot"));
-    editKnot = new QLineEdit(pnlKnots);
-    editKnot->setObjectName(QStringLiteral("editKnot"));
-    editKnot->setFixedHeight(25);
+    knots.pnlKnots = NewPanel(surface, "pnlKnots");
+    knots.pnlKnots->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    knots.pnlKnots->setFixedHeight(40);
+    knots.lblKnot = new QLabel(QStringLiteral("Knot sequence:"), knots.pnlKnots);
+    knots.lblKnot->setObjectName(QStringLiteral("lblKnot"));
+    knots.editKnot = new QLineEdit(knots.pnlKnots);
+    knots.editKnot->setObjectName(QStringLiteral("editKnot"));
+    knots.editKnot->setFixedHeight(25);
     // Pasted text of any length reaches Set Knots whole, not cut at the line
     // edit's default of 32 767 characters.
-    editKnot->setMaxLength(std::numeric_limits<int>::max());
-    btnSetKnots = new QPushButton(QStringLiteral("Set Knots"), pnlKnots);
-    btnSetKnots->setObjectName(QStringLiteral("btnSetKnots"));
-    btnSetKnots->setFixedSize(74, 25);
+    knots.editKnot->setMaxLength(std::numeric_limits<int>::max());
+    knots.btnSetKnots = new QPushButton(QStringLiteral("Set Knots"), knots.pnlKnots);
+    knots.btnSetKnots->setObjectName(QStringLiteral("btnSetKnots"));
+    knots.btnSetKnots->setFixedSize(74, 25);
     // Enter on the focused button clicks it, as Space does.
-    btnSetKnots->setAutoDefault(true);
-    auto *knotRow = new QHBoxLayout(pnlKnots);
+    knots.btnSetKnots->setAutoDefault(true);
+    auto *knotRow = new QHBoxLayout(knots.pnlKnots);
     knotRow->setContentsMargins(9, 6, 8, 6);
     knotRow->setSpacing(5);
-    knotRow->addWidget(lblKnot);
-    knotRow->addWidget(editKnot, 1);
-    knotRow->addWidget(btnSetKnots);
-    pnlKnots->hide();
-    lblKnot->setBuddy(editKnot);
-    Describe(editKnot, QStringLiteral("Knot sequence"),
+    knotRow->addWidget(knots.lblKnot);
+    knotRow->addWidget(knots.editKnot, 1);
+    knotRow->addWidget(knots.btnSetKnots);
+    knots.pnlKnots->hide();
+    knots.lblKnot->setBuddy(knots.editKnot);
+    Describe(knots.editKnot, QStringLiteral("Knot sequence"),
              QStringLiteral("The B-spline's knots: whole numbers, each at least the one before; "
                             "Enter or Set Knots applies them"));
-    Describe(btnSetKnots, btnSetKnots->text(),
+    Describe(knots.btnSetKnots, knots.btnSetKnots->text(),
              QStringLiteral("Apply the knot sequence typed beside it"));
 
     auto *top = new QHBoxLayout;
@@ -250,7 +267,7 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     client->setContentsMargins(0, 0, 0, 0);
     client->setSpacing(0);
     client->addLayout(top, 1);
-    client->addWidget(pnlKnots);
+    client->addWidget(knots.pnlKnots);
 
     barStatus = new QStatusBar(window);
     barStatus->setObjectName(QStringLiteral("barStatus"));

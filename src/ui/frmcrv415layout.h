@@ -17,11 +17,10 @@ class QWidget;
 
 namespace crv415 {
 
-// The main window's controls under the names the rest of the program uses.
-// The window class inherits it, so each control is a member of the window.
-struct FrmCRV415Layout {
-    // Control column on the left and its five sub-panels, top to bottom.
-    QFrame *pnlControls = nullptr;
+// The parameter panels of the control column: their sliders, check boxes and the labels that
+// show their values, which the window's parameter panel owns.
+struct ParameterControls {
+    // The five sub-panels, top to bottom.
     QFrame *pnlTSlices = nullptr;
     QFrame *pnlTShell = nullptr;
     QFrame *pnlBSpline = nullptr;
@@ -59,12 +58,23 @@ struct FrmCRV415Layout {
     QLabel *lblApproximationLevels10_ = nullptr;
 
     QCheckBox *chkDisplyPolyline = nullptr;
+};
 
-    // Knot bar above the status bar.
+// The knot bar above the status bar, which the window's knot bar owns.
+struct KnotControls {
     QFrame *pnlKnots = nullptr;
     QLabel *lblKnot = nullptr;
     QLineEdit *editKnot = nullptr;
     QPushButton *btnSetKnots = nullptr;
+};
+
+// The main window's controls under the names the rest of the program uses; each is also its
+// object's name. The window keeps it to itself and hands each part only its own controls.
+struct FrmCRV415Layout {
+    // The control column on the left, which holds the parameter panels.
+    QFrame *pnlControls = nullptr;
+    ParameterControls parameters;
+    KnotControls knots;
 
     QStatusBar *barStatus = nullptr;
     std::array<QLabel *, 4> statusPanels{};

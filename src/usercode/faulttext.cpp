@@ -6,6 +6,15 @@ namespace crv415 {
 
 namespace {
 
+// What a process wrote last counts: the line just before it ended.
+QRegularExpressionMatch LastMatch(const QRegularExpression &pattern, const QString &text) {
+    QRegularExpressionMatch last;
+    for (const QRegularExpressionMatch &each : pattern.globalMatch(text)) {
+        last = each;
+    }
+    return last;
+}
+
 // Whether a frame of the sanitizer's report is the sanitizer's own (its interceptor of free(),
 // say) rather than the module's.
 bool SanitizersOwn(const QString &function, const QString &file) {
@@ -24,10 +33,7 @@ QString SanitizerError(const QByteArray &written) {
     const QString text = QString::fromLocal8Bit(written);
     static const QRegularExpression summary(QStringLiteral(
         "(?:^|\\n)SUMMARY: AddressSanitizer: (\\S+)(?: (\\S+?))?(?: in ([^\\n]+))?(?=\\n|$)"));
-    QRegularExpressionMatch match;
-    for (const QRegularExpressionMatch &each : summary.globalMatch(text)) {
-        match = each;
-    }
+    const QRegularExpressionMatch match = LastMatch(summary, text);
     if (!match.hasMatch()) {
         return {};
     }
@@ -120,11 +126,7 @@ QString HeapMessage(const QByteArray &written) {
     static const QRegularExpression message(
         QStringLiteral("(?:^|\\n)((?:[a-z_]+\\(\\): [^\\n]+)|(?:double free or corruption[^\\n]*)|"
                        "(?:corrupted [^\\n]+))(?=\\n|$)"));
-    QRegularExpressionMatch match;
-    for (const QRegularExpressionMatch &each :
-         message.globalMatch(QString::fromLocal8Bit(written))) {
-        match = each;
-    }
+    const QRegularExpressionMatch match = LastMatch(message, QString::fromLocal8Bit(written));
     if (!match.hasMatch()) {
         return {};
     }
@@ -141,11 +143,7 @@ void DescribeAssertion(const QByteArray &written, ModuleFault &fault) {
     static const QRegularExpression assertion(
         QStringLiteral("(?:^|\\n)(?:[^\\n]*: )?([^:\\n]+):([0-9]+): ([^\\n]+): Assertion `(.*)' "
                        "failed\\.(?=\\n|$)"));
-    QRegularExpressionMatch match;
-    for (const QRegularExpressionMatch &each :
-         assertion.globalMatch(QString::fromLocal8Bit(written))) {
-        match = each;
-    }
+    const QRegularExpressionMatch match = LastMatch(assertion, QString::fromLocal8Bit(written));
     if (!match.hasMatch()) {
         return;
     }

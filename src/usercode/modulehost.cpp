@@ -84,7 +84,8 @@ void ModuleHost::ResolveRoutines(const std::function<void(const QString &)> &rep
     }
 }
 
-bool ModuleHost::Reload(const std::function<void()> &release, const std::function<void()> &adopt) {
+bool ModuleHost::Reload(const std::function<void()> &release, const std::function<void()> &adopt,
+                        QString *error) {
     const QString path = FindModuleFile(location_);
     const QString shownName =
         QFileInfo(path.isEmpty() ? QString(kModuleFileName) : path).fileName();
@@ -92,8 +93,13 @@ bool ModuleHost::Reload(const std::function<void()> &release, const std::functio
     QString reason;
     auto next = Open(path, &reason);
     if (!next) {
-        report(QStringLiteral("Unable to reload %1: %2; the module loaded before goes on running")
-                   .arg(shownName, reason));
+        const QString line =
+            QStringLiteral("Unable to reload %1: %2; the module loaded before goes on running")
+                .arg(shownName, reason);
+        report(line);
+        if (error) {
+            *error = line;
+        }
         return false;
     }
     release();

@@ -45,8 +45,10 @@ public:
     // Replaces the module by the current version of its file. release runs before
     // the old module goes, so that nothing points into it; adopt runs once the
     // new one's routines are known, before its UserInit. Reports go to Reported.
-    // A failed load keeps the module that runs; false then.
-    bool Reload(const std::function<void()> &release, const std::function<void()> &adopt);
+    // A failed load keeps the module that runs; false then, with error, when given, set to
+    // the line that said why.
+    bool Reload(const std::function<void()> &release, const std::function<void()> &adopt,
+                QString *error = nullptr);
     // UserInit, guarded. False when it faulted or hung (UserInitFaulted has been sent).
     bool CallUserInit();
     // The chosen routine, guarded and timed, unless it is suspended. A fault or

@@ -4,7 +4,7 @@
 #include "usercode/faulttext.h"
 #include "usercode/modulechannel.h"
 #include "usercode/modulefile.h"
-#include "usercode/processmemory.h"
+#include "usercode/processusage.h"
 #include "usercode/sanitizerruntime.h"
 #include "usercode/servicehost.h"
 
@@ -351,6 +351,7 @@ bool ModuleProcess::Send(const QByteArray &frame, ModuleFault *ended) {
     }
     callErrors_.clear();
     sentAt_.start();
+    queuedAtSend_ = QueuedNanoseconds(process_.processId());
     calling_ = true;
     if (!SendFrame(channel_, frame)) {
         *ended = End(QString());
@@ -370,9 +371,12 @@ std::optional<ModuleReply> ModuleProcess::Receive(qint64 limit, ModuleFault *end
         return !HeapMessage(callErrors_).isEmpty();
     };
     QByteArray body;
-    const qint64 left = limit < 0 ? -1 : std::max<qint64>(0, limit - sentAt_.elapsed());
-    const FrameRead read = ReceiveFrame(channel_, body, left, [&] {
+    bool pastTheLimit = false;
+    const FrameRead read = ReceiveFrame(channel_, body, -1, [&] {
         if (heapDamaged()) {
+            EndModuleProcessGroup(group_);
+        } else if (limit >= 0 && TimeLeft(limit) <= 0) {
+            pastTheLimit = true;
             EndModuleProcessGroup(group_);
         } else {
             OverMemoryLimit();
@@ -394,7 +398,7 @@ std::optional<ModuleReply> ModuleProcess::Receive(qint64 limit, ModuleFault *end
         *ended = End(DescribeHeapDamage(HeapMessage(callErrors_)));
     } else if (overMemoryLimit_) {
         *ended = End(DescribeOverMemory(MemoryAmount(Limits().limit)));
-    } else if (read == FrameRead::TimedOut) {
+    } else if (pastTheLimit) {
         *ended = End(DescribeUninterruptible(double(limit - kBeyondTheLimitMilliseconds) / 1000));
     } else if (read == FrameRead::Read || read == FrameRead::NotOurs) {
         *ended = End(DescribeGarbledReply());
@@ -505,8 +509,7 @@ LoadedModule::RoutineCall ModuleProcess::CallRoutineWithin(size_t number, qint64
             QObject::connect(replyNotifier_.get(), &QSocketNotifier::activated, &process_,
                              [this] { TakeLateReply(); });
             limitTimer_.setSingleShot(true);
-            QObject::connect(&limitTimer_, &QTimer::timeout, &process_,
-                             [this] { TakeLateReply(); });
+            QObject::connect(&limitTimer_, &QTimer::timeout, &process_, [this] { OnLimitTimer(); });
             // Its end closes the channel, which tells the late reply.
             QObject::connect(&memoryTimer_, &QTimer::timeout, &process_,
                              [this] { OverMemoryLimit(); });
@@ -514,7 +517,7 @@ LoadedModule::RoutineCall ModuleProcess::CallRoutineWithin(size_t number, qint64
         replyNotifier_->setEnabled(true);
         memoryTimer_.start(kMemoryWatchMilliseconds);
         if (limit >= 0) {
-            limitTimer_.start(std::chrono::milliseconds(limit - sentAt_.elapsed()));
+            limitTimer_.start(std::chrono::milliseconds(TimeLeft(limit)));
         }
         if (host) {
             ApplyServiceCalls(lastDrawing_, *host);
@@ -526,6 +529,23 @@ LoadedModule::RoutineCall ModuleProcess::CallRoutineWithin(size_t number, qint64
         return {false, ended};
     }
     return {false, Apply(*reply, host, request, deadline)};
+}
+
+qint64 ModuleProcess::TimeLeft(qint64 limit) const {
+    const qint64 queued = (QueuedNanoseconds(process_.processId()) - queuedAtSend_) / 1000000;
+    return std::max<qint64>(0, limit + std::max<qint64>(0, queued) - sentAt_.elapsed());
+}
+
+void ModuleProcess::OnLimitTimer() {
+    if (!pending_) {
+        return;
+    }
+    const qint64 left = TimeLeft(pending_->limitMilliseconds);
+    if (left > 0) {
+        limitTimer_.start(std::chrono::milliseconds(left));
+        return;
+    }
+    TakeLateReply();
 }
 
 void ModuleProcess::TakeLateReply() {

@@ -98,6 +98,13 @@ private:
     // Sets GrowthNotice once the process has grown past the notice's amount.
     void NoteGrowth();
     ModuleFault End(const QString &what);
+    // How long the call may still take before its process is ended, of limit milliseconds
+    // since the request went: the time the process waited for a processor does not count, as
+    // the guard in it does not count it, so that a busy machine does not end a call the guard
+    // would still have stopped itself.
+    qint64 TimeLeft(qint64 limit) const;
+    // The late call's limit is reached, unless the process waited for a processor meanwhile.
+    void OnLimitTimer();
     void TakeStandardError();
 
     // Declared before the process, so that its scratch folder goes after the process.
@@ -116,6 +123,8 @@ private:
     QByteArray callErrors_;
     std::optional<ModuleFault> ended_;
     QElapsedTimer sentAt_;
+    // What the process had waited for a processor when the request went.
+    qint64 queuedAtSend_ = 0;
 
     // A routine's call that went on past its patience: its request, and its limit.
     struct Pending {

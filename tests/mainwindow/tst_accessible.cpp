@@ -41,15 +41,15 @@ void TestAccessible::everyControlIsNamedAndDescribed() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     TfrmDebugMain debug;
     const std::pair<QWidget *, const char *> controls[] = {
-        {w->sliderTCount, "T values"},
-        {w->sliderTShell, "Displayed shell"},
-        {w->chkDisplayShells, "Display Shells"},
-        {w->sliderDegree, "Degree"},
-        {w->chkEPContinuity, "Endpoint Continuity"},
-        {w->sliderKCount, "Approximation levels"},
-        {w->chkDisplyPolyline, "Display Polyline"},
-        {w->editKnot, "Knot sequence"},
-        {w->btnSetKnots, "Set Knots"},
+        {w.controls.parameters.sliderTCount, "T values"},
+        {w.controls.parameters.sliderTShell, "Displayed shell"},
+        {w.controls.parameters.chkDisplayShells, "Display Shells"},
+        {w.controls.parameters.sliderDegree, "Degree"},
+        {w.controls.parameters.chkEPContinuity, "Endpoint Continuity"},
+        {w.controls.parameters.sliderKCount, "Approximation levels"},
+        {w.controls.parameters.chkDisplyPolyline, "Display Polyline"},
+        {w.controls.knots.editKnot, "Knot sequence"},
+        {w.controls.knots.btnSetKnots, "Set Knots"},
         {debug.spnDebugLevel, "Debug level"},
     };
     for (const auto &[control, name] : controls) {
@@ -96,13 +96,14 @@ void TestAccessible::slidersReadAsTheirLabels() {
 void TestAccessible::shellSliderFollowsItsRange() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     w->Parameters().SetShellRange(2, 6);
-    QAccessibleValueInterface *value = Of(w->sliderTShell)->valueInterface();
+    QAccessibleValueInterface *value = Of(w.controls.parameters.sliderTShell)->valueInterface();
     QCOMPARE(value->minimumValue().toDouble(), 2.0);
     QCOMPARE(value->maximumValue().toDouble(), 6.0);
     QCOMPARE(value->minimumStepSize().toDouble(), 0.04);
     value->setCurrentValue(5.0);
-    QCOMPARE(w->sliderTShell->value(), 75);
-    QCOMPARE(Of(w->sliderTShell)->text(QAccessible::Value), w->lblTShellCount->text());
+    QCOMPARE(w.controls.parameters.sliderTShell->value(), 75);
+    QCOMPARE(Of(w.controls.parameters.sliderTShell)->text(QAccessible::Value),
+             w.controls.parameters.lblTShellCount->text());
     QCOMPARE(value->currentValue().toDouble(), 5.0);
 }
 

@@ -113,9 +113,9 @@ void TestComparison::actionIsOffUntilTurnedOnAndKeptInSessions() {
                  qPrintable(other->text()));
     }
     // Below the routines, which a reload builds again.
-    QCOMPARE(w->mnuAlgorithm->actions().last(), action);
+    QCOMPARE(w.controls.mnuAlgorithm->actions().last(), action);
     QVERIFY(w->ReloadUserCode());
-    QCOMPARE(w->mnuAlgorithm->actions().last(), action);
+    QCOMPARE(w.controls.mnuAlgorithm->actions().last(), action);
     QVERIFY(!w->CaptureSession().compareWithReference);
 
     action->trigger();
@@ -174,7 +174,7 @@ void TestComparison::recordedPixelsAreThePicturesPixels() {
     w->Canvas().RecordInto(nullptr);
     QVERIFY(!record.shapes.empty());
 
-    const std::vector<QRect> windowsOwn = crv415::WindowsOwnAreas(*w.window);
+    const std::vector<QRect> windowsOwn = crv415::WindowsOwnAreas(w->Points(), *w.surface());
     const std::vector<uint32_t> fromPicture =
         crv415::DrawnPixels::IndicesFromPicture(picture, w->Color().rgb(), windowsOwn);
     const std::vector<uint32_t> fromRecord =
@@ -368,7 +368,8 @@ void TestComparison::referenceStateStaysItsOwn() {
     MainWindowFixture w(module);
     const QString caption = w->windowTitle();
     const QColor background = w->Color();
-    const QString shellLabels = w->lblDisplayedShells0_->text() + w->lblDisplayedShells1_->text();
+    const QString shellLabels = w.controls.parameters.lblDisplayedShells0_->text() +
+                                w.controls.parameters.lblDisplayedShells1_->text();
     w->Comparison().Locate(ModuleLocation{FixtureModule(QStringLiteral("reload_a"))});
     const uint64_t lines = crv415::PostedDebugMessageCount();
     w->Comparison().SetOn(true);
@@ -379,8 +380,10 @@ void TestComparison::referenceStateStaysItsOwn() {
     QCOMPARE(w->Color(), background);
     QCOMPARE(w->Points().pointRadius, crv415::PointEditor::kDefaultRadius);
     QCOMPARE(w->Points().hitRadius, crv415::PointEditor::kDefaultRadius);
-    QCOMPARE(w->lblDisplayedShells0_->text() + w->lblDisplayedShells1_->text(), shellLabels);
-    QVERIFY(w->chkDisplyPolyline->isChecked());
+    QCOMPARE(w.controls.parameters.lblDisplayedShells0_->text() +
+                 w.controls.parameters.lblDisplayedShells1_->text(),
+             shellLabels);
+    QVERIFY(w.controls.parameters.chkDisplyPolyline->isChecked());
     QCOMPARE(QColor(readBack[0], readBack[1], readBack[2]), QColor(kRed));
     QCOMPARE(readBack[3], 1);
 

@@ -16,7 +16,7 @@ namespace {
 struct BothWindows {
     BothWindows() : main(MissingModule()), debug(std::make_unique<TfrmDebugMain>()) {}
     void toggle() { QTest::keyClick(main.window.get(), Qt::Key_T, Qt::ControlModifier); }
-    bool marked() const { return main->actDebugToggleOutput->isChecked(); }
+    bool marked() const { return main.controls.actDebugToggleOutput->isChecked(); }
 
     MainWindowFixture main;
     std::unique_ptr<TfrmDebugMain> debug;
@@ -43,7 +43,7 @@ void TestDebugToggle::toggleShowsAndHides() {
     w.toggle();
     QVERIFY(!w.debug->isVisible());
     QVERIFY(!w.marked());
-    w.main->actDebugToggleOutput->trigger();
+    w.main.controls.actDebugToggleOutput->trigger();
     QVERIFY(w.debug->isVisible());
 }
 

@@ -157,11 +157,11 @@ void TestKeyboard::keysEditTheChosenPoint() {
     QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 2"));
 
     // Undo gives back each step in turn.
-    w->actEditUndo->trigger();
+    w.controls.actEditUndo->trigger();
     QCOMPARE(w->Points().points.at(1), (TPoint{401, 190}));
     QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 3"));
-    w->actEditUndo->trigger();
-    w->actEditUndo->trigger();
+    w.controls.actEditUndo->trigger();
+    w.controls.actEditUndo->trigger();
     QCOMPARE(w->Points().points.at(1), (TPoint{400, 200}));
     QCOMPARE(stack.count(), steps + 3);
 

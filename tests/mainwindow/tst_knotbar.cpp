@@ -23,9 +23,9 @@ namespace {
 // B-Spline shows the knot bar.
 void ChooseBSpline(MainWindowFixture &w) {
     w->Algorithms().Items().at(5)->trigger();
-    QVERIFY(w->pnlKnots->isVisible());
-    w->editKnot->setFocus();
-    QTRY_VERIFY(w->editKnot->hasFocus());
+    QVERIFY(w.controls.knots.pnlKnots->isVisible());
+    w.controls.knots.editKnot->setFocus();
+    QTRY_VERIFY(w.controls.knots.editKnot->hasFocus());
 }
 
 } // namespace
@@ -50,25 +50,25 @@ private slots:
 void TestKnotBar::typedCharactersAreFiltered() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     ChooseBSpline(w);
-    QTest::keyClicks(w->editKnot, QStringLiteral("1a 2,+-3.x\""));
+    QTest::keyClicks(w.controls.knots.editKnot, QStringLiteral("1a 2,+-3.x\""));
     for (const QString &typed :
          {QStringLiteral("\u00e9"), QStringLiteral("\u4e00"), QStringLiteral("\x01")}) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
-        QCoreApplication::sendEvent(w->editKnot, &press);
+        QCoreApplication::sendEvent(w.controls.knots.editKnot, &press);
     }
-    QCOMPARE(w->editKnot->text(), QStringLiteral("1 2,-3"));
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral("1 2,-3"));
     // Tab moves on to the next control instead of being swallowed.
-    QTest::keyClick(w->editKnot, Qt::Key_Tab);
-    QTRY_VERIFY(!w->editKnot->hasFocus());
-    w->editKnot->setFocus();
-    QTRY_VERIFY(w->editKnot->hasFocus());
-    w->editKnot->end(false);
-    QTest::keyClick(w->editKnot, Qt::Key_Backspace);
-    QCOMPARE(w->editKnot->text(), QStringLiteral("1 2,-"));
+    QTest::keyClick(w.controls.knots.editKnot, Qt::Key_Tab);
+    QTRY_VERIFY(!w.controls.knots.editKnot->hasFocus());
+    w.controls.knots.editKnot->setFocus();
+    QTRY_VERIFY(w.controls.knots.editKnot->hasFocus());
+    w.controls.knots.editKnot->end(false);
+    QTest::keyClick(w.controls.knots.editKnot, Qt::Key_Backspace);
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral("1 2,-"));
     // Editing keys without a character still work.
-    QTest::keyClick(w->editKnot, Qt::Key_Home);
-    QTest::keyClick(w->editKnot, Qt::Key_Delete);
-    QCOMPARE(w->editKnot->text(), QStringLiteral(" 2,-"));
+    QTest::keyClick(w.controls.knots.editKnot, Qt::Key_Home);
+    QTest::keyClick(w.controls.knots.editKnot, Qt::Key_Delete);
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral(" 2,-"));
     QVERIFY(w->Knots().knots.empty());
 }
 
@@ -111,16 +111,16 @@ void TestKnotBar::editingKeysEditAsX11SendsThem() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     ChooseBSpline(w);
     QGuiApplication::clipboard()->clear();
-    QTest::keyClicks(w->editKnot, QStringLiteral("12,34"));
-    QCOMPARE(w->editKnot->text(), QStringLiteral("12,34"));
+    QTest::keyClicks(w.controls.knots.editKnot, QStringLiteral("12,34"));
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral("12,34"));
     if (selected > 0) {
-        w->editKnot->setSelection(1, selected);
+        w.controls.knots.editKnot->setSelection(1, selected);
     } else {
-        w->editKnot->setCursorPosition(2);
+        w.controls.knots.editKnot->setCursorPosition(2);
     }
-    QTest::sendKeyEvent(QTest::Click, w->editKnot, Qt::Key(key), text, modifiers);
-    QTEST(w->editKnot->text(), "after");
-    QTEST(w->editKnot->cursorPosition(), "cursor");
+    QTest::sendKeyEvent(QTest::Click, w.controls.knots.editKnot, Qt::Key(key), text, modifiers);
+    QTEST(w.controls.knots.editKnot->text(), "after");
+    QTEST(w.controls.knots.editKnot->cursorPosition(), "cursor");
     QTEST(QGuiApplication::clipboard()->text(), "clipboard");
     QVERIFY(w->Knots().knots.empty());
 }
@@ -128,31 +128,31 @@ void TestKnotBar::editingKeysEditAsX11SendsThem() {
 void TestKnotBar::enterAppliesAndIsDiscarded() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     ChooseBSpline(w);
-    QTest::keyClicks(w->editKnot, QStringLiteral("5,3,4"));
-    QTest::keyClick(w->editKnot, Qt::Key_Return);
+    QTest::keyClicks(w.controls.knots.editKnot, QStringLiteral("5,3,4"));
+    QTest::keyClick(w.controls.knots.editKnot, Qt::Key_Return);
     QCOMPARE(w->Knots().knots, std::vector<int32_t>{5});
-    QCOMPARE(w->editKnot->text(), QStringLiteral("5"));
-    QTest::keyClicks(w->editKnot, QStringLiteral(",6"));
-    QTest::keyClick(w->editKnot, Qt::Key_Enter);
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral("5"));
+    QTest::keyClicks(w.controls.knots.editKnot, QStringLiteral(",6"));
+    QTest::keyClick(w.controls.knots.editKnot, Qt::Key_Enter);
     QCOMPARE(w->Knots().knots, (std::vector<int32_t>{5, 6}));
-    QCOMPARE(w->editKnot->text(), QStringLiteral("5,6"));
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral("5,6"));
 }
 
 // Enter on the focused button applies, as Space does.
 void TestKnotBar::enterOnTheButtonApplies() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     ChooseBSpline(w);
-    w->btnSetKnots->setFocus();
-    QTRY_VERIFY(w->btnSetKnots->hasFocus());
-    w->editKnot->setText(QStringLiteral("5,3,4"));
-    QTest::keyClick(w->btnSetKnots, Qt::Key_Return);
+    w.controls.knots.btnSetKnots->setFocus();
+    QTRY_VERIFY(w.controls.knots.btnSetKnots->hasFocus());
+    w.controls.knots.editKnot->setText(QStringLiteral("5,3,4"));
+    QTest::keyClick(w.controls.knots.btnSetKnots, Qt::Key_Return);
     QCOMPARE(w->Knots().knots, std::vector<int32_t>{5});
-    QCOMPARE(w->editKnot->text(), QStringLiteral("5"));
-    w->editKnot->setText(QStringLiteral("7 6"));
-    QTest::keyClick(w->btnSetKnots, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral("5"));
+    w.controls.knots.editKnot->setText(QStringLiteral("7 6"));
+    QTest::keyClick(w.controls.knots.btnSetKnots, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(w->Knots().knots, std::vector<int32_t>{7});
-    w->editKnot->setText(QStringLiteral("8 9"));
-    QTest::keyClick(w->btnSetKnots, Qt::Key_Space);
+    w.controls.knots.editKnot->setText(QStringLiteral("8 9"));
+    QTest::keyClick(w.controls.knots.btnSetKnots, Qt::Key_Space);
     QCOMPARE(w->Knots().knots, (std::vector<int32_t>{8, 9}));
 }
 
@@ -176,21 +176,21 @@ void TestKnotBar::setKnots() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     ChooseBSpline(w);
     w->Knots().knots = {42};
-    w->editKnot->setText(text);
-    QTest::mouseClick(w->btnSetKnots, Qt::LeftButton);
+    w.controls.knots.editKnot->setText(text);
+    QTest::mouseClick(w.controls.knots.btnSetKnots, Qt::LeftButton);
     QTEST(w->Knots().knots, "knots");
-    QTEST(w->editKnot->text(), "afterwards");
+    QTEST(w.controls.knots.editKnot->text(), "afterwards");
 }
 
 void TestKnotBar::pastedTextIsNotFiltered() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     ChooseBSpline(w);
     QGuiApplication::clipboard()->setText(QStringLiteral("0x10 $FF"));
-    QTest::keyClick(w->editKnot, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(w->editKnot->text(), QStringLiteral("0x10 $FF"));
-    w->btnSetKnots->click();
+    QTest::keyClick(w.controls.knots.editKnot, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral("0x10 $FF"));
+    w.controls.knots.btnSetKnots->click();
     QCOMPARE(w->Knots().knots, (std::vector<int32_t>{16, 255}));
-    QCOMPARE(w->editKnot->text(), QStringLiteral("0x10 $FF"));
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral("0x10 $FF"));
 }
 
 // Far beyond the 32 767 characters a line edit keeps by default: a number cut in two would be
@@ -207,11 +207,11 @@ void TestKnotBar::longPastedTextIsAppliedWhole() {
     const QString text = numbers.join(QLatin1Char(','));
     QVERIFY(text.size() > 65536);
     QGuiApplication::clipboard()->setText(text);
-    QTest::keyClick(w->editKnot, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(w->editKnot->text().size(), text.size());
-    w->btnSetKnots->click();
+    QTest::keyClick(w.controls.knots.editKnot, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.controls.knots.editKnot->text().size(), text.size());
+    w.controls.knots.btnSetKnots->click();
     QCOMPARE(w->Knots().knots, expected);
-    QCOMPARE(w->editKnot->text().size(), text.size());
+    QCOMPARE(w.controls.knots.editKnot->text().size(), text.size());
 }
 
 // The module's request lengthens the knots to points + degree + 1; the edit
@@ -222,32 +222,32 @@ void TestKnotBar::knotsLengthenForTheModuleOnly() {
     for (int i = 0; i < 5; ++i) {
         w.click(QPoint(300 + 60 * i, 200));
     }
-    w->editKnot->setText(QStringLiteral("0 0 0 0"));
-    w->btnSetKnots->click();
+    w.controls.knots.editKnot->setText(QStringLiteral("0 0 0 0"));
+    w.controls.knots.btnSetKnots->click();
     QCOMPARE(crv415::HostServices.GetKnotCount(), 9);
     QCOMPARE(w->Knots().knots, (std::vector<int32_t>{0, 0, 0, 0, 1, 2, 3, 4, 5}));
     QCOMPARE(crv415::HostServices.GetKnots(), w->Knots().knots.data());
-    QCOMPARE(w->editKnot->text(), QStringLiteral("0 0 0 0"));
-    w->actFileClear->trigger();
-    w->sliderDegree->setValue(1);
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral("0 0 0 0"));
+    w.controls.actFileClear->trigger();
+    w.controls.parameters.sliderDegree->setValue(1);
     QCOMPARE(crv415::HostServices.GetKnotCount(), 9);
 }
 
 void TestKnotBar::endpointContinuityLocksTheBar() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     ChooseBSpline(w);
-    w->editKnot->setText(QStringLiteral("1 2"));
-    w->btnSetKnots->click();
-    w->chkEPContinuity->setChecked(true);
-    QVERIFY(!w->editKnot->isEnabled());
-    QVERIFY(!w->btnSetKnots->isEnabled());
-    QVERIFY(!w->lblKnot->isEnabled());
+    w.controls.knots.editKnot->setText(QStringLiteral("1 2"));
+    w.controls.knots.btnSetKnots->click();
+    w.controls.parameters.chkEPContinuity->setChecked(true);
+    QVERIFY(!w.controls.knots.editKnot->isEnabled());
+    QVERIFY(!w.controls.knots.btnSetKnots->isEnabled());
+    QVERIFY(!w.controls.knots.lblKnot->isEnabled());
     QCOMPARE(crv415::HostServices.GetKnotCount(), 4);
     QCOMPARE(w->Knots().knots, (std::vector<int32_t>{1, 2, 3, 4}));
-    w->chkEPContinuity->setChecked(false);
-    QVERIFY(w->editKnot->isEnabled());
-    QVERIFY(w->btnSetKnots->isEnabled());
-    QVERIFY(w->lblKnot->isEnabled());
+    w.controls.parameters.chkEPContinuity->setChecked(false);
+    QVERIFY(w.controls.knots.editKnot->isEnabled());
+    QVERIFY(w.controls.knots.btnSetKnots->isEnabled());
+    QVERIFY(w.controls.knots.lblKnot->isEnabled());
 }
 
 QTEST_MAIN(TestKnotBar)

@@ -111,10 +111,10 @@ void TestLayout::windowProperties() {
     QCOMPARE(w->windowTitle(), QStringLiteral("CRV415 GUI Framework"));
     QCOMPARE(w->size(), QSize(800, 600));
     QCOMPARE(frmCRV415, w.window.get());
-    QCOMPARE(w->pnlControls->width(), 200);
-    QCOMPARE(w->pnlControls->mapTo(w.window.get(), QPoint(0, 0)),
+    QCOMPARE(w.controls.pnlControls->width(), 200);
+    QCOMPARE(w.controls.pnlControls->mapTo(w.window.get(), QPoint(0, 0)),
              w.surface()->mapTo(w.window.get(), QPoint(0, 0)));
-    QVERIFY(w->pnlKnots->isHidden());
+    QVERIFY(w.controls.knots.pnlKnots->isHidden());
 }
 
 void TestLayout::sliders_data() {
@@ -203,7 +203,7 @@ void TestLayout::labelsAndCheckBoxes() {
     } else {
         QCOMPARE(qobject_cast<QPushButton *>(control)->text(), text);
     }
-    QVERIFY(w->editKnot->text().isEmpty());
+    QVERIFY(w.controls.knots.editKnot->text().isEmpty());
 }
 
 void TestLayout::scaleLabelsShareOneTop_data() {
@@ -256,14 +256,15 @@ void TestLayout::panelsWithoutModule() {
     MainWindowFixture w(MissingModule());
     QCOMPARE(w.capture.messages,
              QStringList{QStringLiteral("Unable to load: " CRV415_MODULE_FILE_NAME)});
-    for (QWidget *panel :
-         {static_cast<QWidget *>(w->pnlTSlices), static_cast<QWidget *>(w->pnlTShell),
-          static_cast<QWidget *>(w->pnlBSpline), static_cast<QWidget *>(w->pnlKCount),
-          static_cast<QWidget *>(w->pnlKnots)}) {
+    for (QWidget *panel : {static_cast<QWidget *>(w.controls.parameters.pnlTSlices),
+                           static_cast<QWidget *>(w.controls.parameters.pnlTShell),
+                           static_cast<QWidget *>(w.controls.parameters.pnlBSpline),
+                           static_cast<QWidget *>(w.controls.parameters.pnlKCount),
+                           static_cast<QWidget *>(w.controls.knots.pnlKnots)}) {
         QVERIFY2(!panel->isVisible(), qPrintable(panel->objectName()));
     }
-    QVERIFY(w->pnlPolyline->isVisible());
-    QCOMPARE(w->pnlPolyline->geometry().top(), 1);
+    QVERIFY(w.controls.parameters.pnlPolyline->isVisible());
+    QCOMPARE(w.controls.parameters.pnlPolyline->geometry().top(), 1);
     QVERIFY(!w->Host().ChosenRoutine());
 }
 
@@ -273,17 +274,17 @@ void TestLayout::statusPanels() {
     QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 0"));
     QCOMPARE(w->StatusText(2), QStringLiteral(" Cursor:  0, 0"));
     QCOMPARE(w->StatusText(3), QStringLiteral(" DLL Version"));
-    QCOMPARE(w->statusPanels[0]->width(), 210);
-    QCOMPARE(w->statusPanels[1]->width(), 80);
-    QCOMPARE(w->statusPanels[2]->width(), 200);
+    QCOMPARE(w.controls.statusPanels[0]->width(), 210);
+    QCOMPARE(w.controls.statusPanels[1]->width(), 80);
+    QCOMPARE(w.controls.statusPanels[2]->width(), 200);
     // The last panel runs to the right end, so its whole text shows.
-    QVERIFY(w->statusPanels[3]->width() >=
-            w->statusPanels[3]->fontMetrics().horizontalAdvance(w->StatusText(3)));
+    QVERIFY(w.controls.statusPanels[3]->width() >=
+            w.controls.statusPanels[3]->fontMetrics().horizontalAdvance(w->StatusText(3)));
     // A menu item's status tip must not cover the panels.
     QStatusTipEvent tip(QStringLiteral("tip"));
     QCoreApplication::sendEvent(w.window.get(), &tip);
-    QVERIFY(w->barStatus->currentMessage().isEmpty());
-    QVERIFY(w->statusPanels[0]->isVisible());
+    QVERIFY(w.controls.barStatus->currentMessage().isEmpty());
+    QVERIFY(w.controls.statusPanels[0]->isVisible());
 }
 
 // The window cannot be made narrower than its layouts allow; even then the
@@ -293,13 +294,13 @@ void TestLayout::lastStatusPanelShowsItsTextAtTheSmallestWidth() {
     QVERIFY(w->minimumWidth() > 1);
     w->resize(1, w->height());
     QTRY_COMPARE(w->width(), w->minimumWidth());
-    auto *last = w->statusPanels[3];
+    auto *last = w.controls.statusPanels[3];
     QVERIFY(last->isVisible());
     QVERIFY2(last->contentsRect().width() >= last->fontMetrics().horizontalAdvance(last->text()),
              qPrintable(QStringLiteral("%1 pixels for %2")
                             .arg(last->contentsRect().width())
                             .arg(last->fontMetrics().horizontalAdvance(last->text()))));
-    QVERIFY(last->geometry().right() < w->barStatus->width());
+    QVERIFY(last->geometry().right() < w.controls.barStatus->width());
 }
 
 // Every mouse move writes a new cursor position: that must neither lay out
@@ -307,71 +308,75 @@ void TestLayout::lastStatusPanelShowsItsTextAtTheSmallestWidth() {
 void TestLayout::aMoveRepaintsTheCursorPanelAlone() {
     MainWindowFixture w(MissingModule());
     QTest::qWait(50);
-    EventCounter counter{w->barStatus, w->statusPanels[0], w->statusPanels[1], w->statusPanels[2],
-                         w->statusPanels[3]};
+    EventCounter counter{w.controls.barStatus, w.controls.statusPanels[0],
+                         w.controls.statusPanels[1], w.controls.statusPanels[2],
+                         w.controls.statusPanels[3]};
     for (int x = 300; x < 600; x += 37) {
         w.move(QPoint(x, 200 + x / 3));
-        QTRY_COMPARE(counter.Count(w->statusPanels[2], QEvent::Paint), (x - 300) / 37 + 1);
+        QTRY_COMPARE(counter.Count(w.controls.statusPanels[2], QEvent::Paint), (x - 300) / 37 + 1);
     }
-    QCOMPARE(counter.Count(w->barStatus, QEvent::LayoutRequest), 0);
-    QCOMPARE(counter.Count(w->barStatus, QEvent::Paint), 0);
+    QCOMPARE(counter.Count(w.controls.barStatus, QEvent::LayoutRequest), 0);
+    QCOMPARE(counter.Count(w.controls.barStatus, QEvent::Paint), 0);
     for (size_t other : {0, 1, 3}) {
-        QCOMPARE(counter.Count(w->statusPanels[other], QEvent::Paint), 0);
+        QCOMPARE(counter.Count(w.controls.statusPanels[other], QEvent::Paint), 0);
     }
 }
 
 void TestLayout::menusAndShortcuts() {
     MainWindowFixture w(MissingModule());
     QStringList titles;
-    for (QAction *menu : w->mnuMain->actions()) {
+    for (QAction *menu : w.controls.mnuMain->actions()) {
         titles << menu->text();
     }
     QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Algorithm", "&Debug", "&Help"}));
-    const QList<QAction *> file = w->mnuFile->actions();
+    const QList<QAction *> file = w.controls.mnuFile->actions();
     QCOMPARE(file.size(), 11);
     QCOMPARE(file.mid(0, 5),
-             (QList<QAction *>{w->actFileOpen, w->mnuOpenRecent->menuAction(), w->actFileSave,
-                               w->actFileSaveAs, w->actFileExportPicture}));
-    QCOMPARE(w->mnuOpenRecent->title(), QStringLiteral("Open Recen&t"));
+             (QList<QAction *>{w.controls.actFileOpen, w.controls.mnuOpenRecent->menuAction(),
+                               w.controls.actFileSave, w.controls.actFileSaveAs,
+                               w.controls.actFileExportPicture}));
+    QCOMPARE(w.controls.mnuOpenRecent->title(), QStringLiteral("Open Recen&t"));
     QVERIFY(file[5]->isSeparator());
-    QCOMPARE(file[6], w->actFileClear);
-    QCOMPARE(file[7], w->actFileLoadModule);
-    QCOMPARE(file[8], w->actFileReloadModule);
+    QCOMPARE(file[6], w.controls.actFileClear);
+    QCOMPARE(file[7], w.controls.actFileLoadModule);
+    QCOMPARE(file[8], w.controls.actFileReloadModule);
     QVERIFY(file[9]->isSeparator());
-    QCOMPARE(file[10], w->actFileExit);
-    QCOMPARE(w->mnuEdit->actions(), (QList<QAction *>{w->actEditUndo, w->actEditRedo}));
-    QCOMPARE(w->actEditUndo->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
-    QCOMPARE(w->actEditRedo->shortcuts(),
+    QCOMPARE(file[10], w.controls.actFileExit);
+    QCOMPARE(w.controls.mnuEdit->actions(),
+             (QList<QAction *>{w.controls.actEditUndo, w.controls.actEditRedo}));
+    QCOMPARE(w.controls.actEditUndo->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
+    QCOMPARE(w.controls.actEditRedo->shortcuts(),
              (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
     // Without a module's routines: only Compare with Reference, below its separator.
-    const QList<QAction *> algorithm = w->mnuAlgorithm->actions();
+    const QList<QAction *> algorithm = w.controls.mnuAlgorithm->actions();
     QCOMPARE(algorithm.size(), 2);
     QVERIFY(algorithm[0]->isSeparator());
     QCOMPARE(algorithm[1], w->Comparison().Action());
-    QCOMPARE(w->mnuDebug->actions(), QList<QAction *>{w->actDebugToggleOutput});
-    QCOMPARE(w->mnuHelp->actions(), (QList<QAction *>{w->actHelpModuleGuide, w->actHelpAbout}));
+    QCOMPARE(w.controls.mnuDebug->actions(), QList<QAction *>{w.controls.actDebugToggleOutput});
+    QCOMPARE(w.controls.mnuHelp->actions(),
+             (QList<QAction *>{w.controls.actHelpModuleGuide, w.controls.actHelpAbout}));
 
-    QCOMPARE(w->actFileExit->text(), QStringLiteral("E&xit"));
-    QVERIFY(w->actFileExit->shortcut().isEmpty());
-    QCOMPARE(w->actDebugToggleOutput->text(), QStringLiteral("&Toggle output"));
-    QCOMPARE(w->actDebugToggleOutput->shortcut().toString(QKeySequence::PortableText),
+    QCOMPARE(w.controls.actFileExit->text(), QStringLiteral("E&xit"));
+    QVERIFY(w.controls.actFileExit->shortcut().isEmpty());
+    QCOMPARE(w.controls.actDebugToggleOutput->text(), QStringLiteral("&Toggle output"));
+    QCOMPARE(w.controls.actDebugToggleOutput->shortcut().toString(QKeySequence::PortableText),
              QStringLiteral("Ctrl+T"));
-    QVERIFY(!w->actDebugToggleOutput->isChecked());
-    QCOMPARE(w->actHelpAbout->text(), QStringLiteral("&About..."));
-    QVERIFY(w->actHelpAbout->isEnabled());
-    QCOMPARE(w->actFileClear->text(), QStringLiteral("&Clear"));
-    QCOMPARE(w->actFileClear->shortcut().toString(QKeySequence::PortableText),
+    QVERIFY(!w.controls.actDebugToggleOutput->isChecked());
+    QCOMPARE(w.controls.actHelpAbout->text(), QStringLiteral("&About..."));
+    QVERIFY(w.controls.actHelpAbout->isEnabled());
+    QCOMPARE(w.controls.actFileClear->text(), QStringLiteral("&Clear"));
+    QCOMPARE(w.controls.actFileClear->shortcut().toString(QKeySequence::PortableText),
              QStringLiteral("Ctrl+Del"));
-    QCOMPARE(w->actFileReloadModule->text(), QStringLiteral("&Reload Module"));
-    QCOMPARE(w->actFileReloadModule->shortcut().toString(QKeySequence::PortableText),
+    QCOMPARE(w.controls.actFileReloadModule->text(), QStringLiteral("&Reload Module"));
+    QCOMPARE(w.controls.actFileReloadModule->shortcut().toString(QKeySequence::PortableText),
              QStringLiteral("Ctrl+R"));
     const std::pair<QAction *, QStringList> sessionCommands[] = {
-        {w->actFileOpen, {"&Open...", "Ctrl+O"}},
-        {w->actFileSave, {"&Save", "Ctrl+S"}},
-        {w->actFileSaveAs, {"Save &As...", "Ctrl+Shift+S"}},
-        {w->actFileExportPicture, {"&Export Picture...", "Ctrl+E"}},
-        {w->actFileLoadModule, {"&Load Module...", "Ctrl+L"}},
-        {w->actHelpModuleGuide, {"&Module Guide", "F1"}},
+        {w.controls.actFileOpen, {"&Open...", "Ctrl+O"}},
+        {w.controls.actFileSave, {"&Save", "Ctrl+S"}},
+        {w.controls.actFileSaveAs, {"Save &As...", "Ctrl+Shift+S"}},
+        {w.controls.actFileExportPicture, {"&Export Picture...", "Ctrl+E"}},
+        {w.controls.actFileLoadModule, {"&Load Module...", "Ctrl+L"}},
+        {w.controls.actHelpModuleGuide, {"&Module Guide", "F1"}},
     };
     for (const auto &[action, texts] : sessionCommands) {
         QCOMPARE(action->text(), texts[0]);
@@ -417,7 +422,7 @@ void TestLayout::moduleGuideOpensTheInstalledGuide() {
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
     MainWindowFixture w(MissingModule());
     w.capture.messages.clear();
-    w->actHelpModuleGuide->trigger();
+    w.controls.actHelpModuleGuide->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     const QString guide = crv415::ModuleGuidePath(QCoreApplication::applicationDirPath());
     QVERIFY2(guide.endsWith("/share/doc/crv415/module-guide.md"), qPrintable(guide));
@@ -431,14 +436,14 @@ void TestLayout::loadModuleChoosesAFile() {
     MainWindowFixture w(MissingModule());
     {
         crv415::test::DialogAnswers dialogs({});
-        w->actFileLoadModule->trigger();
+        w.controls.actFileLoadModule->trigger();
         QCOMPARE(dialogs.asked.size(), 1);
         QCOMPARE(dialogs.asked[0].first, crv415::FileDialogKind::LoadModule);
     }
     QVERIFY(!w->Host().Module());
     const QString module = FixtureModule(QStringLiteral("all"));
     crv415::test::DialogAnswers dialogs({module});
-    w->actFileLoadModule->trigger();
+    w.controls.actFileLoadModule->trigger();
     QVERIFY(w->Host().Module());
     QCOMPARE(w->Host().Location().explicitPath, std::optional<QString>(module));
     QCOMPARE(w->Algorithms().Items().size(), 6);
@@ -458,24 +463,26 @@ void TestLayout::pointsTellHowToDeleteThem() {
              QStringLiteral("Drag to move; hold Ctrl while releasing to delete"));
     QTRY_COMPARE(hover({500, 300}), QString());
     // Each panel control tells what it sets.
-    for (QWidget *control :
-         std::initializer_list<QWidget *>{w->sliderTCount, w->sliderTShell, w->chkDisplayShells,
-                                          w->sliderDegree, w->chkEPContinuity, w->sliderKCount,
-                                          w->chkDisplyPolyline, w->editKnot, w->btnSetKnots}) {
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             w.controls.parameters.sliderTCount, w.controls.parameters.sliderTShell,
+             w.controls.parameters.chkDisplayShells, w.controls.parameters.sliderDegree,
+             w.controls.parameters.chkEPContinuity, w.controls.parameters.sliderKCount,
+             w.controls.parameters.chkDisplyPolyline, w.controls.knots.editKnot,
+             w.controls.knots.btnSetKnots}) {
         QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
     }
 }
 
 void TestLayout::exitClosesWindow() {
     MainWindowFixture w(MissingModule());
-    w->actFileExit->trigger();
+    w.controls.actFileExit->trigger();
     QVERIFY(!w->isVisible());
 }
 
 void TestLayout::aboutShowsVersionAndLicence() {
     MainWindowFixture w(MissingModule());
     w.capture.messages.clear();
-    w->actHelpAbout->trigger();
+    w.controls.actHelpAbout->trigger();
     QCOMPARE(w.capture.messages.size(), 1);
     const QString &about = w.capture.messages.first();
     QVERIFY2(about.startsWith(QStringLiteral("CRV415 " CRV415_VERSION "\n")), qPrintable(about));
@@ -506,15 +513,15 @@ void TestLayout::pressOnPanelsAddsNoPoint() {
 void TestLayout::exceptionInHandlerIsShownAndLoopGoesOn() {
     MainWindowFixture w(MissingModule());
     QObject thrower;
-    QObject::connect(w->actHelpAbout, &QAction::triggered, &thrower,
+    QObject::connect(w.controls.actHelpAbout, &QAction::triggered, &thrower,
                      [] { throw std::runtime_error("handler failed"); });
     // Through the event loop, where the application catches it.
-    QMetaObject::invokeMethod(w->actHelpAbout, "trigger", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(w.controls.actHelpAbout, "trigger", Qt::QueuedConnection);
     QTRY_VERIFY(w.capture.messages.contains(QStringLiteral("handler failed")));
     // What comes after still runs: a click, and a command queued behind it.
     w.click(QPoint(400, 300));
     QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 1"));
-    QMetaObject::invokeMethod(w->actFileClear, "trigger", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(w.controls.actFileClear, "trigger", Qt::QueuedConnection);
     QTRY_COMPARE(w->StatusText(1), QStringLiteral(" Points: 0"));
 }
 

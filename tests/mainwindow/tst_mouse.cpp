@@ -214,29 +214,31 @@ void TestMouse::cursorPositionAndShape() {
 // become theirs when the pointer leaves the point straight onto a panel.
 void TestMouse::panelsKeepTheirOwnCursor() {
     MainWindowFixture w(MissingModule());
-    w->pnlKnots->show();
+    w.controls.knots.pnlKnots->show();
     w.click(QPoint(300, 100));
     w.move(QPoint(300, 100));
     QCOMPARE(w.surface()->cursor().shape(), Qt::PointingHandCursor);
     for (QWidget *control : std::initializer_list<QWidget *>{
-             w->pnlControls, w->pnlPolyline, w->chkDisplyPolyline, w->sliderTCount, w->lblTValues_,
-             w->pnlKnots, w->lblKnot, w->btnSetKnots}) {
+             w.controls.pnlControls, w.controls.parameters.pnlPolyline,
+             w.controls.parameters.chkDisplyPolyline, w.controls.parameters.sliderTCount,
+             w.controls.parameters.lblTValues_, w.controls.knots.pnlKnots, w.controls.knots.lblKnot,
+             w.controls.knots.btnSetKnots}) {
         QVERIFY2(control->cursor().shape() == Qt::ArrowCursor, qPrintable(control->objectName()));
     }
-    QCOMPARE(w->editKnot->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(w.controls.knots.editKnot->cursor().shape(), Qt::IBeamCursor);
 }
 
 void TestMouse::clearKeepsEverythingElse() {
     MainWindowFixture w(MissingModule());
     w.click(QPoint(300, 100));
     w.click(QPoint(400, 100));
-    w->editKnot->setText(QStringLiteral("1 2 3"));
+    w.controls.knots.editKnot->setText(QStringLiteral("1 2 3"));
     w->Knots().btnSetKnotsClick();
-    w->actFileClear->trigger();
+    w.controls.actFileClear->trigger();
     QCOMPARE(w->Points().GetPointCount(), 0);
     QVERIFY(w->Points().GetPoints() == nullptr);
     QCOMPARE(w->StatusText(1), QStringLiteral(" Points: 0"));
-    QCOMPARE(w->editKnot->text(), QStringLiteral("1 2 3"));
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral("1 2 3"));
     QCOMPARE(w->Knots().knots, (std::vector<int32_t>{1, 2, 3}));
     w.click(QPoint(500, 200));
     QCOMPARE(Positions(*w.window), std::vector<QPoint>{QPoint(500, 200)});
@@ -249,7 +251,7 @@ void TestMouse::clearDuringDragEndsTheDrag() {
     w.click(QPoint(300, 100));
     w.press(QPoint(300, 100));
     w.move(QPoint(320, 120));
-    w->actFileClear->trigger();
+    w.controls.actFileClear->trigger();
     QVERIFY(!w->Points().IsDragging());
     w.move(QPoint(330, 130));
     QCOMPARE(w->Points().GetPointCount(), 0);
@@ -266,7 +268,7 @@ void TestMouse::clickAfterAClearedDragWhoseReleaseWasLost() {
     MainWindowFixture w(MissingModule());
     w.click(QPoint(300, 100));
     w.press(QPoint(300, 100));
-    w->actFileClear->trigger();
+    w.controls.actFileClear->trigger();
     w.held = Qt::NoButton;
     w.click(QPoint(400, 200));
     QCOMPARE(Positions(*w.window), std::vector<QPoint>{QPoint(400, 200)});
@@ -277,13 +279,13 @@ void TestMouse::clickAfterAClearedDragWhoseReleaseWasLost() {
 void TestMouse::shortcutsFromKnotEdit() {
     MainWindowFixture w(MissingModule());
     w.click(QPoint(300, 100));
-    w->pnlKnots->show();
-    w->editKnot->setText(QStringLiteral("1 2 3"));
-    w->editKnot->setFocus();
-    QTRY_VERIFY(w->editKnot->hasFocus());
-    QTest::keyClick(w->editKnot, Qt::Key_Delete, Qt::ControlModifier);
+    w.controls.knots.pnlKnots->show();
+    w.controls.knots.editKnot->setText(QStringLiteral("1 2 3"));
+    w.controls.knots.editKnot->setFocus();
+    QTRY_VERIFY(w.controls.knots.editKnot->hasFocus());
+    QTest::keyClick(w.controls.knots.editKnot, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(w->Points().GetPointCount(), 0);
-    QCOMPARE(w->editKnot->text(), QStringLiteral("1 2 3"));
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral("1 2 3"));
 }
 
 QTEST_MAIN(TestMouse)

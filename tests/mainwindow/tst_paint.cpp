@@ -119,7 +119,7 @@ void TestPaint::displayPolylineSwitch() {
     QCOMPARE(Footprint(w.grabSurface(), kBlack, QRect(200, 0, 400, 300)), QRect(297, 97, 6, 6));
     w.click(QPoint(400, 100));
     QCOMPARE(w.grabSurface().pixel(350, 100), kBlack);
-    w->chkDisplyPolyline->click();
+    w.controls.parameters.chkDisplyPolyline->click();
     QVERIFY(!w->Parameters().GetDisplayPolyline());
     QCOMPARE(w.grabSurface().pixel(350, 100), w->Color().rgb());
 }
@@ -161,7 +161,7 @@ void TestPaint::backgroundFollowsEntry6() {
     QTRY_VERIFY(counter.paints > 0);
     QCOMPARE(w.grabSurface().pixel(600, 300), qRgb(0, 128, 0));
     // The panels keep their own colour.
-    QVERIFY(w->pnlControls->grab().toImage().pixel(100, 300) != qRgb(0, 128, 0));
+    QVERIFY(w.controls.pnlControls->grab().toImage().pixel(100, 300) != qRgb(0, 128, 0));
 }
 
 void TestPaint::dotFootprint() {

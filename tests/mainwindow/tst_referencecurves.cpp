@@ -61,8 +61,8 @@ void TestReferenceCurves::curveLiesOnTheMathematics() {
     QFETCH(int, algorithm);
     MainWindowFixture w(QStringLiteral(CRV415_REFERENCE_MODULE));
     QVERIFY(w.capture.messages.isEmpty());
-    w->chkDisplayShells->setChecked(false);
-    w->chkDisplyPolyline->setChecked(false);
+    w.controls.parameters.chkDisplayShells->setChecked(false);
+    w.controls.parameters.chkDisplyPolyline->setChecked(false);
     for (QPoint p : kPoints) {
         w.click(p);
     }

@@ -31,6 +31,7 @@ struct Window {
         : record(FixtureRecordOf(FixtureModule(QStringLiteral("all")))) {
         record->action = action;
         fixture = std::make_unique<MainWindowFixture>(FixtureModule(QStringLiteral("all")));
+        controls = fixture->controls;
     }
     ~Window() { record->action = FIXTURE_ACT_NOT; }
     Window(const Window &) = delete;
@@ -57,11 +58,14 @@ struct Window {
 
     FixtureRecord *record;
     std::unique_ptr<MainWindowFixture> fixture;
+    crv415::FrmCRV415Layout controls;
 };
 
 QStringList RangeLabels(const Window &w) {
-    return {w->lblDisplayedShells0_->text(), w->lblDisplayedShellsHalf_->text(),
-            w->lblDisplayedShells1_->text(), w->lblTShellCount->text()};
+    return {w.controls.parameters.lblDisplayedShells0_->text(),
+            w.controls.parameters.lblDisplayedShellsHalf_->text(),
+            w.controls.parameters.lblDisplayedShells1_->text(),
+            w.controls.parameters.lblTShellCount->text()};
 }
 
 } // namespace
@@ -132,12 +136,12 @@ void TestParameters::panels() {
     Window w;
     w.choose(from);
     w.choose(algorithm);
-    QTEST(w->pnlTSlices->isVisible(), "tSlices");
-    QTEST(w->pnlTShell->isVisible(), "tShell");
-    QTEST(w->pnlKCount->isVisible(), "kCount");
-    QTEST(w->pnlBSpline->isVisible(), "bSpline");
-    QTEST(w->pnlKnots->isVisible(), "knots");
-    QVERIFY(w->pnlPolyline->isVisible());
+    QTEST(w.controls.parameters.pnlTSlices->isVisible(), "tSlices");
+    QTEST(w.controls.parameters.pnlTShell->isVisible(), "tShell");
+    QTEST(w.controls.parameters.pnlKCount->isVisible(), "kCount");
+    QTEST(w.controls.parameters.pnlBSpline->isVisible(), "bSpline");
+    QTEST(w.controls.knots.pnlKnots->isVisible(), "knots");
+    QVERIFY(w.controls.parameters.pnlPolyline->isVisible());
     QTEST(w->StatusText(0), "method");
     w.repaint();
     QCOMPARE(w.record->lastRoutine, algorithm);
@@ -164,13 +168,13 @@ void TestParameters::tCountRules() {
     QFETCH(int, shell);
     QFETCH(int, tCount);
     Window w;
-    w->sliderTShell->setValue(shell);
+    w.controls.parameters.sliderTShell->setValue(shell);
     const int before = w.settledDraws();
-    w->sliderTCount->setValue(tCount);
-    QCOMPARE(w->lblTValueCount->text(), QString::number(tCount));
-    QTEST(w->sliderTShell->maximum(), "maximum");
-    QTEST(w->sliderTShell->value(), "position");
-    QTEST(w->lblTShellCount->text(), "label");
+    w.controls.parameters.sliderTCount->setValue(tCount);
+    QCOMPARE(w.controls.parameters.lblTValueCount->text(), QString::number(tCount));
+    QTEST(w.controls.parameters.sliderTShell->maximum(), "maximum");
+    QTEST(w.controls.parameters.sliderTShell->value(), "position");
+    QTEST(w.controls.parameters.lblTShellCount->text(), "label");
     QTRY_VERIFY(w.draws() > before);
 }
 
@@ -271,19 +275,19 @@ void TestParameters::shellRange() {
     QFETCH(int, high);
     QLocale::setDefault(QLocale(locale));
     Window w;
-    w->sliderTCount->setValue(tCount);
-    w->sliderTShell->setValue(shell);
-    const int maximum = w->sliderTShell->maximum();
+    w.controls.parameters.sliderTCount->setValue(tCount);
+    w.controls.parameters.sliderTShell->setValue(shell);
+    const int maximum = w.controls.parameters.sliderTShell->maximum();
     const int before = w.settledDraws();
 
     w->Parameters().SetShellRange(low, high);
     QTEST(RangeLabels(w), "labels");
-    QCOMPARE(w->sliderTShell->value(), shell);
-    QCOMPARE(w->sliderTShell->maximum(), maximum);
+    QCOMPARE(w.controls.parameters.sliderTShell->value(), shell);
+    QCOMPARE(w.controls.parameters.sliderTShell->maximum(), maximum);
     QCOMPARE(w.settledDraws(), before);
 
-    w->sliderTShell->setValue(0);
-    QTEST(w->lblTShellCount->text(), "atZero");
+    w.controls.parameters.sliderTShell->setValue(0);
+    QTEST(w.controls.parameters.lblTShellCount->text(), "atZero");
 }
 
 void TestParameters::startUpRange_data() {
@@ -308,15 +312,15 @@ void TestParameters::nliResetsRangeOthersKeepIt() {
 
     w.choose(BSpline);
     QCOMPARE(RangeLabels(w), relabelled);
-    QVERIFY(w->pnlBSpline->isVisible());
-    QVERIFY(w->pnlKnots->isVisible());
+    QVERIFY(w.controls.parameters.pnlBSpline->isVisible());
+    QVERIFY(w.controls.knots.pnlKnots->isVisible());
 
     w.choose(NLI);
     QCOMPARE(RangeLabels(w), reset);
-    QVERIFY(!w->pnlBSpline->isVisible());
-    QVERIFY(!w->pnlKnots->isVisible());
-    QVERIFY(w->pnlTSlices->isVisible());
-    QVERIFY(w->pnlTShell->isVisible());
+    QVERIFY(!w.controls.parameters.pnlBSpline->isVisible());
+    QVERIFY(!w.controls.knots.pnlKnots->isVisible());
+    QVERIFY(w.controls.parameters.pnlTSlices->isVisible());
+    QVERIFY(w.controls.parameters.pnlTShell->isVisible());
 
     // Choosing NLI while it is selected runs every step again.
     w->Parameters().SetShellRange(2, 5);
@@ -349,21 +353,21 @@ void TestParameters::endpointContinuityLocksKnotEntry() {
     QFETCH(bool, uncheckAgain);
     Window w;
     w.choose(BSpline);
-    w->editKnot->setText(QStringLiteral("0, 1, 1, 3"));
-    w->btnSetKnots->click();
+    w.controls.knots.editKnot->setText(QStringLiteral("0, 1, 1, 3"));
+    w.controls.knots.btnSetKnots->click();
     const std::vector<int32_t> knots{0, 1, 1, 3};
     QCOMPARE(w->Knots().knots, knots);
 
-    w->chkEPContinuity->setChecked(true);
+    w.controls.parameters.chkEPContinuity->setChecked(true);
     if (uncheckAgain) {
-        w->chkEPContinuity->setChecked(false);
+        w.controls.parameters.chkEPContinuity->setChecked(false);
     }
     const bool enabled = uncheckAgain;
-    QCOMPARE(w->editKnot->isEnabled(), enabled);
-    QCOMPARE(w->btnSetKnots->isEnabled(), enabled);
-    QCOMPARE(w->lblKnot->isEnabled(), enabled);
+    QCOMPARE(w.controls.knots.editKnot->isEnabled(), enabled);
+    QCOMPARE(w.controls.knots.btnSetKnots->isEnabled(), enabled);
+    QCOMPARE(w.controls.knots.lblKnot->isEnabled(), enabled);
     QCOMPARE(w->Knots().knots, knots);
-    QCOMPARE(w->editKnot->text(), QStringLiteral("0, 1, 1, 3"));
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral("0, 1, 1, 3"));
 }
 
 void TestParameters::serviceReaders_data() {
@@ -395,17 +399,17 @@ void TestParameters::serviceReaders() {
     QFETCH(bool, epContinuity);
     QFETCH(bool, relabel);
     Window w(FIXTURE_ACT_READ_PARAMETERS);
-    w->sliderTCount->setValue(tCount);
+    w.controls.parameters.sliderTCount->setValue(tCount);
     if (shell >= 0) {
-        w->sliderTShell->setValue(shell);
+        w.controls.parameters.sliderTShell->setValue(shell);
     }
-    w->sliderKCount->setValue(kCount);
-    w->sliderDegree->setValue(degree);
-    w->chkDisplayShells->setChecked(displayShells);
-    w->chkEPContinuity->setChecked(epContinuity);
+    w.controls.parameters.sliderKCount->setValue(kCount);
+    w.controls.parameters.sliderDegree->setValue(degree);
+    w.controls.parameters.chkDisplayShells->setChecked(displayShells);
+    w.controls.parameters.chkEPContinuity->setChecked(epContinuity);
     if (relabel) {
         w->Parameters().SetShellRange(100, 200);
-        QCOMPARE(w->lblTShellCount->text(), QStringLiteral("125.00"));
+        QCOMPARE(w.controls.parameters.lblTShellCount->text(), QStringLiteral("125.00"));
     }
 
     w.record->readings = FixtureReadings{-1, -1, -1, -1, -1, -1};

@@ -116,11 +116,11 @@ void TestHostile::startUpKeepsWhatUserInitLeft() {
     QCOMPARE(record->validReadsWrong, 0);
     // The caption is cut at 1023 characters, as DebugPrint's output is.
     QCOMPARE(w->windowTitle(), Pattern(1023));
-    QCOMPARE(w->lblDisplayedShells0_->text(), QStringLiteral("2147483647"));
-    QCOMPARE(w->lblDisplayedShells1_->text(), QStringLiteral("-2147483648"));
-    QCOMPARE(w->lblDisplayedShellsHalf_->text(), QStringLiteral("-0.5"));
+    QCOMPARE(w.controls.parameters.lblDisplayedShells0_->text(), QStringLiteral("2147483647"));
+    QCOMPARE(w.controls.parameters.lblDisplayedShells1_->text(), QStringLiteral("-2147483648"));
+    QCOMPARE(w.controls.parameters.lblDisplayedShellsHalf_->text(), QStringLiteral("-0.5"));
     // Position 50 of 100 lies half-way: -2^31 + 2^31 - 0.5.
-    QCOMPARE(w->lblTShellCount->text(), QStringLiteral("-0.50"));
+    QCOMPARE(w.controls.parameters.lblTShellCount->text(), QStringLiteral("-0.50"));
 }
 
 void TestHostile::survivesEveryRoutine_data() {
@@ -177,15 +177,15 @@ void TestHostile::survivesEveryRoutine() {
 
         QCOMPARE(w->windowTitle(), QString());
         const bool reversed = algorithm % 2 == 1;
-        QCOMPARE(w->lblDisplayedShells0_->text(),
+        QCOMPARE(w.controls.parameters.lblDisplayedShells0_->text(),
                  QString::number(reversed ? INT32_MAX : INT32_MIN));
-        QCOMPARE(w->lblDisplayedShells1_->text(),
+        QCOMPARE(w.controls.parameters.lblDisplayedShells1_->text(),
                  QString::number(reversed ? INT32_MIN : INT32_MAX));
-        QCOMPARE(w->lblDisplayedShellsHalf_->text(), QStringLiteral("-0.5"));
+        QCOMPARE(w.controls.parameters.lblDisplayedShellsHalf_->text(), QStringLiteral("-0.5"));
         // Position 50 of 100 lies half-way either way round: -0.5.
-        QCOMPARE(w->lblTShellCount->text(), QStringLiteral("-0.50"));
+        QCOMPARE(w.controls.parameters.lblTShellCount->text(), QStringLiteral("-0.50"));
     }
-    QVERIFY(w->chkDisplyPolyline->isChecked());
+    QVERIFY(w.controls.parameters.chkDisplyPolyline->isChecked());
 
     // Dragged through the 32-bit corners and home again, the point leaves the picture as it
     // was; on the way it is drawn wherever it is.

@@ -61,13 +61,13 @@ void TestSession::wholeSession() {
     }
 
     // B-Spline is chosen: its knots, degree and the clamped variant.
-    w->window->editKnot->setText(QStringLiteral("0, 0, 1, 2, x, 3"));
-    QTest::keyClick(w->window->editKnot, Qt::Key_Return);
-    QCOMPARE(w->window->editKnot->text(), QStringLiteral("0,0,1,2,3"));
-    w->window->sliderDegree->setValue(2);
+    w->controls.knots.editKnot->setText(QStringLiteral("0, 0, 1, 2, x, 3"));
+    QTest::keyClick(w->controls.knots.editKnot, Qt::Key_Return);
+    QCOMPARE(w->controls.knots.editKnot->text(), QStringLiteral("0,0,1,2,3"));
+    w->controls.parameters.sliderDegree->setValue(2);
     w->grabSurface();
     QVERIFY(w->window->Knots().knots.size() >= 5 + 2 + 1);
-    w->window->chkEPContinuity->click();
+    w->controls.parameters.chkEPContinuity->click();
     w->grabSurface();
 
     // Debug output as the module prints it, shown and hidden.
@@ -85,10 +85,10 @@ void TestSession::wholeSession() {
     QTest::keyClick(w->window.get(), Qt::Key_Delete, Qt::ControlModifier);
     w->release(QPoint(300, 300));
     QCOMPARE(w->window->Points().GetPointCount(), 0);
-    w->window->actFileClear->trigger();
+    w->controls.actFileClear->trigger();
     w->grabSurface();
 
-    w->window->actFileExit->trigger();
+    w->controls.actFileExit->trigger();
     QVERIFY(!w->window->isVisible());
     debug.reset();
     w.reset();

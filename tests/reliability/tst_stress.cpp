@@ -376,11 +376,12 @@ QString StressWalk::Clicks(QString &event) {
 }
 
 QString StressWalk::PanelClick(QString &event) {
-    std::vector<QWidget *> panels{w_->pnlControls, w_->barStatus, w_->lblTShellCount,
-                                  w_->lblDisplayedShells0_, w_->statusPanels[1]};
-    if (w_->pnlKnots->isVisible()) {
-        panels.push_back(w_->pnlKnots);
-        panels.push_back(w_->lblKnot);
+    std::vector<QWidget *> panels{
+        w_.controls.pnlControls, w_.controls.barStatus, w_.controls.parameters.lblTShellCount,
+        w_.controls.parameters.lblDisplayedShells0_, w_.controls.statusPanels[1]};
+    if (w_.controls.knots.pnlKnots->isVisible()) {
+        panels.push_back(w_.controls.knots.pnlKnots);
+        panels.push_back(w_.controls.knots.lblKnot);
     }
     QWidget *panel = panels[size_t(Pick(int(panels.size())))];
     const QPoint at(Between(0, panel->width() - 1), Between(0, panel->height() - 1));
@@ -401,22 +402,22 @@ QString StressWalk::PanelClick(QString &event) {
 QString StressWalk::Clear(QString &event) {
     // Waiting for the window may repaint, and a repaint may lengthen the knots.
     EnsureActiveWindow();
-    const QString knotText = w_->editKnot->text();
+    const QString knotText = w_.controls.knots.editKnot->text();
     const QString messages = debug_.mmoMessages->toPlainText();
     const std::vector<int32_t> knots = w_->Knots().knots;
     const QLatin1String during(w_->Points().draggedIndex != -1 ? " during a drag" : "");
     // The widgets that claim Ctrl+Del for themselves, where a user can reach
     // them.
     std::vector<QWidget *> targets{w_.window.get()};
-    if (w_->editKnot->isVisible() && w_->editKnot->isEnabled()) {
-        targets.push_back(w_->editKnot);
+    if (w_.controls.knots.editKnot->isVisible() && w_.controls.knots.editKnot->isEnabled()) {
+        targets.push_back(w_.controls.knots.editKnot);
     }
     if (debug_.isVisible()) {
         targets.push_back(debug_.mmoMessages);
     }
     if (Chance(0.3)) {
         event = QStringLiteral("File > Clear") + during;
-        w_->actFileClear->trigger();
+        w_.controls.actFileClear->trigger();
     } else {
         QWidget *target = targets[size_t(Pick(int(targets.size())))];
         event = QStringLiteral("Ctrl+Del on %1").arg(target->objectName()) + during;
@@ -428,7 +429,7 @@ QString StressWalk::Clear(QString &event) {
             .arg(w_->Points().points.size())
             .arg(w_->Points().draggedIndex);
     }
-    if (w_->editKnot->text() != knotText || w_->Knots().knots != knots) {
+    if (w_.controls.knots.editKnot->text() != knotText || w_->Knots().knots != knots) {
         return QStringLiteral("Clear touched the knots");
     }
     if (debug_.mmoMessages->toPlainText() != messages) {
@@ -455,7 +456,8 @@ QString StressWalk::ChooseAlgorithm(QString &event) {
 }
 
 QString StressWalk::MoveSlider(QString &event) {
-    QSlider *sliders[] = {w_->sliderTCount, w_->sliderTShell, w_->sliderKCount, w_->sliderDegree};
+    QSlider *sliders[] = {w_.controls.parameters.sliderTCount, w_.controls.parameters.sliderTShell,
+                          w_.controls.parameters.sliderKCount, w_.controls.parameters.sliderDegree};
     QSlider *slider = sliders[Pick(4)];
     static const QAbstractSlider::SliderAction actions[] = {
         QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepSub,
@@ -488,7 +490,9 @@ QString StressWalk::MoveSlider(QString &event) {
 }
 
 QString StressWalk::ToggleCheckBox(QString &event) {
-    QCheckBox *boxes[] = {w_->chkDisplayShells, w_->chkEPContinuity, w_->chkDisplyPolyline};
+    QCheckBox *boxes[] = {w_.controls.parameters.chkDisplayShells,
+                          w_.controls.parameters.chkEPContinuity,
+                          w_.controls.parameters.chkDisplyPolyline};
     QCheckBox *box = boxes[Pick(3)];
     event = QStringLiteral("click %1").arg(box->objectName());
     const bool before = box->isChecked();
@@ -498,8 +502,8 @@ QString StressWalk::ToggleCheckBox(QString &event) {
 
 QString StressWalk::ApplyKnots(QString &event) {
     const QString text = KnotText();
-    w_->editKnot->setText(text);
-    const QString kept = w_->editKnot->text();
+    w_.controls.knots.editKnot->setText(text);
+    const QString kept = w_.controls.knots.editKnot->text();
     const int how = Pick(3);
     event = QStringLiteral("knots applied by way %1 from %2 characters: %3")
                 .arg(how)
@@ -507,19 +511,19 @@ QString StressWalk::ApplyKnots(QString &event) {
                 .arg(text.left(80));
     switch (how) {
     case 0:
-        w_->btnSetKnots->click();
+        w_.controls.knots.btnSetKnots->click();
         break;
     case 1:
         // Enter reaches the edit only while it shows and takes keys.
-        if (w_->editKnot->isVisible() && w_->editKnot->isEnabled()) {
-            QTest::keyClick(w_->editKnot, Qt::Key_Return);
+        if (w_.controls.knots.editKnot->isVisible() && w_.controls.knots.editKnot->isEnabled()) {
+            QTest::keyClick(w_.controls.knots.editKnot, Qt::Key_Return);
         }
         break;
     default:
         w_->Knots().btnSetKnotsClick();
         break;
     }
-    const QString after = w_->editKnot->text();
+    const QString after = w_.controls.knots.editKnot->text();
     if (after == kept) {
         return QString();
     }
@@ -536,7 +540,7 @@ QString StressWalk::ApplyKnots(QString &event) {
 
 QString StressWalk::TypeKnots(QString &event) {
     // A user types only into the edit while it shows and takes keys.
-    if (!w_->editKnot->isVisible() || !w_->editKnot->isEnabled()) {
+    if (!w_.controls.knots.editKnot->isVisible() || !w_.controls.knots.editKnot->isEnabled()) {
         event = QStringLiteral("no typing: the knot edit is hidden or disabled");
         return QString();
     }
@@ -545,10 +549,10 @@ QString StressWalk::TypeKnots(QString &event) {
         typed += QChar(Between(32, 126));
     }
     event = QStringLiteral("typed \"%1\" into the knot edit").arg(typed);
-    const QString before = w_->editKnot->text();
-    QTest::keyClicks(w_->editKnot, typed);
+    const QString before = w_.controls.knots.editKnot->text();
+    QTest::keyClicks(w_.controls.knots.editKnot, typed);
     if (Chance(0.5)) {
-        QTest::keyClick(w_->editKnot, Qt::Key_Return);
+        QTest::keyClick(w_.controls.knots.editKnot, Qt::Key_Return);
     }
     // Typing adds only what the filter passes, and Enter's rewrite keeps only digits.
     const auto refused = [](const QString &text) {
@@ -556,7 +560,7 @@ QString StressWalk::TypeKnots(QString &event) {
         return std::count_if(text.begin(), text.end(),
                              [](QChar c) { return !allowed.contains(c); });
     };
-    const QString after = w_->editKnot->text();
+    const QString after = w_.controls.knots.editKnot->text();
     if (refused(after) > refused(before)) {
         return QStringLiteral("the key filter let a character through: \"%1\"").arg(after);
     }
@@ -572,9 +576,9 @@ QString StressWalk::Debug(QString &event) {
     if (Chance(0.2)) {
         // The close box only hides the window and leaves the check mark as it was.
         event = QStringLiteral("Debug Output: close box");
-        const bool marked = w_->actDebugToggleOutput->isChecked();
+        const bool marked = w_.controls.actDebugToggleOutput->isChecked();
         debug_.close();
-        if (debug_.isVisible() || w_->actDebugToggleOutput->isChecked() != marked) {
+        if (debug_.isVisible() || w_.controls.actDebugToggleOutput->isChecked() != marked) {
             return QStringLiteral("the close box did more than hide the window");
         }
         return QString();
@@ -582,7 +586,7 @@ QString StressWalk::Debug(QString &event) {
     event = QStringLiteral("Ctrl+T");
     EnsureActiveWindow();
     QTest::keyClick(w_.window.get(), Qt::Key_T, Qt::ControlModifier);
-    if (debug_.isVisible() != w_->actDebugToggleOutput->isChecked()) {
+    if (debug_.isVisible() != w_.controls.actDebugToggleOutput->isChecked()) {
         return QStringLiteral("the Debug Output window does not follow its check mark");
     }
     return QString();
@@ -620,28 +624,31 @@ QString StressWalk::Invariants() const {
     }
     bool lowOk = false;
     bool highOk = false;
-    const int32_t low = w_->lblDisplayedShells0_->text().toInt(&lowOk);
-    const int32_t high = w_->lblDisplayedShells1_->text().toInt(&highOk);
+    const int32_t low = w_.controls.parameters.lblDisplayedShells0_->text().toInt(&lowOk);
+    const int32_t high = w_.controls.parameters.lblDisplayedShells1_->text().toInt(&highOk);
     if (!lowOk || !highOk) {
         return QStringLiteral("the shell range labels hold no integers");
     }
-    const QSlider *shell = w_->sliderTShell;
+    const QSlider *shell = w_.controls.parameters.sliderTShell;
     const QString value =
         crv415::FormatShellValue(crv415::ShellValue(shell->value(), shell->maximum(), low, high));
-    if (w_->lblTShellCount->text() != value) {
+    if (w_.controls.parameters.lblTShellCount->text() != value) {
         return QStringLiteral("the shell label reads %1, not %2")
-            .arg(w_->lblTShellCount->text(), value);
+            .arg(w_.controls.parameters.lblTShellCount->text(), value);
     }
-    const int t = w_->sliderTCount->value();
+    const int t = w_.controls.parameters.sliderTCount->value();
     if (shell->maximum() != (t < 20 ? t - 1 : t)) {
         return QStringLiteral("shell maximum %1 with %2 T values").arg(shell->maximum()).arg(t);
     }
-    if (w_->lblTValueCount->text() != QString::number(t) ||
-        w_->lblKCount->text() != QString::number(w_->sliderKCount->value()) ||
-        w_->lblDegreeCount->text() != QString::number(w_->sliderDegree->value())) {
+    if (w_.controls.parameters.lblTValueCount->text() != QString::number(t) ||
+        w_.controls.parameters.lblKCount->text() !=
+            QString::number(w_.controls.parameters.sliderKCount->value()) ||
+        w_.controls.parameters.lblDegreeCount->text() !=
+            QString::number(w_.controls.parameters.sliderDegree->value())) {
         return QStringLiteral("a value label does not show its slider");
     }
-    if (w_->editKnot->isEnabled() == w_->chkEPContinuity->isChecked()) {
+    if (w_.controls.knots.editKnot->isEnabled() ==
+        w_.controls.parameters.chkEPContinuity->isChecked()) {
         return QStringLiteral("the knot edit does not follow Endpoint Continuity");
     }
     return QString();
@@ -704,7 +711,7 @@ void TestStress::randomWalk() {
         }
     }
     w.grabSurface();
-    w->actFileExit->trigger();
+    w.controls.actFileExit->trigger();
     QVERIFY(!w->isVisible());
 }
 

@@ -210,13 +210,13 @@ void TestServices::readersFollowTheControls() {
     QFETCH(bool, displayPolyline);
     ConformanceRecord *record = FreshRecord();
     MainWindowFixture w(Module());
-    w->sliderTCount->setValue(tCount);
-    w->sliderTShell->setValue(tShell);
-    w->sliderKCount->setValue(kCount);
-    w->sliderDegree->setValue(degree);
-    w->chkDisplayShells->setChecked(displayShells);
-    w->chkEPContinuity->setChecked(epContinuity);
-    w->chkDisplyPolyline->setChecked(displayPolyline);
+    w.controls.parameters.sliderTCount->setValue(tCount);
+    w.controls.parameters.sliderTShell->setValue(tShell);
+    w.controls.parameters.sliderKCount->setValue(kCount);
+    w.controls.parameters.sliderDegree->setValue(degree);
+    w.controls.parameters.chkDisplayShells->setChecked(displayShells);
+    w.controls.parameters.chkEPContinuity->setChecked(epContinuity);
+    w.controls.parameters.chkDisplyPolyline->setChecked(displayPolyline);
     Repaint(w);
     const ConformanceSnapshot &s = record->atDraw;
     QCOMPARE(s.tCount, tCount);
@@ -290,9 +290,9 @@ void TestServices::knotsLengthenedOnRequest() {
     QFETCH(QList<int>, expected);
     ConformanceRecord *record = FreshRecord();
     MainWindowFixture w(Module());
-    w->editKnot->setText(knotText);
+    w.controls.knots.editKnot->setText(knotText);
     w->Knots().btnSetKnotsClick();
-    w->sliderDegree->setValue(degree);
+    w.controls.parameters.sliderDegree->setValue(degree);
     for (int i = 0; i < points; ++i) {
         w.click(QPoint(300 + 40 * i, 100));
     }
@@ -379,10 +379,10 @@ void TestServices::settersFromEitherCaller() {
     QCOMPARE(w->Points().pointRadius, 5);
     QCOMPARE(w->Points().hitRadius, 6);
     QVERIFY(!w->Parameters().GetDisplayPolyline());
-    QCOMPARE(w->lblDisplayedShells0_->text(), QStringLiteral("2"));
-    QCOMPARE(w->lblDisplayedShellsHalf_->text(), QStringLiteral("3.5"));
-    QCOMPARE(w->lblDisplayedShells1_->text(), QStringLiteral("5"));
-    QCOMPARE(w->lblTShellCount->text(), QStringLiteral("3.50"));
+    QCOMPARE(w.controls.parameters.lblDisplayedShells0_->text(), QStringLiteral("2"));
+    QCOMPARE(w.controls.parameters.lblDisplayedShellsHalf_->text(), QStringLiteral("3.5"));
+    QCOMPARE(w.controls.parameters.lblDisplayedShells1_->text(), QStringLiteral("5"));
+    QCOMPARE(w.controls.parameters.lblTShellCount->text(), QStringLiteral("3.50"));
     QCOMPARE(w->Canvas().palette.GetPaletteEntry(5), 0x000000FFu);
     QCOMPARE(w->Canvas().palette.GetPaletteEntry(6), 0x00008000u);
 
@@ -527,7 +527,7 @@ void TestServices::setDisplayPolyline() {
     MainWindowFixture w(Module());
     w.click(QPoint(300, 100));
     w.click(QPoint(400, 100));
-    w->chkDisplyPolyline->setChecked(initially);
+    w.controls.parameters.chkDisplyPolyline->setChecked(initially);
     Settle();
     const int before = record->drawCalls;
     record->actions = CONFORMANCE_DISPLAY_POLYLINE;
@@ -561,7 +561,7 @@ void TestServices::setShellRange() {
     QFETCH(QStringList, labels);
     ConformanceRecord *record = FreshRecord();
     MainWindowFixture w(Module());
-    w->sliderTShell->setValue(position);
+    w.controls.parameters.sliderTShell->setValue(position);
     Settle();
     const int before = record->drawCalls;
     record->actions = CONFORMANCE_SHELL_RANGE;
@@ -569,11 +569,13 @@ void TestServices::setShellRange() {
     record->arguments[1] = high;
     Repaint(w);
     QCOMPARE(record->tShellAfter, position);
-    const QStringList shown{w->lblDisplayedShells0_->text(), w->lblDisplayedShellsHalf_->text(),
-                            w->lblDisplayedShells1_->text(), w->lblTShellCount->text()};
+    const QStringList shown{w.controls.parameters.lblDisplayedShells0_->text(),
+                            w.controls.parameters.lblDisplayedShellsHalf_->text(),
+                            w.controls.parameters.lblDisplayedShells1_->text(),
+                            w.controls.parameters.lblTShellCount->text()};
     QCOMPARE(shown, labels);
-    QCOMPARE(w->sliderTShell->value(), position);
-    QCOMPARE(w->sliderTShell->maximum(), 100);
+    QCOMPARE(w.controls.parameters.sliderTShell->value(), position);
+    QCOMPARE(w.controls.parameters.sliderTShell->maximum(), 100);
     Settle();
     QCOMPARE(record->drawCalls - before, 1);
 }

@@ -175,7 +175,7 @@ void TestKeepingWork::undoRestoresEachStepExactly() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     QUndoStack &stack = w->History().Stack();
     QCOMPARE(stack.count(), 0);
-    QVERIFY(!w->actEditUndo->isEnabled());
+    QVERIFY(!w.controls.actEditUndo->isEnabled());
 
     // A full list, then one more click: the oldest point goes, and comes back on undo.
     std::vector<TPoint> full;
@@ -188,27 +188,27 @@ void TestKeepingWork::undoRestoresEachStepExactly() {
     std::vector<TPoint> added = full;
     crv415::AppendPoint(added, {700, 20});
     QCOMPARE(w->Points().points, added);
-    QCOMPARE(w->actEditUndo->text(), QStringLiteral("&Undo Add Point"));
+    QCOMPARE(w.controls.actEditUndo->text(), QStringLiteral("&Undo Add Point"));
 
     w.click({208, 48}, Qt::ControlModifier);
     std::vector<TPoint> deleted = added;
     deleted.erase(deleted.begin());
     QCOMPARE(w->Points().points, deleted);
-    w->actFileClear->trigger();
+    w.controls.actFileClear->trigger();
     QVERIFY(w->Points().points.empty());
-    QCOMPARE(w->actEditUndo->text(), QStringLiteral("&Undo Clear"));
+    QCOMPARE(w.controls.actEditUndo->text(), QStringLiteral("&Undo Clear"));
 
     for (const auto &expected : {deleted, added, full}) {
-        w->actEditUndo->trigger();
+        w.controls.actEditUndo->trigger();
         QCOMPARE(w->Points().points, expected);
         QCOMPARE(w->StatusText(1), QStringLiteral(" Points: %1").arg(expected.size()));
     }
-    QCOMPARE(w->actEditRedo->text(), QStringLiteral("&Redo Add Point"));
+    QCOMPARE(w.controls.actEditRedo->text(), QStringLiteral("&Redo Add Point"));
     for (const auto &expected : {added, deleted, std::vector<TPoint>{}}) {
-        w->actEditRedo->trigger();
+        w.controls.actEditRedo->trigger();
         QCOMPARE(w->Points().points, expected);
     }
-    QVERIFY(!w->actEditRedo->isEnabled());
+    QVERIFY(!w.controls.actEditRedo->isEnabled());
 }
 
 void TestKeepingWork::aDragIsOneStep() {
@@ -222,20 +222,20 @@ void TestKeepingWork::aDragIsOneStep() {
     }
     w.release({300, 340});
     QCOMPARE(w->History().Stack().count(), steps + 1);
-    QCOMPARE(w->actEditUndo->text(), QStringLiteral("&Undo Move Point"));
-    w->actEditUndo->trigger();
+    QCOMPARE(w.controls.actEditUndo->text(), QStringLiteral("&Undo Move Point"));
+    w.controls.actEditUndo->trigger();
     QCOMPARE(w->Points().points, Points({{300, 300}, {400, 300}}));
 
     // A slider dragged from 100 to 40 through every value in between is one step too.
-    w->sliderTCount->setSliderDown(true);
+    w.controls.parameters.sliderTCount->setSliderDown(true);
     for (int value = 99; value >= 40; --value) {
-        w->sliderTCount->setValue(value);
+        w.controls.parameters.sliderTCount->setValue(value);
     }
-    w->sliderTCount->setSliderDown(false);
+    w.controls.parameters.sliderTCount->setSliderDown(false);
     QCOMPARE(w->History().Stack().count(), steps + 1);
-    QCOMPARE(w->actEditUndo->text(), QStringLiteral("&Undo Change T Values"));
-    w->actEditUndo->trigger();
-    QCOMPARE(w->sliderTCount->value(), 100);
+    QCOMPARE(w.controls.actEditUndo->text(), QStringLiteral("&Undo Change T Values"));
+    w.controls.actEditUndo->trigger();
+    QCOMPARE(w.controls.parameters.sliderTCount->value(), 100);
     QCOMPARE(w->Points().points, Points({{300, 300}, {400, 300}}));
 }
 
@@ -243,30 +243,30 @@ void TestKeepingWork::controlsKnotsAndAlgorithmAreSteps() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     const QString first = w->Algorithms().CurrentAlgorithmName();
     w->Algorithms().Items().at(5)->trigger();
-    w->sliderDegree->setValue(2);
-    w->chkEPContinuity->setChecked(true);
-    w->chkEPContinuity->setChecked(false);
-    w->editKnot->setText(QStringLiteral("0,0,1,2,3"));
+    w.controls.parameters.sliderDegree->setValue(2);
+    w.controls.parameters.chkEPContinuity->setChecked(true);
+    w.controls.parameters.chkEPContinuity->setChecked(false);
+    w.controls.knots.editKnot->setText(QStringLiteral("0,0,1,2,3"));
     w->Knots().btnSetKnotsClick();
     const std::vector<int32_t> knots = w->Knots().knots;
-    w->editKnot->setText(QStringLiteral("5"));
+    w.controls.knots.editKnot->setText(QStringLiteral("5"));
     w->Knots().btnSetKnotsClick();
 
-    QCOMPARE(w->actEditUndo->text(), QStringLiteral("&Undo Set Knots"));
-    w->actEditUndo->trigger();
-    QCOMPARE(w->editKnot->text(), QStringLiteral("0,0,1,2,3"));
+    QCOMPARE(w.controls.actEditUndo->text(), QStringLiteral("&Undo Set Knots"));
+    w.controls.actEditUndo->trigger();
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral("0,0,1,2,3"));
     QCOMPARE(w->Knots().knots, knots);
     for (const char *name :
          {"Set Knots", "Endpoint Continuity", "Endpoint Continuity", "Change Degree"}) {
-        QCOMPARE(w->actEditUndo->text(), QStringLiteral("&Undo ") + QLatin1String(name));
-        w->actEditUndo->trigger();
+        QCOMPARE(w.controls.actEditUndo->text(), QStringLiteral("&Undo ") + QLatin1String(name));
+        w.controls.actEditUndo->trigger();
     }
-    QVERIFY(!w->chkEPContinuity->isChecked());
-    QCOMPARE(w->sliderDegree->value(), 3);
-    QCOMPARE(w->actEditUndo->text(), QStringLiteral("&Undo Choose Algorithm"));
-    w->actEditUndo->trigger();
+    QVERIFY(!w.controls.parameters.chkEPContinuity->isChecked());
+    QCOMPARE(w.controls.parameters.sliderDegree->value(), 3);
+    QCOMPARE(w.controls.actEditUndo->text(), QStringLiteral("&Undo Choose Algorithm"));
+    w.controls.actEditUndo->trigger();
     QCOMPARE(w->Algorithms().CurrentAlgorithmName(), first);
-    QVERIFY(!w->actEditUndo->isEnabled());
+    QVERIFY(!w.controls.actEditUndo->isEnabled());
 }
 
 void TestKeepingWork::theModulesOwnChangesAreNoSteps() {
@@ -277,12 +277,12 @@ void TestKeepingWork::theModulesOwnChangesAreNoSteps() {
     w.grabSurface();
     record->action = FIXTURE_ACT_NOT;
     QVERIFY(w->Host().Suspension().isEmpty());
-    QVERIFY(!w->chkDisplyPolyline->isChecked());
+    QVERIFY(!w.controls.parameters.chkDisplyPolyline->isChecked());
     QCOMPARE(w->History().Stack().count(), 1);
     // Undoing the click takes the point away and leaves the module's choice alone.
-    w->actEditUndo->trigger();
+    w.controls.actEditUndo->trigger();
     QVERIFY(w->Points().points.empty());
-    QVERIFY(!w->chkDisplyPolyline->isChecked());
+    QVERIFY(!w.controls.parameters.chkDisplyPolyline->isChecked());
 }
 
 void TestKeepingWork::aStepHoldsWhatChanged_data() {
@@ -348,8 +348,8 @@ void TestKeepingWork::theHistoryKeepsWithinItsLimits() {
         w.click({220 + i * 20, 300});
     }
     QCOMPARE(w->History().Stack().count(), 5);
-    while (w->actEditUndo->isEnabled()) {
-        w->actEditUndo->trigger();
+    while (w.controls.actEditUndo->isEnabled()) {
+        w.controls.actEditUndo->trigger();
     }
     QCOMPARE(w->Points().points.size(), size_t(3));
 
@@ -369,17 +369,17 @@ void TestKeepingWork::theHistoryKeepsWithinItsLimits() {
     QVERIFY2(kept > 10 && kept < 300, qPrintable(QString::number(kept)));
     const SessionState before = w->CaptureSession();
     for (int i = 0; i < 5; ++i) {
-        w->actEditUndo->trigger();
+        w.controls.actEditUndo->trigger();
     }
     QVERIFY(!w->History().IsModified());
     QCOMPARE(w->Points().points.size(), before.points.size());
     QCOMPARE(w->Points().points.back(), before.points[before.points.size() - 6]);
-    while (w->actEditUndo->isEnabled()) {
-        w->actEditUndo->trigger();
+    while (w.controls.actEditUndo->isEnabled()) {
+        w.controls.actEditUndo->trigger();
     }
     QVERIFY(w->History().IsModified());
     for (int i = 0; i < kept; ++i) {
-        w->actEditRedo->trigger();
+        w.controls.actEditRedo->trigger();
     }
     QCOMPARE(w->CaptureSession(), before);
 }
@@ -394,7 +394,7 @@ void TestKeepingWork::openingAndSavingSetTheHistorysStart() {
     QVERIFY(!w->History().IsModified());
     w.click({400, 300});
     QVERIFY(w->History().IsModified());
-    w->actEditUndo->trigger();
+    w.controls.actEditUndo->trigger();
     QVERIFY(!w->History().IsModified());
 
     SessionState other;
@@ -472,7 +472,7 @@ void TestKeepingWork::openAsksFirst() {
     {
         SaveAnswers answers({SaveChoice::Cancel});
         DialogAnswers dialogs({path});
-        w->actFileOpen->trigger();
+        w.controls.actFileOpen->trigger();
         QCOMPARE(answers.asked.size(), 1);
         QCOMPARE(w->Points().points, Points({{300, 300}}));
         QCOMPARE(w->Document().OpenAfterQuestion(path),
@@ -481,7 +481,7 @@ void TestKeepingWork::openAsksFirst() {
     }
     SaveAnswers answers({SaveChoice::Discard});
     DialogAnswers dialogs({path});
-    w->actFileOpen->trigger();
+    w.controls.actFileOpen->trigger();
     QCOMPARE(w->Points().points, other.points);
 }
 
@@ -514,32 +514,32 @@ void TestKeepingWork::openRecentMenu() {
     const QString b = SaveSession(dir, "b.crv415", second);
     {
         MainWindowFixture w(kReference);
-        QCOMPARE(MenuTexts(*w->mnuOpenRecent), (QStringList{"-", "&Clear Menu"}));
+        QCOMPARE(MenuTexts(*w.controls.mnuOpenRecent), (QStringList{"-", "&Clear Menu"}));
         w->OpenSessionFile(a);
         QVERIFY(w->Document().Save(dir.filePath("c.crv415")));
         w->OpenSessionFile(b);
     }
     // The next start lists them, newest first.
     MainWindowFixture w(kReference);
-    QCOMPARE(MenuTexts(*w->mnuOpenRecent),
+    QCOMPARE(MenuTexts(*w.controls.mnuOpenRecent),
              (QStringList{"&1 b.crv415", "&2 c.crv415", "&3 a.crv415", "-", "&Clear Menu"}));
-    w->mnuOpenRecent->actions().at(2)->trigger();
+    w.controls.mnuOpenRecent->actions().at(2)->trigger();
     QCOMPARE(w->Points().points, first.points);
     QCOMPARE(w->Recent().Paths().front(), a);
 
     // A file that is gone leaves the list with a notice; nothing else changes.
     QVERIFY(QFile::remove(b));
     crv415::test::MessageCapture capture;
-    w->mnuOpenRecent->actions().at(1)->trigger();
+    w.controls.mnuOpenRecent->actions().at(1)->trigger();
     QCOMPARE(capture.messages.size(), 1);
     QVERIFY(capture.messages.front().contains(QStringLiteral("no longer exists")));
     QCOMPARE(w->Points().points, first.points);
-    QCOMPARE(MenuTexts(*w->mnuOpenRecent),
+    QCOMPARE(MenuTexts(*w.controls.mnuOpenRecent),
              (QStringList{"&1 a.crv415", "&2 c.crv415", "-", "&Clear Menu"}));
 
-    w->mnuOpenRecent->actions().last()->trigger();
-    QCOMPARE(MenuTexts(*w->mnuOpenRecent), (QStringList{"-", "&Clear Menu"}));
-    QVERIFY(!w->mnuOpenRecent->actions().last()->isEnabled());
+    w.controls.mnuOpenRecent->actions().last()->trigger();
+    QCOMPARE(MenuTexts(*w.controls.mnuOpenRecent), (QStringList{"-", "&Clear Menu"}));
+    QVERIFY(!w.controls.mnuOpenRecent->actions().last()->isEnabled());
     QVERIFY(crv415::RecentFiles::Load().Paths().isEmpty());
 }
 
@@ -565,6 +565,9 @@ void TestKeepingWork::droppedFiles() {
     crv415::test::MessageCapture capture;
     Drop(*w.window, dir.filePath("missing.so"));
     QCOMPARE(capture.messages.size(), 1);
+    // The box says why, as the reload's line does.
+    QVERIFY2(capture.messages[0].startsWith(QStringLiteral("Unable to reload missing.so: ")),
+             qPrintable(capture.messages[0]));
     QCOMPARE(w->Host().Location().explicitPath, std::optional<QString>(kReference));
 
     // Anything else is refused.

@@ -69,15 +69,15 @@ void EditEverything(MainWindowFixture &w) {
     w.move({560, 140});
     w.release({560, 140});
     w->Algorithms().Items().at(5)->trigger();
-    w->sliderTCount->setValue(19);
-    w->sliderTShell->setValue(7);
-    w->sliderKCount->setValue(2);
-    w->sliderDegree->setValue(2);
-    w->chkDisplayShells->setChecked(false);
-    w->chkDisplyPolyline->setChecked(false);
-    w->editKnot->setText(QStringLiteral("0, 0 0 1 2"));
+    w.controls.parameters.sliderTCount->setValue(19);
+    w.controls.parameters.sliderTShell->setValue(7);
+    w.controls.parameters.sliderKCount->setValue(2);
+    w.controls.parameters.sliderDegree->setValue(2);
+    w.controls.parameters.chkDisplayShells->setChecked(false);
+    w.controls.parameters.chkDisplyPolyline->setChecked(false);
+    w.controls.knots.editKnot->setText(QStringLiteral("0, 0 0 1 2"));
     w->Knots().btnSetKnotsClick();
-    w->chkEPContinuity->setChecked(true);
+    w.controls.parameters.chkEPContinuity->setChecked(true);
 }
 
 QJsonObject ValidObject() {
@@ -202,27 +202,27 @@ void TestSessionWindow::sessionComesBackWhole() {
     // The module draws for the newest window only, so the picture is taken now.
     const QImage picture = first.grabSurface();
     const std::vector<int32_t> knots = first->Knots().knots;
-    const QString shellLabel = first->lblTShellCount->text();
+    const QString shellLabel = first.controls.parameters.lblTShellCount->text();
 
     MainWindowFixture second(kReference);
     // From few T values, so the shell position only fits once T is set.
-    second->sliderTCount->setValue(2);
+    second.controls.parameters.sliderTCount->setValue(2);
     QCOMPARE(second->OpenSessionFile(dir.filePath("whole.crv415")), TfrmCRV415::OpenResult::Opened);
     QCOMPARE(second->CaptureSession(), saved);
     QVERIFY(second.capture.messages.isEmpty());
     QCOMPARE(second->Document().FileName(), dir.filePath("whole.crv415"));
     // What the user sees: panels, labels, status and the curves drawn from the
     // same knots.
-    QVERIFY(second->pnlKnots->isVisible());
-    QVERIFY(!second->editKnot->isEnabled());
-    QCOMPARE(second->lblTValueCount->text(), QStringLiteral("19"));
-    QCOMPARE(second->sliderTShell->maximum(), 18);
+    QVERIFY(second.controls.knots.pnlKnots->isVisible());
+    QVERIFY(!second.controls.knots.editKnot->isEnabled());
+    QCOMPARE(second.controls.parameters.lblTValueCount->text(), QStringLiteral("19"));
+    QCOMPARE(second.controls.parameters.sliderTShell->maximum(), 18);
     QCOMPARE(second->StatusText(0), QStringLiteral(" Method: B-Spline"));
     QCOMPARE(second->StatusText(1), QStringLiteral(" Points: 5"));
     QCOMPARE(second.grabSurface(), picture);
     QCOMPARE(second->Knots().knots, knots);
     // The module relabels the shell range as it draws.
-    QCOMPARE(second->lblTShellCount->text(), shellLabel);
+    QCOMPARE(second.controls.parameters.lblTShellCount->text(), shellLabel);
     QVERIFY(crv415::test::Footprint(picture, crv415::test::kRed, picture.rect()).width() > 100);
 }
 
@@ -307,8 +307,8 @@ void TestSessionWindow::badFileChangesNothing() {
     const QString good = WriteBytes(
         dir, "good.crv415", crv415::SessionToJson(StateWithPoints({{300, 300}, {400, 200}})));
     QCOMPARE(w->OpenSessionFile(good), TfrmCRV415::OpenResult::Opened);
-    w->sliderKCount->setValue(8);
-    w->editKnot->setText(QStringLiteral("typed, not set"));
+    w.controls.parameters.sliderKCount->setValue(8);
+    w.controls.knots.editKnot->setText(QStringLiteral("typed, not set"));
     const SessionState before = w->CaptureSession();
     const std::vector<int32_t> knots = w->Knots().knots;
     w.capture.messages.clear();
@@ -347,7 +347,7 @@ void TestSessionWindow::algorithmTheModuleLacks() {
     expected.algorithm = QStringLiteral("DrawSpline");
     QCOMPARE(w->CaptureSession(), expected);
     QCOMPARE(w->StatusText(0), QStringLiteral(" Method: Cubic Spline"));
-    QVERIFY(!w->pnlKnots->isVisible());
+    QVERIFY(!w.controls.knots.pnlKnots->isVisible());
 
     // Where the module has it, opening chooses it as the menu does.
     MainWindowFixture all(FixtureModule(QStringLiteral("all")));
@@ -355,7 +355,7 @@ void TestSessionWindow::algorithmTheModuleLacks() {
     QVERIFY(all->Algorithms().Items().at(5)->isChecked());
     QVERIFY(!all->Algorithms().Items().at(0)->isChecked());
     QCOMPARE(all->StatusText(0), QStringLiteral(" Method: B-Spline"));
-    QVERIFY(all->pnlKnots->isVisible());
+    QVERIFY(all.controls.knots.pnlKnots->isVisible());
 }
 
 void TestSessionWindow::saveAsksOnceThenKeepsTheName() {
@@ -363,7 +363,7 @@ void TestSessionWindow::saveAsksOnceThenKeepsTheName() {
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     DialogAnswers dialogs({dir.filePath("first")});
     w.click({300, 300});
-    w->actFileSave->trigger();
+    w.controls.actFileSave->trigger();
     QCOMPARE(dialogs.asked.size(), 1);
     QCOMPARE(dialogs.asked[0].first, FileDialogKind::SaveSession);
     QCOMPARE(dialogs.asked[0].second, QStringLiteral("untitled.crv415"));
@@ -397,8 +397,8 @@ void TestSessionWindow::cancelledDialogsDoNothing() {
     w.click({300, 300});
     const SessionState before = w->CaptureSession();
     w.capture.messages.clear();
-    for (QAction *command :
-         {w->actFileOpen, w->actFileSave, w->actFileSaveAs, w->actFileExportPicture}) {
+    for (QAction *command : {w.controls.actFileOpen, w.controls.actFileSave,
+                             w.controls.actFileSaveAs, w.controls.actFileExportPicture}) {
         command->trigger();
     }
     QCOMPARE(dialogs.asked.size(), 4);
@@ -446,9 +446,9 @@ void TestSessionWindow::exportedPictureIsTheDrawingArea() {
         {dir.filePath("picture"), dir.filePath("drawing.svg"), dir.filePath("drawing.pdf")});
     // From the knot edit too, which claims Ctrl+E for itself.
     w->Algorithms().Items().at(5)->trigger();
-    w->editKnot->setFocus();
-    QTRY_VERIFY(w->editKnot->hasFocus());
-    QTest::keySequence(w->editKnot, QKeySequence(Qt::CTRL | Qt::Key_E));
+    w.controls.knots.editKnot->setFocus();
+    QTRY_VERIFY(w.controls.knots.editKnot->hasFocus());
+    QTest::keySequence(w.controls.knots.editKnot, QKeySequence(Qt::CTRL | Qt::Key_E));
     QCOMPARE(dialogs.asked.size(), 1);
     QCOMPARE(dialogs.asked[0],
              std::make_pair(FileDialogKind::ExportPicture, dir.filePath("curve.png")));
@@ -456,11 +456,11 @@ void TestSessionWindow::exportedPictureIsTheDrawingArea() {
     QVERIFY(!picture.isNull());
     // Right of the controls and above the knot bar, without the program's notices.
     const QRect area = w->DrawingArea();
-    QCOMPARE(area, QRect(200, 0, 600, w.surface()->height() - w->pnlKnots->height()));
+    QCOMPARE(area, QRect(200, 0, 600, w.surface()->height() - w.controls.knots.pnlKnots->height()));
     QCOMPARE(picture.convertToFormat(QImage::Format_RGB32),
              w->Picture().convertToFormat(QImage::Format_RGB32).copy(area));
     // Vector paths, in the module's own coordinates.
-    w->actFileExportPicture->trigger();
+    w.controls.actFileExportPicture->trigger();
     QFile svgFile(dir.filePath("drawing.svg"));
     QVERIFY(svgFile.open(QIODevice::ReadOnly));
     const QHash<QString, QString> svg = crv415::test::SvgContents(svgFile.readAll());
@@ -469,7 +469,7 @@ void TestSessionWindow::exportedPictureIsTheDrawingArea() {
     QVERIFY(svg.value("polyline").toInt() + svg.value("path").toInt() > 0);
     QVERIFY(svg.value("circle").toInt() >= 4);
     QVERIFY(!svg.contains("image"));
-    w->actFileExportPicture->trigger();
+    w.controls.actFileExportPicture->trigger();
     QFile pdf(dir.filePath("drawing.pdf"));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     const QByteArray document = pdf.readAll();
@@ -487,7 +487,7 @@ void TestSessionWindow::windowsOfTestsKeepNoRecovery() {
     const QStringList before = RecoveryFiles(folder);
     MainWindowFixture w(FixtureModule(QStringLiteral("all")));
     w.click({300, 300});
-    w->sliderTCount->setValue(3);
+    w.controls.parameters.sliderTCount->setValue(3);
     QTest::qWait(crv415::RecoveryWriter::kPace * 2);
     QCOMPARE(RecoveryFiles(folder), before);
 }
@@ -506,16 +506,16 @@ void TestSessionWindow::recoveryFollowsEveryChange() {
             [&] {
                 w.click({300, 300});
             },
-            [&] { w->sliderTCount->setValue(10); },
-            [&] { w->sliderTShell->setValue(4); },
-            [&] { w->sliderKCount->setValue(9); },
-            [&] { w->sliderDegree->setValue(7); },
-            [&] { w->chkDisplayShells->setChecked(false); },
-            [&] { w->chkEPContinuity->setChecked(true); },
-            [&] { w->chkDisplyPolyline->setChecked(false); },
+            [&] { w.controls.parameters.sliderTCount->setValue(10); },
+            [&] { w.controls.parameters.sliderTShell->setValue(4); },
+            [&] { w.controls.parameters.sliderKCount->setValue(9); },
+            [&] { w.controls.parameters.sliderDegree->setValue(7); },
+            [&] { w.controls.parameters.chkDisplayShells->setChecked(false); },
+            [&] { w.controls.parameters.chkEPContinuity->setChecked(true); },
+            [&] { w.controls.parameters.chkDisplyPolyline->setChecked(false); },
             [&] { w->Algorithms().Items().at(3)->trigger(); },
             [&] {
-                w->editKnot->setText("1 2 3");
+                w.controls.knots.editKnot->setText("1 2 3");
                 w->Knots().btnSetKnotsClick();
             },
             [&] {
@@ -524,9 +524,9 @@ void TestSessionWindow::recoveryFollowsEveryChange() {
             [&] {
                 w.click({500, 200});
             },
-            [&] { w->actFileClear->trigger(); },
-            [&] { w->actEditUndo->trigger(); },
-            [&] { w->actEditRedo->trigger(); },
+            [&] { w.controls.actFileClear->trigger(); },
+            [&] { w.controls.actEditUndo->trigger(); },
+            [&] { w.controls.actEditRedo->trigger(); },
         };
         // Each is in the file as soon as it is made, before the event loop runs again.
         for (size_t i = 0; i < changes.size(); ++i) {
@@ -547,12 +547,12 @@ void TestSessionWindow::recoveryFollowsEveryChange() {
         w.release({350, 300});
         QCOMPARE(RecoveredFile(folder).points.at(0).X, 350);
         // So is a slider being dragged.
-        w->sliderTCount->setSliderDown(true);
-        w->sliderTCount->setValue(42);
+        w.controls.parameters.sliderTCount->setSliderDown(true);
+        w.controls.parameters.sliderTCount->setValue(42);
         QTRY_COMPARE_WITH_TIMEOUT(RecoveredFile(folder).tValues, 42,
                                   crv415::RecoveryWriter::kPace * 10);
-        w->sliderTCount->setValue(43);
-        w->sliderTCount->setSliderDown(false);
+        w.controls.parameters.sliderTCount->setValue(43);
+        w.controls.parameters.sliderTCount->setSliderDown(false);
         QCOMPARE(RecoveredFile(folder).tValues, 43);
     }
     // A normal end leaves nothing behind, its lock included.

@@ -7,6 +7,7 @@
 #include "editor/modulecanvas.h"
 #include "editor/parameterpanel.h"
 #include "recorder.h"
+#include "ui/frmcrv415layout.h"
 #include "usercode/modulehost.h"
 
 #include <QHash>
@@ -100,6 +101,10 @@ FixtureRecord *FixtureRecordOf(const QString &modulePath);
 // The calls of every drawing routine, added up.
 int TotalDraws(const FixtureRecord &record);
 
+// The controls of a main window as its layout made them, found by their object names as a user
+// finds them by what they show; the test program ends when one is missing.
+FrmCRV415Layout ControlsOf(const QMainWindow &window);
+
 // A main window constructed and created exactly as the program does it,
 // loading the module at modulePath, with the messages of its start-up.
 struct MainWindowFixture {
@@ -125,6 +130,7 @@ struct MainWindowFixture {
 
     MessageCapture capture;
     std::unique_ptr<TfrmCRV415> window;
+    FrmCRV415Layout controls;
     Qt::MouseButtons held;
 };
 

@@ -327,11 +327,11 @@ void TestFaults::sessionSurvivesAFault() {
         w.click(point);
     }
     w->Algorithms().Items()[5]->trigger();
-    w->editKnot->setText(QStringLiteral("0 0 0 1 2 3 3 3"));
+    w.controls.knots.editKnot->setText(QStringLiteral("0 0 0 1 2 3 3 3"));
     w->Knots().btnSetKnotsClick();
     const std::vector<int32_t> knots = w->Knots().knots;
-    w->sliderTCount->setValue(42);
-    w->sliderDegree->setValue(2);
+    w.controls.parameters.sliderTCount->setValue(42);
+    w.controls.parameters.sliderDegree->setValue(2);
     crv415::HostServices.SetPaletteColor(10, 20, 30, 7);
     const int linesBefore = debugWindow.messageCount;
 
@@ -343,7 +343,7 @@ void TestFaults::sessionSurvivesAFault() {
 
     QCOMPARE(w->Points().GetPointCount(), kPoints.size());
     QCOMPARE(w->Knots().knots, knots);
-    QCOMPARE(w->editKnot->text(), QStringLiteral("0 0 0 1 2 3 3 3"));
+    QCOMPARE(w.controls.knots.editKnot->text(), QStringLiteral("0 0 0 1 2 3 3 3"));
     QCOMPARE(w->Parameters().GetTCount(), 42);
     QCOMPARE(w->Parameters().GetDegree(), 2);
     uint8_t red = 0;
@@ -565,7 +565,7 @@ void TestFaults::moduleThatCannotStartStaysStopped() {
     QCOMPARE(w->Host().Suspension(), w.capture.messages[1]);
 
     plan->userInit = FAULT_DRAW;
-    w->actFileReloadModule->trigger();
+    w.controls.actFileReloadModule->trigger();
     QVERIFY(w->Host().Suspension().isEmpty());
     w.surface()->repaint();
     QCOMPARE(plan->calls[1], 1);

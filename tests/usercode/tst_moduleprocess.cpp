@@ -14,12 +14,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sched.h>
 #include <signal.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 using crv415::ModuleProcess;
 using crv415::ModuleReply;
@@ -186,6 +190,7 @@ private slots:
     void aProcessKilledFromOutsideIsOneFault();
     void aThreadsFaultBetweenCallsIsNamedAtTheNext();
     void aCallThatCannotBeInterruptedEndsItsProcess();
+    void aCallKeptFromTheProcessorsIsTheGuardsToStop();
     void aModuleBuiltWithTheSanitizerNamesItsError();
     void aModuleInTheBoxReachesNothingOutside();
     void aModuleInTheBoxFindsItsLibraries_data();
@@ -377,6 +382,46 @@ void TestModuleProcess::aCallThatCannotBeInterruptedEndsItsProcess() {
              QStringLiteral("DrawNLI did not return within 0.2 s and could not be interrupted, so "
                             "its process was ended"));
     QVERIFY(module->Ended());
+}
+
+// On a busy machine a hanging call gets only a share of a processor: the guard in the module's
+// process counts the processor time the call had, and the window waits for it, the time the
+// process waited for a processor added, instead of ending the process at the limit plus a
+// second of the clock. Five loops share the one processor this test and the module's process
+// run on, so the call's half second of processor time takes about three seconds.
+void TestModuleProcess::aCallKeptFromTheProcessorsIsTheGuardsToStop() {
+    cpu_set_t allowed;
+    QVERIFY(sched_getaffinity(0, sizeof allowed, &allowed) == 0);
+    int processor = 0;
+    while (!CPU_ISSET(processor, &allowed)) {
+        ++processor;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
+    const auto restore = qScopeGuard([&] { sched_setaffinity(0, sizeof allowed, &allowed); });
+    std::vector<std::unique_ptr<QProcess>> loops;
+    for (int i = 0; i < 5; ++i) {
+        loops.push_back(std::make_unique<QProcess>());
+        loops.back()->start(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        QVERIFY(loops.back()->waitForStarted());
+    }
+    CallLog window;
+    const crv415::ScopedServiceHost scope(&window);
+    const double limit = crv415::ModuleTimeoutSeconds();
+    QVERIFY(crv415::SetModuleTimeout(0.5));
+    auto module = Started(QStringLiteral("hanging_spline"));
+    QVERIFY(module);
+    QVERIFY(!module->CallUserInit());
+    const auto fault = module->CallRoutine(4);
+    crv415::SetModuleTimeout(limit);
+    QVERIFY(fault);
+    const QString text = crv415::DescribeModuleFault(QStringLiteral("DrawSpline"), *fault);
+    QVERIFY2(text.startsWith(QStringLiteral("DrawSpline did not return within 0.5 s, at ")),
+             qPrintable(text));
+    QVERIFY(!module->Ended());
 }
 
 // The module needs the sanitizer's runtime, which its process is started with; the

@@ -7,17 +7,20 @@
 #include "usercode/exporthint.h"
 #include "usercode/hostservices.h"
 #include "usercode/modulefile.h"
+#include "usercode/origindependencies.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <link.h>
 
+#include <cstddef>
 #include <cstring>
 
 using crv415::test::FixtureModule;
@@ -99,6 +102,9 @@ private slots:
     void startUp();
     void notALibrary_data();
     void notALibrary();
+    void spoiledHeaders_data();
+    void spoiledHeaders();
+    void cutAndGarbledFilesAreReadSafely();
     void choosing_data();
     void choosing();
     void unresolvedSymbolIsNamed();
@@ -165,8 +171,8 @@ void TestRegistry::startUp() {
 
     const QList<QAction *> items = w->Algorithms().Items();
     // The routines, then the separator and Compare with Reference.
-    QCOMPARE(w->mnuAlgorithm->actions().mid(0, items.size()), items);
-    QCOMPARE(w->mnuAlgorithm->actions().size(), items.size() + 2);
+    QCOMPARE(w.controls.mnuAlgorithm->actions().mid(0, items.size()), items);
+    QCOMPARE(w.controls.mnuAlgorithm->actions().size(), items.size() + 2);
     QCOMPARE(items.size(), shortcuts.size());
     QCOMPARE(w->Host().userAlgorithms.size(), static_cast<size_t>(shortcuts.size()));
     for (int i = 0; i < items.size(); ++i) {
@@ -181,14 +187,15 @@ void TestRegistry::startUp() {
 
     if (selected < 0) {
         QVERIFY(!w->Host().ChosenRoutine());
-        for (QFrame *panel :
-             {w->pnlTSlices, w->pnlTShell, w->pnlKCount, w->pnlBSpline, w->pnlKnots}) {
+        for (QFrame *panel : {w.controls.parameters.pnlTSlices, w.controls.parameters.pnlTShell,
+                              w.controls.parameters.pnlKCount, w.controls.parameters.pnlBSpline,
+                              w.controls.knots.pnlKnots}) {
             QVERIFY2(!panel->isVisible(), qPrintable(panel->objectName()));
         }
     } else {
         QCOMPARE(w->Host().ChosenRoutine(), std::optional<size_t>(selected));
     }
-    QVERIFY(w->pnlPolyline->isVisible());
+    QVERIFY(w.controls.parameters.pnlPolyline->isVisible());
 
     QCOMPARE(w->Host().userInitExported, userInitCalls > 0);
     if (!record) {
@@ -284,12 +291,101 @@ void TestRegistry::notALibrary() {
              qPrintable(w.capture.details.value(0)));
     QVERIFY(!w->Host().userCodeLoaded);
     QVERIFY(w->Algorithms().Items().isEmpty());
-    QCOMPARE(w->mnuAlgorithm->actions().size(), 2);
+    QCOMPARE(w.controls.mnuAlgorithm->actions().size(), 2);
     QVERIFY(w->Host().userAlgorithms.empty());
     QVERIFY(!w->Host().ChosenRoutine());
     QVERIFY(!w->Host().userInitExported);
     QCOMPARE(w->StatusText(3), QStringLiteral(" DLL Version"));
     w.surface()->repaint();
+}
+
+void TestRegistry::spoiledHeaders_data() {
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("reason");
+    const QString unusable = QStringLiteral("damaged: its ELF header is unusable");
+    const int type = offsetof(ElfW(Ehdr), e_type);
+    QTest::newRow("unknown class") << int(EI_CLASS) << 7 << unusable;
+    QTest::newRow("unknown byte order") << int(EI_DATA) << 0 << unusable;
+    QTest::newRow("unknown ELF version") << int(EI_VERSION) << 9 << unusable;
+    QTest::newRow("big-endian") << int(EI_DATA) << int(ELFDATA2MSB)
+                                << "built for a machine of the other byte order";
+    QTest::newRow("a program") << type << int(ET_EXEC)
+                               << "not a shared library (a program; build it with -shared)";
+    QTest::newRow("an object file")
+        << type << int(ET_REL) << "not a shared library (an object file; link it with -shared)";
+    QTest::newRow("a core file") << type << int(ET_CORE)
+                                 << "not a shared library (ELF file type 4)";
+    QTest::newRow("program headers of another size")
+        << int(offsetof(ElfW(Ehdr), e_phentsize)) << 32
+        << "incomplete: the file ends inside its code (is it still being written?)";
+    QTest::newRow("unspoiled") << 0 << 0x7F << QString();
+}
+
+// The reason the file check gives for a header spoiled in one byte, without the loader.
+void TestRegistry::spoiledHeaders() {
+    QFETCH(int, offset);
+    QFETCH(int, value);
+    QByteArray library = LibraryBytes();
+    library[offset] = static_cast<char>(value);
+    QTEST(crv415::InspectModuleBytes(library), "reason");
+    QCOMPARE(crv415::ExportedNames(library).isEmpty(),
+             !crv415::InspectModuleBytes(library).isEmpty());
+}
+
+// Files cut at every length and garbled at random are read without a crash or a read past
+// their end (the sanitizer run shows that), and a file the check accepts reads as the whole
+// one does.
+void TestRegistry::cutAndGarbledFilesAreReadSafely() {
+    const QByteArray whole = LibraryBytes();
+    const QStringList exports = crv415::ExportedNames(whole);
+    QVERIFY(exports.contains(QStringLiteral("DrawNLI")));
+    QFile originModule(FixtureModule(QStringLiteral("origin")));
+    QVERIFY(originModule.open(QIODevice::ReadOnly));
+    const QByteArray origin = originModule.readAll();
+    QCOMPARE(crv415::NeededLibraries(origin).count("libhelper.so"), 1);
+    const QString folder = QFileInfo(originModule.fileName()).path();
+    QCOMPARE(crv415::FindOriginDependencies(origin, folder).size(), 1);
+
+    // A cut file is too short for its header, then ends inside its code, until the cut lies
+    // past everything the loader maps; from there on it reads as the whole file.
+    const QString tooShort = QStringLiteral("not a shared library (the file is too short)");
+    const QString incomplete =
+        QStringLiteral("incomplete: the file ends inside its code (is it still being written?)");
+    qsizetype complete = -1;
+    for (qsizetype length = 0; length <= whole.size(); length += 7) {
+        const QByteArray cut = whole.left(length);
+        const QString reason = crv415::InspectModuleBytes(cut);
+        if (complete < 0 && reason.isEmpty()) {
+            complete = length;
+        }
+        const QString expected = length < qsizetype(sizeof(ElfW(Ehdr))) ? tooShort
+                                 : complete < 0                         ? incomplete
+                                                                        : QString();
+        QVERIFY2(reason == expected,
+                 qPrintable(QStringLiteral("%1 bytes: %2").arg(length).arg(reason)));
+        QCOMPARE(crv415::ExportedNames(cut), complete < 0 ? QStringList() : exports);
+        const QList<QByteArray> needed = crv415::NeededLibraries(origin.left(length));
+        QVERIFY(needed.isEmpty() || needed == crv415::NeededLibraries(origin));
+        crv415::FindOriginDependencies(origin.left(length), folder);
+    }
+    QVERIFY(complete > 4096);
+
+    QRandomGenerator random(415);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray garbled = round % 2 ? whole : origin;
+        // Most of what the readers look at lies in the first pages: the headers, the dynamic
+        // section and its tables.
+        const auto span = static_cast<int>(qMin<qsizetype>(garbled.size(), 8192));
+        for (int change = 0; change < 1 + round % 16; ++change) {
+            garbled[random.bounded(span)] = static_cast<char>(random.bounded(256));
+        }
+        const QString reason = crv415::InspectModuleBytes(garbled);
+        const QStringList names = crv415::ExportedNames(garbled);
+        QVERIFY(reason.isEmpty() || names.isEmpty());
+        crv415::NeededLibraries(garbled);
+        crv415::FindOriginDependencies(garbled, folder);
+    }
 }
 
 void TestRegistry::choosing_data() {

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using crv415::test::ControlsOf;
 using crv415::test::FixtureModule;
 using crv415::test::MainWindowFixture;
 using crv415::test::ModuleRecord;
@@ -73,8 +74,8 @@ ModuleState StateOf(const TfrmCRV415 &window) {
                       window.Color(),
                       window.Points().pointRadius,
                       window.Points().hitRadius,
-                      window.lblDisplayedShells0_->text(),
-                      window.lblDisplayedShells1_->text(),
+                      ControlsOf(window).parameters.lblDisplayedShells0_->text(),
+                      ControlsOf(window).parameters.lblDisplayedShells1_->text(),
                       window.Parameters().GetDisplayPolyline()};
     for (int8_t i = 0; i < 9; ++i) {
         state.palette.append(window.Canvas().palette.GetPaletteEntry(i));
@@ -122,8 +123,8 @@ void TestReload::reloadKeepsTheSessionAndResetsTheModulesState() {
         w.click(point);
     }
     w->Algorithms().Items()[4]->trigger();
-    w->sliderTCount->setValue(42);
-    w->editKnot->setText(QStringLiteral("0 1 2 3 4 5 6 7"));
+    w.controls.parameters.sliderTCount->setValue(42);
+    w.controls.knots.editKnot->setText(QStringLiteral("0 1 2 3 4 5 6 7"));
     w->Knots().btnSetKnotsClick();
     const std::vector<int32_t> knots = w->Knots().knots;
     QCOMPARE(w->windowTitle(), QStringLiteral("Module A"));
@@ -275,7 +276,7 @@ void TestReload::moduleFindsItsLibraryThroughOrigin() {
     QCOMPARE(w.grabSurface().pixel(400, HELPER_ROW), crv415::test::kRed);
 
     QVERIFY(Overwrite(path, Bytes(path)));
-    w->SetCaptionText(QString());
+    w->setWindowTitle(QString());
     QVERIFY(w->ReloadUserCode());
     QCOMPARE(w->windowTitle(), QStringLiteral("Origin"));
     QCOMPARE(w.grabSurface().pixel(400, HELPER_ROW), crv415::test::kRed);

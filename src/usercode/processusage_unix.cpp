@@ -1,4 +1,4 @@
-#include "usercode/processmemory.h"
+#include "usercode/processusage.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,29 +41,52 @@ qint64 OwnResidentBytes(long long processId) {
     return static_cast<qint64>(std::strtoll(rest, nullptr, 10)) * sysconf(_SC_PAGESIZE);
 }
 
-} // namespace
-
-// The process and its descendants: in a sandbox the module's process is a child of the
-// sandbox's own, and what the module forks is the module's memory too.
-qint64 ResidentBytes(qint64 processId) {
-    const qint64 own = OwnResidentBytes(processId);
-    if (own < 0) {
+// The value own gives of the process and of each of its descendants, summed over those that
+// give one: in a sandbox the module's process is a child of the sandbox's own, and what the
+// module forks is the module's too. -1 when the process itself gives none.
+qint64 OverTree(long long processId, qint64 (*own)(long long)) {
+    const qint64 value = own(processId);
+    if (value < 0) {
         return -1;
     }
-    qint64 total = own;
+    qint64 total = value;
     char path[96];
-    std::snprintf(path, sizeof path, "/proc/%lld/task/%lld/children",
-                  static_cast<long long>(processId), static_cast<long long>(processId));
+    std::snprintf(path, sizeof path, "/proc/%lld/task/%lld/children", processId, processId);
     const std::string children = ReadProcFile(path);
     const char *next = children.c_str();
     char *end = nullptr;
     for (long long child = std::strtoll(next, &end, 10); end != next;
          child = std::strtoll(next, &end, 10)) {
         next = end;
-        const qint64 bytes = ResidentBytes(child);
-        total += bytes > 0 ? bytes : 0;
+        const qint64 childs = OverTree(child, own);
+        total += childs > 0 ? childs : 0;
     }
     return total;
+}
+
+// The second field of /proc/PID/schedstat: the main thread's time waiting on a run queue, where
+// the module's calls run.
+qint64 OwnQueuedNanoseconds(long long processId) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/schedstat", processId);
+    const std::string text = ReadProcFile(path);
+    if (text.empty()) {
+        return -1;
+    }
+    char *rest = nullptr;
+    std::strtoll(text.c_str(), &rest, 10);
+    return static_cast<qint64>(std::strtoll(rest, nullptr, 10));
+}
+
+} // namespace
+
+qint64 ResidentBytes(qint64 processId) {
+    return OverTree(processId, OwnResidentBytes);
+}
+
+qint64 QueuedNanoseconds(qint64 processId) {
+    const qint64 queued = OverTree(processId, OwnQueuedNanoseconds);
+    return queued > 0 ? queued : 0;
 }
 
 } // namespace crv415

@@ -1,4 +1,4 @@
-#include "usercode/processmemory.h"
+#include "usercode/processusage.h"
 
 #include <windows.h>
 
@@ -19,6 +19,11 @@ qint64 ResidentBytes(qint64 processId) {
     const bool read = GetProcessMemoryInfo(process, &counters, sizeof counters) != 0;
     CloseHandle(process);
     return read ? static_cast<qint64>(counters.WorkingSetSize) : -1;
+}
+
+// Windows keeps no count of a thread's time waiting for a processor.
+qint64 QueuedNanoseconds(qint64) {
+    return 0;
 }
 
 } // namespace crv415
