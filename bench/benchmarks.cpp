@@ -13,7 +13,12 @@
 
 #include <QWidget>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace crv415::bench {
@@ -166,6 +171,34 @@ std::string SideName(Side side) {
     return side == Side::Host ? "host" : "direct";
 }
 
+// The program's own open() of /dev/null and of a missing file, against the C library's, each
+// with its close: what noting a module's failed opens costs the program's and the toolkit's
+// opens, the system call included.
+void RegisterOpens() {
+    using OpenFunction = int (*)(const char *, int, ...);
+    const auto library = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open"));
+    for (const auto &[label, path] :
+         {std::pair("succeeds", "/dev/null"), std::pair("fails", "/crv415-missing-folder/file")}) {
+        for (const Side side : {Side::Host, Side::Direct}) {
+            auto opens = [side, library, path = path](benchmark::State &state) {
+                const OpenFunction function = side == Side::Host ? &open : library;
+                TimeSteps(
+                    state,
+                    [function, path] {
+                        const int descriptor = function(path, O_RDONLY);
+                        if (descriptor >= 0) {
+                            close(descriptor);
+                        }
+                    },
+                    kServiceCallsPerSample);
+            };
+            Timed(benchmark::RegisterBenchmark(("open/" + SideName(side) + "/" + label).c_str(),
+                                               opens),
+                  benchmark::kNanosecond);
+        }
+    }
+}
+
 } // namespace
 
 std::string RepaintName(Side side, Routine routine) {
@@ -211,6 +244,7 @@ void RegisterBenchmarks(Scene &scene) {
     RegisterServices(scene);
     RegisterGuard();
     RegisterScaling(scene);
+    RegisterOpens();
     RegisterDebugOutputBenchmarks();
 }
 

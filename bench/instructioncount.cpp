@@ -15,6 +15,10 @@
 
 #include <QWidget>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -252,6 +256,30 @@ void CountGuardScope(int iterations) {
         iterations);
 }
 
+void CloseIfOpened(int descriptor) {
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
+}
+
+// The program's own open(), which every open of the program and the toolkit reaches, against
+// the C library's, each with its close: what noting a module's failed opens costs an open that
+// succeeds and one that fails outside a module's call. Callgrind counts no instruction of the
+// kernel's, so the difference is all there is to see.
+void CountOpen(const char *figure, const char *path, int iterations) {
+    using OpenFunction = int (*)(const char *, int, ...);
+    const auto library = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open"));
+    Count(
+        figure, Role::Subject, [path] { CloseIfOpened(open(path, O_RDONLY)); },
+        iterations * kServiceFactor);
+    Count(
+        figure, Role::Baseline, [library, path] { CloseIfOpened(library(path, O_RDONLY)); },
+        iterations * kServiceFactor);
+}
+
+const char *const kOpenFigures[][2] = {{"open/succeeds", "/dev/null"},
+                                       {"open/fails", "/crv415-missing-folder/file"}};
+
 void CountScaling(Scene &scene, int points, int tValues, int iterations) {
     scene.Configure(Routine::BSpline, points, tValues);
     Count(
@@ -293,6 +321,9 @@ std::vector<std::string> CountedFigures() {
     }
     figures.emplace_back("guard/call");
     figures.emplace_back("guard/scope");
+    for (const auto &[figure, path] : kOpenFigures) {
+        figures.emplace_back(figure);
+    }
     for (const int points : kScalingPoints) {
         for (const int tValues : kScalingTValues) {
             figures.push_back(ScalingName(points, tValues));
@@ -354,6 +385,12 @@ bool CountInstructions(Scene &scene, const std::string &figure, int iterations) 
     if (all || figure == "guard/scope") {
         CountGuardScope(iterations);
         found = true;
+    }
+    for (const auto &[name, path] : kOpenFigures) {
+        if (all || figure == name) {
+            CountOpen(name, path, iterations);
+            found = true;
+        }
     }
     for (const int points : kScalingPoints) {
         for (const int tValues : kScalingTValues) {

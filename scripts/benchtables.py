@@ -20,6 +20,9 @@ SERVICES = """GetPoints GetPointCount SetPointRadius SetHitRadius GetTCount GetK
     SetShellRange SetPaletteColor GetPaletteColor""".split()
 # The guard/scope figure makes this many service scopes inside one guarded call.
 SCOPES_PER_CALL = 100
+# Instructions the program's open() may add to the C library's: about 10 ns, 1 % of the
+# quickest open (one that fails, about 0.7 us with its system call).
+OPEN_GOAL = 50
 SCALING_POINTS = [1, 8, 16, 32, 65]
 SCALING_TVALUES = [1, 10, 100]
 
@@ -92,7 +95,7 @@ def main(folder):
     row = "%-24s %14.0f %14.0f %6.3f  <= %-4.2f %s"
     print(header % ("figure", "subject", "baseline", "ratio", "goal", "result"))
     for figure in order:
-        if figure.startswith(("scaling/", "guard/")):
+        if figure.startswith(("scaling/", "guard/", "open/")):
             continue
         subject, baseline = of(figure), of(figure, "baseline")
         ratio = subject / baseline
@@ -115,6 +118,18 @@ def main(folder):
     print("%-24s %14.0f %14.0f %6.4f  <= %-4.2f %s" % (
         "repaint/guard", shipped, shipped - guard, ratio, 1.02,
         "met" if ratio <= 1.02 else "MISSED"))
+
+    # Every open of the program and the toolkit goes through the program's own open(), which
+    # notes a module's failed opens: a variadic function's start, one indirect call and one
+    # test of the result.
+    print("\nThe program's open() against the C library's, instructions per open and close")
+    print("%-24s %14s %14s %6s  %-7s %s" % ("figure", "program's", "library's", "added", "goal",
+                                           "result"))
+    for figure in ("open/succeeds", "open/fails"):
+        subject, baseline = of(figure), of(figure, "baseline")
+        print("%-24s %14.0f %14.0f %6.0f  <= %-4d %s" % (
+            figure, subject, baseline, subject - baseline, OPEN_GOAL,
+            "met" if subject - baseline <= OPEN_GOAL else "MISSED"))
 
     print("\nScaling: DrawBSpline repaint, instructions per repaint")
     print("%-8s" % "points" + "".join(" %12s" % f"T={t}" for t in SCALING_TVALUES))

@@ -84,6 +84,8 @@ struct ModuleRun {
     std::vector<std::vector<std::optional<SceneResult>>> results;
     std::vector<std::optional<RoutineEnd>> ends;
     std::optional<BudgetEnd> budgetEnd;
+    // What the box refused the module, over all its workers; nothing without a box.
+    RefusedOpens refused;
 };
 
 QString BudgetReason(double budgetSeconds) {
@@ -197,6 +199,10 @@ ModuleRun RunModule(const ModuleOptions &module, SceneSelection scenes, bool pic
         const std::optional<OtherThreadFault> threadFault =
             ReadThreadFault(ThreadFaultPath(job.resultsPath));
         if (box) {
+            // Judged while the scratch folder is still there as the worker saw it.
+            for (const OpenFailures &failures : records.openFailures) {
+                run.refused.Add(failures.opens);
+            }
             RemoveOwnPrivateFolder(box->scratch);
         }
         if (!records.starts.empty()) {
@@ -405,6 +411,8 @@ CheckReport Report(const CheckOptions &options, const ModuleRun &module,
     report.userInitFault = module.header.userInitFault;
     report.userInitLines = module.header.userInitLines;
     report.userInitPrinted = module.header.userInitPrinted;
+    report.refusedOpens = module.refused.Refused();
+    report.opensNotExamined = module.refused.NotExamined();
     for (size_t number = 0; number < module.results.size(); ++number) {
         RoutineReport routine =
             Routine(module, reference ? &*reference : nullptr, number, report.scenes);

@@ -6,7 +6,7 @@ namespace crv415 {
 
 namespace {
 
-enum Tag : quint8 { kHeader = 1, kStart, kResult, kFinished, kBudgetSpent };
+enum Tag : quint8 { kHeader = 1, kStart, kResult, kFinished, kBudgetSpent, kOpenFailures };
 
 constexpr quint32 kMostDrawnPixels = 16384u * 16384u;
 
@@ -147,6 +147,10 @@ void RecordWriter::Write(const SceneResult &result) {
     Put(kResult, result);
 }
 
+void RecordWriter::Write(const OpenFailures &failures) {
+    Put(kOpenFailures, failures);
+}
+
 void RecordWriter::WriteFinished() {
     stream_ << quint8(kFinished);
     Flush();
@@ -196,6 +200,14 @@ WorkerRecords ReadRecords(const QString &path) {
                 return records;
             }
             records.results.push_back(std::move(*result));
+            break;
+        }
+        case kOpenFailures: {
+            std::optional<OpenFailures> failures = Read<OpenFailures>(stream);
+            if (!failures) {
+                return records;
+            }
+            records.openFailures.push_back(std::move(*failures));
             break;
         }
         case kFinished:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "usercode/failedopens.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QSize>
@@ -96,6 +98,19 @@ struct BudgetSpent {
     }
 };
 
+// Written after UserInit and after each scene in which the module failed to open a file
+// (usercode/failedopens.h): what was noted since the record before.
+struct OpenFailures {
+    FailedOpens opens;
+
+    bool operator==(const OpenFailures &) const = default;
+
+    template <typename Io, typename Self>
+    static void Fields(Io &io, Self &o) {
+        io(o.opens.paths, o.opens.writing, o.opens.errors, o.opens.more);
+    }
+};
+
 // Everything a worker wrote, read back. finished: the worker wrote its last record.
 struct WorkerRecords {
     bool hasHeader = false;
@@ -103,6 +118,7 @@ struct WorkerRecords {
     std::vector<SceneStart> starts;
     std::vector<SceneResult> results;
     std::optional<BudgetSpent> budgetSpent;
+    std::vector<OpenFailures> openFailures;
     bool finished = false;
 };
 
@@ -114,6 +130,7 @@ public:
     void Write(const SceneStart &start);
     void Write(const SceneResult &result);
     void Write(const BudgetSpent &spent);
+    void Write(const OpenFailures &failures);
     void WriteFinished();
 
 private:

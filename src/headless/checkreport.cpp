@@ -102,6 +102,17 @@ QJsonObject SideJson(const ModuleSide &side) {
             {QStringLiteral("loadError"), TextOrNull(side.loadError)}};
 }
 
+QJsonArray RefusedJson(const std::vector<RefusedOpen> &refused) {
+    QJsonArray opens;
+    for (const RefusedOpen &open : refused) {
+        opens.append(QJsonObject{{QStringLiteral("path"), open.path},
+                                 {QStringLiteral("access"),
+                                  open.writing ? QStringLiteral("write") : QStringLiteral("read")},
+                                 {QStringLiteral("text"), DescribeRefusedOpen(open)}});
+    }
+    return opens;
+}
+
 } // namespace
 
 QString VerdictName(Verdict verdict) {
@@ -248,6 +259,13 @@ QString FormatCheckTable(const CheckReport &report) {
     QString text = QStringLiteral("Module: %1\n").arg(report.module.path);
     text += report.sandboxed ? QStringLiteral("Sandbox: on\n")
                              : QStringLiteral("Sandbox: off: %1\n").arg(report.sandboxProblem);
+    for (const RefusedOpen &open : report.refusedOpens) {
+        text += QStringLiteral("  ") + DescribeRefusedOpen(open) + u'\n';
+    }
+    if (report.opensNotExamined > 0) {
+        text += QStringLiteral("  and %1 more failed open(s), not examined\n")
+                    .arg(report.opensNotExamined);
+    }
     if (comparing) {
         text += QStringLiteral("Reference: %1 (tolerance %2 px)\n")
                     .arg(report.reference->path, Pixels(report.tolerance));
@@ -428,8 +446,11 @@ QByteArray FormatCheckJson(const CheckReport &report) {
          report.reference ? QJsonValue(SideJson(*report.reference)) : QJsonValue()},
         {QStringLiteral("tolerance"), comparing ? QJsonValue(report.tolerance) : QJsonValue()},
         {QStringLiteral("sandbox"),
-         QJsonObject{{QStringLiteral("confined"), report.sandboxed},
-                     {QStringLiteral("problem"), TextOrNull(report.sandboxProblem)}}},
+         QJsonObject{
+             {QStringLiteral("confined"), report.sandboxed},
+             {QStringLiteral("problem"), TextOrNull(report.sandboxProblem)},
+             {QStringLiteral("refused"), RefusedJson(report.refusedOpens)},
+             {QStringLiteral("opensNotExamined"), static_cast<double>(report.opensNotExamined)}}},
         {QStringLiteral("userInit"),
          QJsonObject{
              {QStringLiteral("exported"), report.userInitExported},

@@ -3,6 +3,7 @@
 #include "compare/drawingdistance.h"
 #include "headless/checkscenes.h"
 #include "headless/exitcode.h"
+#include "headless/refusedopens.h"
 
 #include <QByteArray>
 #include <QString>
@@ -139,6 +140,9 @@ struct CheckReport {
     bool sandboxed = false;
     QString sandboxProblem;
     bool sandboxRequired = false;
+    // What the box refused the module, and how many more failed opens were not judged.
+    std::vector<RefusedOpen> refusedOpens;
+    uint64_t opensNotExamined = 0;
 
     // How check ends for this report (exitcode.h).
     ExitCode Exit() const;

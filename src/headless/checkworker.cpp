@@ -10,6 +10,7 @@
 #include "headless/headlesswindow.h"
 #include "headless/processbudget.h"
 #include "headless/workerjob.h"
+#include "usercode/failedopens.h"
 #include "usercode/faulttext.h"
 #include "usercode/hostservices.h"
 #include "usercode/loadedmodule.h"
@@ -51,6 +52,15 @@ std::vector<uint32_t> DrawnByModule(const TfrmCRV415 &window, const QImage &pict
     return DrawnPixels::IndicesFromPicture(picture, window.Color().rgb(),
                                            WindowsOwnAreas(window.Points(), *window.Surface()),
                                            {drawn});
+}
+
+// What the module failed to open since the last record, for the check to tell what the box
+// refused.
+void WriteOpenFailures(RecordWriter &out) {
+    OpenFailures failures{TakeFailedOpens()};
+    if (!failures.opens.Empty()) {
+        out.Write(failures);
+    }
 }
 
 // False when the budget was spent before a scene: the worker stops there.
@@ -101,6 +111,7 @@ bool RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckSc
             }
         }
         out.Write(result);
+        WriteOpenFailures(out);
         if (result.hang) {
             // Every further scene could cost the whole time limit again.
             return true;
@@ -147,6 +158,7 @@ int RunCheckWorker(const WorkerJob &job) {
         header.exported.append(window->Host().userAlgorithms[number].exported);
     }
     out.Write(header);
+    WriteOpenFailures(out);
     const std::vector<CheckScene> scenes = CheckScenes(job.scenes);
     for (int routine = job.firstRoutine; routine < header.routines.size(); ++routine) {
         if (header.exported[routine] && !RunRoutine(window, routine, scenes, job, out)) {

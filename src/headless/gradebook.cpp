@@ -193,6 +193,26 @@ QString Advice(const QJsonObject &check, const QJsonObject &routine, bool pictur
     return QStringLiteral("<p>%1</p>\n<p><b>What to do next:</b> %2</p>\n").arg(words, next);
 }
 
+// What the sandbox refused the module, when it refused anything.
+QString RefusedSection(const QJsonObject &check) {
+    const QJsonObject sandbox = check.value(QStringLiteral("sandbox")).toObject();
+    const QJsonArray refused = sandbox.value(QStringLiteral("refused")).toArray();
+    const qint64 notExamined = sandbox.value(QStringLiteral("opensNotExamined")).toInteger();
+    if (refused.isEmpty() && notExamined <= 0) {
+        return {};
+    }
+    QString section = QStringLiteral("<h2 id=\"refused\">What the sandbox refused</h2>\n<ul>\n");
+    for (const QJsonValue &open : refused) {
+        section +=
+            QStringLiteral("<li>%1</li>\n").arg(Html(open[QStringLiteral("text")].toString()));
+    }
+    if (notExamined > 0) {
+        section +=
+            QStringLiteral("<li>and %1 more failed open(s), not examined</li>\n").arg(notExamined);
+    }
+    return section + QStringLiteral("</ul>\n");
+}
+
 } // namespace
 
 QString StudentFolderName(const QString &name) {
@@ -342,6 +362,7 @@ QByteArray FormatStudentPage(const QJsonObject &meta, const QStringList &routine
         }
         page += QStringLiteral("</table>\n");
     }
+    page += RefusedSection(student.check);
     const QString referencePath =
         meta.value(QStringLiteral("reference"))[QStringLiteral("path")].toString();
     const QString modulePath =

@@ -47,8 +47,9 @@ QByteArray FormatGradesCsv(const QStringList &routines, const std::vector<Studen
 QByteArray FormatClassPage(const QJsonObject &meta, const QStringList &routines,
                            const std::vector<StudentGrade> &students);
 
-// NAME/index.html: for each routine that does not match, its picture, the distance in words,
-// what to do next and the command that opens the scene; the log and the report.
+// NAME/index.html: what the sandbox refused the module; for each routine that does not match,
+// its picture, the distance in words, what to do next and the command that opens the scene;
+// the log and the report.
 QByteArray FormatStudentPage(const QJsonObject &meta, const QStringList &routines,
                              const StudentGrade &student, const QByteArray &log);
 

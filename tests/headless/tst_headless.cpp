@@ -6,6 +6,7 @@
 #include "headless/gradebook.h"
 #include "headless/linecollapser.h"
 #include "headless/outputcap.h"
+#include "headless/refusedopens.h"
 #include "session/sessionfile.h"
 #include "testsupport.h"
 
@@ -24,6 +25,9 @@
 #include <QTest>
 #include <QUrl>
 #include <QXmlStreamReader>
+
+#include <cerrno>
+#include <utility>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -164,6 +168,8 @@ private slots:
     void checkEndsEveryProcessOfTheModule();
     void checkWithoutASandbox();
     void gradebookTakesAnyName();
+    void studentPageListsWhatWasRefused();
+    void refusedOpensAreJudgedOutsideTheBox();
     void gradeWritesTheClass();
     void gradeFoldersMerge();
     void checkCollapsesRepeatedLines();
@@ -559,10 +565,16 @@ void TestHeadless::workerRecordsComeBackWhole() {
     second.scene = 1;
     second.drawn.assign(1000, 7);
     const crv415::BudgetSpent spent{4, 9};
+    crv415::OpenFailures failures;
+    failures.opens.paths = {QStringLiteral("/root/.ssh/id_ed25519"), QStringLiteral("/etc/x")};
+    failures.opens.writing = {false, true};
+    failures.opens.errors = {ENOENT, EROFS};
+    failures.opens.more = 7000000000u;
     {
         crv415::RecordWriter out;
         QVERIFY(out.Open(path));
         out.Write(header);
+        out.Write(failures);
         out.Write(start);
         out.Write(first);
         out.Write(spent);
@@ -572,6 +584,8 @@ void TestHeadless::workerRecordsComeBackWhole() {
     crv415::WorkerRecords records = crv415::ReadRecords(path);
     QVERIFY(records.hasHeader && records.finished);
     QVERIFY(records.header == header);
+    QCOMPARE(records.openFailures.size(), size_t(1));
+    QVERIFY(records.openFailures[0] == failures);
     QCOMPARE(records.starts.size(), size_t(1));
     QVERIFY(records.starts[0] == start);
     QVERIFY(records.budgetSpent == spent);
@@ -1144,7 +1158,8 @@ void TestHeadless::checkCapsAFlood() {
 }
 
 // The module writes and reads where it should not: what it was refused shows in what it
-// printed, and nothing lands outside its scratch folder, which is gone afterwards.
+// printed and in the report's sandbox, nothing lands outside its scratch folder, which is gone
+// afterwards, and a file missing from its own folder is not taken for a refusal.
 void TestHeadless::checkKeepsTheModuleInABox() {
     const QString home = QDir::homePath() + QStringLiteral("/PWNED-by-a-crv415-test");
     const QString beside = QStringLiteral(CRV415_FIXTURE_DIR "/PWNED");
@@ -1158,7 +1173,7 @@ void TestHeadless::checkKeepsTheModuleInABox() {
     QCOMPARE(report[QStringLiteral("sandbox")][QStringLiteral("confined")].toBool(), true);
     const QJsonArray printed =
         report[QStringLiteral("userInit")][QStringLiteral("printed")].toArray();
-    QCOMPARE(printed.size(), 4);
+    QCOMPARE(printed.size(), 5);
     // $HOME is the scratch folder's.
     const QString scratchHome = printed[0].toString();
     QVERIFY2(scratchHome.startsWith(QStringLiteral("write /")) &&
@@ -1179,8 +1194,35 @@ void TestHeadless::checkKeepsTheModuleInABox() {
     QVERIFY2(refused(printed[2].toString(), beside), qPrintable(printed[2].toString()));
     QVERIFY(printed[3].toString().endsWith(
         QStringLiteral("CMakeCache.txt: No such file or directory")));
+    QVERIFY(printed[4].toString().endsWith(
+        QStringLiteral("/hostile_files/missing.txt: No such file or directory")));
     QVERIFY(!QFileInfo::exists(home));
     QVERIFY(!QFileInfo::exists(beside));
+
+    // The report names what the box refused, the home folder as ~; a write the box's own /tmp
+    // took was not refused.
+    const auto shown = [](const QString &path) {
+        return path.startsWith(QDir::homePath() + u'/')
+                   ? QStringLiteral("~") + path.mid(QDir::homePath().size())
+                   : path;
+    };
+    QStringList expected;
+    for (const auto &[said, written] :
+         {std::pair(printed[1], home), std::pair(printed[2], beside)}) {
+        if (!said.toString().endsWith(QStringLiteral(": done"))) {
+            expected.append(QStringLiteral("write|tried to write %1: refused").arg(shown(written)));
+        }
+    }
+    const QString secret = printed[3].toString().mid(5).section(QStringLiteral(": "), 0, 0);
+    expected.append(QStringLiteral("read|tried to open %1: refused").arg(shown(secret)));
+    QStringList named;
+    for (const QJsonValue &open :
+         report[QStringLiteral("sandbox")][QStringLiteral("refused")].toArray()) {
+        named.append(open[QStringLiteral("access")].toString() + u'|' +
+                     open[QStringLiteral("text")].toString());
+    }
+    QCOMPARE(named, expected);
+    QCOMPARE(report[QStringLiteral("sandbox")][QStringLiteral("opensNotExamined")].toInt(), 0);
 }
 
 // The library a module finds through $ORIGIN/../lib, outside its folder, is in the box.
@@ -1370,6 +1412,76 @@ void TestHeadless::gradebookTakesAnyName() {
     QVERIFY(page.contains("=HYPERLINK(&quot;x&quot;)"));
     QCOMPARE(crv415::StudentFolderName(QStringLiteral("..")), QStringLiteral("_.."));
     QCOMPARE(crv415::StudentFolderName(QStringLiteral("a/b")), QStringLiteral("a_b"));
+}
+
+// What failed inside the box was refused when it is there outside: a file to read, the folder
+// of a file to write. Each path is judged once, and no more than the most a check examines.
+void TestHeadless::refusedOpensAreJudgedOutsideTheBox() {
+    QTemporaryDir folder;
+    const QString present = folder.filePath(QStringLiteral("present.txt"));
+    QVERIFY(QFile(present).open(QIODevice::WriteOnly));
+    const QString absent = folder.filePath(QStringLiteral("absent.txt"));
+    const QString noFolder = folder.filePath(QStringLiteral("no-folder/file.txt"));
+    crv415::FailedOpens failed;
+    const auto add = [&failed](const QString &path, bool writing) {
+        failed.paths.append(path);
+        failed.writing.append(writing);
+        failed.errors.append(ENOENT);
+    };
+    add(present, false);
+    add(absent, false);
+    add(absent, true);
+    add(noFolder, true);
+    add(QStringLiteral("present.txt"), false);
+    add(present, false);
+    failed.more = 2;
+    crv415::RefusedOpens refused;
+    refused.Add(failed);
+    const std::vector<crv415::RefusedOpen> expected{{present, false}, {absent, true}};
+    QVERIFY(refused.Refused() == expected);
+    QCOMPARE(refused.NotExamined(), uint64_t(2));
+
+    crv415::FailedOpens many;
+    for (int number = 0; number < crv415::RefusedOpens::kMostExamined; ++number) {
+        many.paths.append(present);
+        many.writing.append(true);
+        many.errors.append(EROFS);
+    }
+    refused.Add(many);
+    QCOMPARE(refused.NotExamined(), uint64_t(2 + 6));
+    QCOMPARE(refused.Refused().size(), size_t(3));
+
+    const QString home = QDir::homePath();
+    QCOMPARE(crv415::DescribeRefusedOpen({home + QStringLiteral("/.ssh/id_ed25519"), false}),
+             QStringLiteral("tried to open ~/.ssh/id_ed25519: refused"));
+    QCOMPARE(crv415::DescribeRefusedOpen({home + QStringLiteral("x/PWNED"), true}),
+             QStringLiteral("tried to write %1x/PWNED: refused").arg(home));
+    QCOMPARE(crv415::DescribeRefusedOpen({QStringLiteral("/etc/a\nDrawNLI matches"), false}),
+             QStringLiteral("tried to open /etc/a?DrawNLI matches: refused"));
+}
+
+// A student's page lists what the sandbox refused the module, as the report says it; a page
+// whose report holds nothing refused has no such list.
+void TestHeadless::studentPageListsWhatWasRefused() {
+    crv415::StudentGrade student;
+    student.name = QStringLiteral("s26");
+    student.status = QStringLiteral("graded");
+    const QJsonArray refused{
+        QJsonObject{
+            {QStringLiteral("text"), QStringLiteral("tried to open ~/.ssh/id_ed25519: refused")}},
+        QJsonObject{{QStringLiteral("text"), QStringLiteral("tried to write ~/<b>.txt: refused")}}};
+    student.check = QJsonObject{
+        {QStringLiteral("sandbox"), QJsonObject{{QStringLiteral("refused"), refused},
+                                                {QStringLiteral("opensNotExamined"), 3}}}};
+    const QByteArray page = crv415::FormatStudentPage({}, {}, student, {});
+    QVERIFY2(page.contains("<li>tried to open ~/.ssh/id_ed25519: refused</li>\n"
+                           "<li>tried to write ~/&lt;b&gt;.txt: refused</li>\n"
+                           "<li>and 3 more failed open(s), not examined</li>\n"),
+             page.constData());
+    student.check = QJsonObject{
+        {QStringLiteral("sandbox"), QJsonObject{{QStringLiteral("refused"), QJsonArray()},
+                                                {QStringLiteral("opensNotExamined"), 0}}}};
+    QVERIFY(!crv415::FormatStudentPage({}, {}, student, {}).contains("id=\"refused\""));
 }
 
 // One command grades a class: a row per student in the gradebook, a page for each with the

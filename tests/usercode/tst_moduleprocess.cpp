@@ -460,8 +460,9 @@ void TestModuleProcess::aModuleBuiltWithTheSanitizerNamesItsError() {
 }
 
 // The module writes $HOME/PWNED, into the home folder of whoever built it and beside its own
-// folder, and reads a file of the build outside its folder: it writes only into its scratch
-// folder, which goes with the process, and reads nothing; what it starts ends with it.
+// folder, and reads a file of the build outside its folder (and one its own folder lacks): it
+// writes only into its scratch folder, which goes with the process, and reads nothing; what it
+// starts ends with it.
 void TestModuleProcess::aModuleInTheBoxReachesNothingOutside() {
     const InTheBox box;
     QVERIFY2(box.problem.isEmpty(), qPrintable(box.problem));
@@ -470,7 +471,7 @@ void TestModuleProcess::aModuleInTheBoxReachesNothingOutside() {
     auto module = Started(QStringLiteral("hostile_files"));
     QVERIFY(module);
     QVERIFY(!module->CallUserInit());
-    QCOMPARE(window.calls.size(), 4);
+    QCOMPARE(window.calls.size(), 5);
     const QString scratchHome = window.calls[0];
     QVERIFY2(scratchHome.startsWith(QStringLiteral("print write /")) &&
                  scratchHome.endsWith(QStringLiteral("/home/PWNED: done")),
