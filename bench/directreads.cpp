@@ -3,6 +3,7 @@
 #include "core/knotsequence.h"
 #include "editor/framework.h"
 #include "editor/knotbar.h"
+#include "editor/parameterpanel.h"
 
 #include <QSlider>
 
@@ -13,13 +14,13 @@ int32_t DirectPointCount(void) {
 }
 
 int32_t DirectTCount(void) {
-    return frmCRV415->sliderTCount->value();
+    return frmCRV415->Parameters().GetTCount();
 }
 
 const int32_t *DirectKnots(void) {
     TfrmCRV415 &window = *frmCRV415;
     crv415::EnsureKnots(window.Knots().knots, static_cast<int32_t>(window.Points().points.size()),
-                        window.sliderDegree->value());
+                        window.Parameters().GetDegree());
     return window.Knots().knots.data();
 }
 

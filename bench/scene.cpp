@@ -43,18 +43,18 @@ void WaitUntilExposed(QWidget &widget) {
 }
 
 void Send(QWidget &target, QEvent::Type type, QPoint at, Qt::MouseButton button,
-          Qt::MouseButtons buttons) {
+          Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QMouseEvent event(type, QPointF(at), target.mapToGlobal(QPointF(at)), button, buttons,
-                      Qt::NoModifier);
+                      modifiers);
     QCoreApplication::sendEvent(&target, &event);
 }
 
 // The part of the drawing area that the control column and the knot bar leave free.
-QRect FreeArea(const TfrmCRV415 &window) {
+QRect FreeArea(const TfrmCRV415 &window, const FrmCRV415Layout &controls) {
     const QWidget *surface = window.centralWidget();
     int bottom = surface->height();
-    if (window.pnlKnots->isVisible()) {
-        bottom = window.pnlKnots->y();
+    if (controls.knots.pnlKnots->isVisible()) {
+        bottom = controls.knots.pnlKnots->y();
     }
     return QRect(kControlColumnWidth, 0, surface->width() - kControlColumnWidth, bottom);
 }
@@ -75,6 +75,9 @@ Scene::Scene(const QString &modulePath) {
     CollectedMessages startUp;
     SetPrompts(&startUp);
     window_ = std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{modulePath});
+    controls_ = FrmCRV415Layout::FoundIn(*window_, [](const char *name) {
+        Fail(QStringLiteral("the window has no control ") + QLatin1String(name));
+    });
     window_->FormCreate();
     SetPrompts(nullptr);
     if (!startUp.messages.isEmpty()) {
@@ -101,20 +104,20 @@ void Scene::Configure(Routine routine, int pointCount, int tCount) {
     const int number = static_cast<int>(routine);
     window.AlgorithmMenuClick(window.Algorithms().Items().at(number));
     window.Points().points = ScenePoints(pointCount);
-    window.sliderTCount->setValue(tCount);
-    window.sliderDegree->setValue(kDegree);
-    window.sliderTShell->setValue(window.sliderTShell->maximum() / 2);
-    window.chkDisplayShells->setChecked(true);
-    window.chkDisplyPolyline->setChecked(true);
+    controls_.parameters.sliderTCount->setValue(tCount);
+    controls_.parameters.sliderDegree->setValue(kDegree);
+    controls_.parameters.sliderTShell->setValue(controls_.parameters.sliderTShell->maximum() / 2);
+    controls_.parameters.chkDisplayShells->setChecked(true);
+    controls_.parameters.chkDisplyPolyline->setChecked(true);
     Surface().update();
 
     CurveParameters parameters;
-    parameters.tCount = window.sliderTCount->value();
-    parameters.kCount = window.sliderKCount->value();
-    parameters.degree = window.sliderDegree->value();
-    parameters.displayShells = window.chkDisplayShells->isChecked();
-    parameters.tShell = window.sliderTShell->value();
-    parameters.epContinuity = window.chkEPContinuity->isChecked();
+    parameters.tCount = controls_.parameters.sliderTCount->value();
+    parameters.kCount = controls_.parameters.sliderKCount->value();
+    parameters.degree = controls_.parameters.sliderDegree->value();
+    parameters.displayShells = controls_.parameters.chkDisplayShells->isChecked();
+    parameters.tShell = controls_.parameters.sliderTShell->value();
+    parameters.epContinuity = controls_.parameters.chkEPContinuity->isChecked();
     direct_->SetPicture(routine, window.Points().points, parameters, window.Color());
     direct_->update();
     CompletePendingPaints();
@@ -134,16 +137,26 @@ void Scene::Release(QPoint at) {
     Send(Surface(), QEvent::MouseButtonRelease, at, Qt::LeftButton, held_);
 }
 
+void Scene::DeleteAt(QPoint at) {
+    Send(Surface(), QEvent::MouseButtonPress, at, Qt::LeftButton, held_ | Qt::LeftButton);
+    Send(Surface(), QEvent::MouseButtonRelease, at, Qt::LeftButton, held_, Qt::ControlModifier);
+}
+
 void Scene::CompletePendingPaints() {
     QCoreApplication::sendPostedEvents();
 }
 
 QImage Scene::SurfacePicture() const {
-    return Surface().grab(FreeArea(*window_)).toImage().convertToFormat(QImage::Format_RGB32);
+    return Surface()
+        .grab(FreeArea(*window_, controls_))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QImage Scene::DirectPicture() const {
-    return direct_->grab(FreeArea(*window_)).toImage().convertToFormat(QImage::Format_RGB32);
+    return direct_->grab(FreeArea(*window_, controls_))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 class PaintCounter::Filter : public QObject {

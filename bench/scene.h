@@ -2,6 +2,7 @@
 
 #include "directcanvas.h"
 #include "directcurves.h"
+#include "ui/frmcrv415layout.h"
 
 #include <crv415/usercode.h>
 
@@ -35,6 +36,8 @@ public:
     void Configure(Routine routine, int pointCount, int tCount);
 
     TfrmCRV415 &Window() const { return *window_; }
+    // The window's controls, found by their object names.
+    const FrmCRV415Layout &Controls() const { return controls_; }
     QWidget &Surface() const;
     DirectCanvas &Direct() const { return *direct_; }
 
@@ -43,6 +46,8 @@ public:
     void Press(QPoint at);
     void MoveTo(QPoint to);
     void Release(QPoint at);
+    // A click with Ctrl held on the release, which deletes the point there.
+    void DeleteAt(QPoint at);
 
     // Runs the posted update requests: every repaint asked for so far is complete when it
     // returns.
@@ -55,6 +60,7 @@ public:
 
 private:
     std::unique_ptr<TfrmCRV415> window_;
+    FrmCRV415Layout controls_;
     std::unique_ptr<DirectCanvas> direct_;
     Qt::MouseButtons held_;
 };

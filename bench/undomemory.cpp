@@ -36,6 +36,7 @@ QPoint RandomPoint(QRandomGenerator &random) {
 
 void RandomAction(crv415::bench::Scene &scene, QRandomGenerator &random) {
     TfrmCRV415 &w = scene.Window();
+    const crv415::FrmCRV415Layout &controls = scene.Controls();
     const auto &points = w.Points().points;
     const int choice = random.bounded(100);
     if (choice < 35) {
@@ -55,31 +56,33 @@ void RandomAction(crv415::bench::Scene &scene, QRandomGenerator &random) {
     } else if (choice < 60 && !points.empty()) {
         const TPoint p =
             points[static_cast<size_t>(random.bounded(static_cast<int>(points.size())))];
-        w.FormMouseDown(Qt::LeftButton, Qt::ControlModifier, p.X, p.Y);
-        w.FormMouseUp(Qt::LeftButton, Qt::ControlModifier, p.X, p.Y);
+        scene.DeleteAt({p.X, p.Y});
     } else if (choice < 61) {
         w.actFileClearExecute();
     } else if (choice < 70) {
-        QSlider *sliders[] = {w.sliderTCount, w.sliderTShell, w.sliderKCount, w.sliderDegree};
+        QSlider *sliders[] = {controls.parameters.sliderTCount, controls.parameters.sliderTShell,
+                              controls.parameters.sliderKCount, controls.parameters.sliderDegree};
         QSlider *slider = sliders[random.bounded(4)];
         slider->setValue(random.bounded(slider->minimum(), slider->maximum() + 1));
     } else if (choice < 74) {
-        QCheckBox *boxes[] = {w.chkDisplayShells, w.chkEPContinuity, w.chkDisplyPolyline};
+        QCheckBox *boxes[] = {controls.parameters.chkDisplayShells,
+                              controls.parameters.chkEPContinuity,
+                              controls.parameters.chkDisplyPolyline};
         boxes[random.bounded(3)]->toggle();
     } else if (choice < 78) {
         QString knots;
         for (int i = 0, count = random.bounded(4, 80); i < count; ++i) {
             knots += QString::number(i / random.bounded(1, 3)) + QLatin1Char(' ');
         }
-        w.editKnot->setText(knots);
+        controls.knots.editKnot->setText(knots);
         w.Knots().btnSetKnotsClick();
     } else if (choice < 80) {
         const QList<QAction *> items = w.Algorithms().Items();
         items.at(random.bounded(static_cast<int>(items.size())))->trigger();
     } else if (choice < 93) {
-        w.actEditUndo->trigger();
+        controls.actEditUndo->trigger();
     } else {
-        w.actEditRedo->trigger();
+        controls.actEditRedo->trigger();
     }
     crv415::bench::Scene::CompletePendingPaints();
 }

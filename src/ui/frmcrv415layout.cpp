@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
@@ -347,6 +348,87 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
     mnuHelp->addAction(actHelpModuleGuide);
     mnuHelp->addAction(actHelpAbout);
     window->setMenuBar(mnuMain);
+}
+
+namespace {
+
+template <typename Control>
+void Find(const QObject &window, Control *&control, const char *name,
+          void (*missing)(const char *)) {
+    control = window.findChild<Control *>(QString::fromLatin1(name));
+    if (!control) {
+        missing(name);
+    }
+}
+
+} // namespace
+
+FrmCRV415Layout FrmCRV415Layout::FoundIn(const QObject &window, void (*missing)(const char *name)) {
+    FrmCRV415Layout ui;
+    ParameterControls &p = ui.parameters;
+    Find(window, ui.pnlControls, "pnlControls", missing);
+    Find(window, p.pnlTSlices, "pnlTSlices", missing);
+    Find(window, p.pnlTShell, "pnlTShell", missing);
+    Find(window, p.pnlBSpline, "pnlBSpline", missing);
+    Find(window, p.pnlKCount, "pnlKCount", missing);
+    Find(window, p.pnlPolyline, "pnlPolyline", missing);
+    Find(window, p.lblTValues_, "lblTValues_", missing);
+    Find(window, p.lblTValueCount, "lblTValueCount", missing);
+    Find(window, p.sliderTCount, "sliderTCount", missing);
+    Find(window, p.lblTValues1_, "lblTValues1_", missing);
+    Find(window, p.lblTValues20_, "lblTValues20_", missing);
+    Find(window, p.lblTValues100_, "lblTValues100_", missing);
+    Find(window, p.lblDisplayedShells_, "lblDisplayedShells_", missing);
+    Find(window, p.lblTShellCount, "lblTShellCount", missing);
+    Find(window, p.sliderTShell, "sliderTShell", missing);
+    Find(window, p.lblDisplayedShells0_, "lblDisplayedShells0_", missing);
+    Find(window, p.lblDisplayedShellsHalf_, "lblDisplayedShellsHalf_", missing);
+    Find(window, p.lblDisplayedShells1_, "lblDisplayedShells1_", missing);
+    Find(window, p.chkDisplayShells, "chkDisplayShells", missing);
+    Find(window, p.lblDegree, "lblDegree", missing);
+    Find(window, p.lblDegreeCount, "lblDegreeCount", missing);
+    Find(window, p.sliderDegree, "sliderDegree", missing);
+    Find(window, p.lblDegree1, "lblDegree1", missing);
+    Find(window, p.lblDegree5, "lblDegree5", missing);
+    Find(window, p.lblDegree10, "lblDegree10", missing);
+    Find(window, p.chkEPContinuity, "chkEPContinuity", missing);
+    Find(window, p.lblApproximationLevels_, "lblApproximationLevels_", missing);
+    Find(window, p.lblKCount, "lblKCount", missing);
+    Find(window, p.sliderKCount, "sliderKCount", missing);
+    Find(window, p.lblApproximationLevels1_, "lblApproximationLevels1_", missing);
+    Find(window, p.lblApproximationLevels5_, "lblApproximationLevels5_", missing);
+    Find(window, p.lblApproximationLevels10_, "lblApproximationLevels10_", missing);
+    Find(window, p.chkDisplyPolyline, "chkDisplyPolyline", missing);
+    Find(window, ui.knots.pnlKnots, "pnlKnots", missing);
+    Find(window, ui.knots.lblKnot, "lblKnot", missing);
+    Find(window, ui.knots.editKnot, "editKnot", missing);
+    Find(window, ui.knots.btnSetKnots, "btnSetKnots", missing);
+    Find(window, ui.barStatus, "barStatus", missing);
+    for (size_t i = 0; i < ui.statusPanels.size(); ++i) {
+        Find(window, ui.statusPanels[i], qPrintable(QStringLiteral("statusPanel%1").arg(i)),
+             missing);
+    }
+    Find(window, ui.mnuMain, "mnuMain", missing);
+    Find(window, ui.mnuFile, "mnuFile", missing);
+    Find(window, ui.mnuOpenRecent, "mnuOpenRecent", missing);
+    Find(window, ui.mnuEdit, "mnuEdit", missing);
+    Find(window, ui.mnuAlgorithm, "mnuAlgorithm", missing);
+    Find(window, ui.mnuDebug, "mnuDebug", missing);
+    Find(window, ui.mnuHelp, "mnuHelp", missing);
+    Find(window, ui.actFileExit, "actFileExit", missing);
+    Find(window, ui.actDebugToggleOutput, "actDebugToggleOutput", missing);
+    Find(window, ui.actHelpAbout, "actHelpAbout", missing);
+    Find(window, ui.actFileClear, "actFileClear", missing);
+    Find(window, ui.actFileReloadModule, "actFileReloadModule", missing);
+    Find(window, ui.actFileLoadModule, "actFileLoadModule", missing);
+    Find(window, ui.actHelpModuleGuide, "actHelpModuleGuide", missing);
+    Find(window, ui.actFileOpen, "actFileOpen", missing);
+    Find(window, ui.actFileSave, "actFileSave", missing);
+    Find(window, ui.actFileSaveAs, "actFileSaveAs", missing);
+    Find(window, ui.actFileExportPicture, "actFileExportPicture", missing);
+    Find(window, ui.actEditUndo, "actEditUndo", missing);
+    Find(window, ui.actEditRedo, "actEditRedo", missing);
+    return ui;
 }
 
 } // namespace crv415

@@ -10,6 +10,7 @@ class QLineEdit;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
+class QObject;
 class QPushButton;
 class QSlider;
 class QStatusBar;
@@ -110,6 +111,11 @@ struct FrmCRV415Layout {
     // Builds every control with its design properties. surface becomes the
     // central widget: the drawing area behind the panels.
     void SetupLayout(QMainWindow *window, QWidget *surface);
+
+    // The controls of a window this layout was set up in, found again by their object names,
+    // as what drives the window from outside finds them (the tests, the benchmarks); missing is
+    // called with the name of each control not found.
+    static FrmCRV415Layout FoundIn(const QObject &window, void (*missing)(const char *name));
 };
 
 } // namespace crv415

@@ -130,83 +130,9 @@ int TotalDraws(const FixtureRecord &record) {
     return std::accumulate(std::begin(record.drawCalls), std::end(record.drawCalls), 0);
 }
 
-namespace {
-
-template <typename Control>
-void Find(const QObject &window, Control *&control, const char *name) {
-    control = window.findChild<Control *>(QString::fromLatin1(name));
-    if (!control) {
-        qFatal("the main window has no control %s", name);
-    }
-}
-
-} // namespace
-
 FrmCRV415Layout ControlsOf(const QMainWindow &window) {
-    FrmCRV415Layout ui;
-    ParameterControls &p = ui.parameters;
-    Find(window, ui.pnlControls, "pnlControls");
-    Find(window, p.pnlTSlices, "pnlTSlices");
-    Find(window, p.pnlTShell, "pnlTShell");
-    Find(window, p.pnlBSpline, "pnlBSpline");
-    Find(window, p.pnlKCount, "pnlKCount");
-    Find(window, p.pnlPolyline, "pnlPolyline");
-    Find(window, p.lblTValues_, "lblTValues_");
-    Find(window, p.lblTValueCount, "lblTValueCount");
-    Find(window, p.sliderTCount, "sliderTCount");
-    Find(window, p.lblTValues1_, "lblTValues1_");
-    Find(window, p.lblTValues20_, "lblTValues20_");
-    Find(window, p.lblTValues100_, "lblTValues100_");
-    Find(window, p.lblDisplayedShells_, "lblDisplayedShells_");
-    Find(window, p.lblTShellCount, "lblTShellCount");
-    Find(window, p.sliderTShell, "sliderTShell");
-    Find(window, p.lblDisplayedShells0_, "lblDisplayedShells0_");
-    Find(window, p.lblDisplayedShellsHalf_, "lblDisplayedShellsHalf_");
-    Find(window, p.lblDisplayedShells1_, "lblDisplayedShells1_");
-    Find(window, p.chkDisplayShells, "chkDisplayShells");
-    Find(window, p.lblDegree, "lblDegree");
-    Find(window, p.lblDegreeCount, "lblDegreeCount");
-    Find(window, p.sliderDegree, "sliderDegree");
-    Find(window, p.lblDegree1, "lblDegree1");
-    Find(window, p.lblDegree5, "lblDegree5");
-    Find(window, p.lblDegree10, "lblDegree10");
-    Find(window, p.chkEPContinuity, "chkEPContinuity");
-    Find(window, p.lblApproximationLevels_, "lblApproximationLevels_");
-    Find(window, p.lblKCount, "lblKCount");
-    Find(window, p.sliderKCount, "sliderKCount");
-    Find(window, p.lblApproximationLevels1_, "lblApproximationLevels1_");
-    Find(window, p.lblApproximationLevels5_, "lblApproximationLevels5_");
-    Find(window, p.lblApproximationLevels10_, "lblApproximationLevels10_");
-    Find(window, p.chkDisplyPolyline, "chkDisplyPolyline");
-    Find(window, ui.knots.pnlKnots, "pnlKnots");
-    Find(window, ui.knots.lblKnot, "lblKnot");
-    Find(window, ui.knots.editKnot, "editKnot");
-    Find(window, ui.knots.btnSetKnots, "btnSetKnots");
-    Find(window, ui.barStatus, "barStatus");
-    for (size_t i = 0; i < ui.statusPanels.size(); ++i) {
-        Find(window, ui.statusPanels[i], qPrintable(QStringLiteral("statusPanel%1").arg(i)));
-    }
-    Find(window, ui.mnuMain, "mnuMain");
-    Find(window, ui.mnuFile, "mnuFile");
-    Find(window, ui.mnuOpenRecent, "mnuOpenRecent");
-    Find(window, ui.mnuEdit, "mnuEdit");
-    Find(window, ui.mnuAlgorithm, "mnuAlgorithm");
-    Find(window, ui.mnuDebug, "mnuDebug");
-    Find(window, ui.mnuHelp, "mnuHelp");
-    Find(window, ui.actFileExit, "actFileExit");
-    Find(window, ui.actDebugToggleOutput, "actDebugToggleOutput");
-    Find(window, ui.actHelpAbout, "actHelpAbout");
-    Find(window, ui.actFileClear, "actFileClear");
-    Find(window, ui.actFileReloadModule, "actFileReloadModule");
-    Find(window, ui.actFileLoadModule, "actFileLoadModule");
-    Find(window, ui.actHelpModuleGuide, "actHelpModuleGuide");
-    Find(window, ui.actFileOpen, "actFileOpen");
-    Find(window, ui.actFileSave, "actFileSave");
-    Find(window, ui.actFileSaveAs, "actFileSaveAs");
-    Find(window, ui.actFileExportPicture, "actFileExportPicture");
-    Find(window, ui.actEditUndo, "actEditUndo");
-    Find(window, ui.actEditRedo, "actEditRedo");
-    return ui;
+    return FrmCRV415Layout::FoundIn(
+        window, [](const char *name) { qFatal("the main window has no control %s", name); });
 }
 
 MainWindowFixture::MainWindowFixture(const QString &modulePath, bool show)
