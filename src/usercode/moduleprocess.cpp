@@ -8,7 +8,9 @@
 #include "usercode/servicehost.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -53,6 +55,30 @@ QProcessEnvironment ModuleEnvironment(const QString &modulePath) {
 QString &Program() {
     static QString program;
     return program;
+}
+
+// The module's own program (CRV415_MODULE_PROGRAM, linking Qt Core and the module's side only):
+// beside this one, as in the build folder and on Windows, or in ../libexec/crv415 as installed
+// under a prefix. Where neither is there (the window program copied alone), the window program
+// itself, which serves --internal-module too at the cost of its longer start.
+QString ModuleProgram() {
+    if (!Program().isEmpty()) {
+        return Program();
+    }
+    static const QString found = [] {
+        const QDir folder(QCoreApplication::applicationDirPath());
+        const QString name = QStringLiteral(CRV415_MODULE_PROGRAM);
+        for (const QString &candidate :
+             {folder.filePath(name),
+              folder.filePath(QStringLiteral("../libexec/crv415/") + name)}) {
+            const QFileInfo file(candidate);
+            if (file.isFile() && file.isExecutable()) {
+                return QDir::cleanPath(file.absoluteFilePath());
+            }
+        }
+        return QCoreApplication::applicationFilePath();
+    }();
+    return found;
 }
 
 constexpr qint64 kMiB = qint64(1) << 20;
@@ -351,9 +377,8 @@ bool ModuleProcess::Start(const QString &modulePath, QString *reason) {
             onEndedBetweenCalls_(fault);
         }
     });
-    const QString program =
-        Program().isEmpty() ? QCoreApplication::applicationFilePath() : Program();
-    if (!box_.Start(process_, program, {QStringLiteral("--internal-module")}, modulePath, reason)) {
+    if (!box_.Start(process_, ModuleProgram(), {QStringLiteral("--internal-module")}, modulePath,
+                    reason)) {
         CloseChannel(pair.theirs);
         return false;
     }
