@@ -285,9 +285,11 @@ void ModuleProcess::NoteGrowth() {
 
 namespace {
 
-// The process started ahead for the module at that path, until a load takes it.
+// The process started ahead for the module at that path, with the load request it was sent,
+// until a load takes it.
 struct AheadSlot {
     QString path;
+    QByteArray load;
     std::unique_ptr<ModuleProcess> process;
 };
 
@@ -296,13 +298,33 @@ AheadSlot &Ahead() {
     return slot;
 }
 
+ModuleRequest LoadRequest(const QString &path) {
+    ModuleRequest request;
+    request.kind = ModuleRequest::kLoad;
+    request.path = path;
+    request.timeoutSeconds = ModuleTimeoutSeconds();
+    request.waitingFactor = ModuleWaitingFactor();
+    return request;
+}
+
 } // namespace
 
 ModuleProcess::StartedAhead::StartedAhead(const QString &modulePath) {
+    if (modulePath.isEmpty()) {
+        return;
+    }
     QString reason;
     std::unique_ptr<ModuleProcess> process(new ModuleProcess);
-    if (!modulePath.isEmpty() && process->Start(modulePath, &reason)) {
-        Ahead() = {modulePath, std::move(process)};
+    if (!process->Start(modulePath, &reason)) {
+        return;
+    }
+    // Asked for at once, so that the module is loaded while the window is made; its reply
+    // waits in the channel for the load that takes the process.
+    process->sourcePath_ = modulePath;
+    const QByteArray load = WriteFrame(LoadRequest(modulePath));
+    ModuleFault ended;
+    if (process->Send(load, &ended)) {
+        Ahead() = {modulePath, load, std::move(process)};
     }
 }
 
@@ -312,24 +334,23 @@ ModuleProcess::StartedAhead::~StartedAhead() {
 
 std::unique_ptr<ModuleProcess> ModuleProcess::Load(const QString &path, QString *reason) {
     std::unique_ptr<ModuleProcess> module;
-    // Its environment was made for that module's file.
-    if (Ahead().process && Ahead().path == path) {
+    const ModuleRequest request = LoadRequest(path);
+    ModuleFault ended;
+    std::optional<ModuleReply> reply;
+    // Its environment was made for that module's file, and its load asked for with the same
+    // limits.
+    if (Ahead().process && Ahead().path == path && Ahead().load == WriteFrame(request)) {
         module = std::move(Ahead().process);
         Ahead() = {};
+        reply = module->Receive(kStartMilliseconds, &ended);
     } else {
         module.reset(new ModuleProcess);
         if (!module->Start(path, reason)) {
             return nullptr;
         }
+        module->sourcePath_ = path;
+        reply = module->Exchange(request, &ended);
     }
-    module->sourcePath_ = path;
-    ModuleRequest request;
-    request.kind = ModuleRequest::kLoad;
-    request.path = path;
-    request.timeoutSeconds = ModuleTimeoutSeconds();
-    request.waitingFactor = ModuleWaitingFactor();
-    ModuleFault ended;
-    const std::optional<ModuleReply> reply = module->Exchange(request, &ended);
     if (!reply) {
         *reason = ended.cause;
         return nullptr;

@@ -38,9 +38,9 @@ public:
     static void SetMemoryNotice(qint64 bytes);
     static void SetMemoryLimit(qint64 bytes);
 
-    // While it lives, a process for the module at modulePath is started and left to start up
-    // beside whatever the program does meanwhile (the window's construction); the first Load
-    // of that path takes it.
+    // While it lives, a process for the module at modulePath is started, asked to load it and
+    // left to do so beside whatever the program does meanwhile (the window's construction);
+    // the first Load of that path, with the same time limits, takes it and its reply.
     class StartedAhead {
     public:
         explicit StartedAhead(const QString &modulePath);

@@ -136,6 +136,10 @@ QString GuardedLoaderReason(const ModuleFault &fault, const QString &stage) {
 
 } // namespace
 
+void UserModule::PrepareCopies() {
+    Copies();
+}
+
 bool UserModule::IsPrivateCopy(const QString &path) {
     return Copies().IsValid() && path.startsWith(Copies().Path() + QLatin1Char('/'));
 }
