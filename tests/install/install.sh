@@ -93,6 +93,11 @@ for program in bin/crv415 libexec/crv415/crv415-module; do
         fail "the installed $program carries a run path, which would widen the module search"
     fi
 done
+# Started by hand, the module's program says what it is for instead of waiting on a channel.
+if "${clean_env[@]}" timeout 10 "$prefix/libexec/crv415/crv415-module" >"$work/module.out" 2>&1 ||
+    ! grep -qF "run crv415 instead" "$work/module.out"; then
+    fail "the module's program started by hand: $(cat "$work/module.out")"
+fi
 # The module's program starts light: no widgets, no fonts.
 if readelf -d "$prefix/libexec/crv415/crv415-module" | grep -E 'NEEDED.*libQt6(Widgets|Gui)'; then
     fail "the module's program links Qt Gui or Qt Widgets"
