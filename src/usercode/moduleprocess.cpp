@@ -338,10 +338,14 @@ std::unique_ptr<ModuleProcess> ModuleProcess::Load(const QString &path, QString 
     ModuleFault ended;
     std::optional<ModuleReply> reply;
     // Its environment was made for that module's file, and its load asked for with the same
-    // limits.
-    if (Ahead().process && Ahead().path == path && Ahead().load == WriteFrame(request)) {
-        module = std::move(Ahead().process);
+    // limits; with others it has loaded the module for nothing, and goes.
+    if (Ahead().process && Ahead().path == path) {
+        if (Ahead().load == WriteFrame(request)) {
+            module = std::move(Ahead().process);
+        }
         Ahead() = {};
+    }
+    if (module) {
         reply = module->Receive(kStartMilliseconds, &ended);
     } else {
         module.reset(new ModuleProcess);

@@ -40,7 +40,8 @@ public:
 
     // While it lives, a process for the module at modulePath is started, asked to load it and
     // left to do so beside whatever the program does meanwhile (the window's construction);
-    // the first Load of that path, with the same time limits, takes it and its reply.
+    // the first Load of that path takes it and its reply, or ends it when the time limits
+    // changed meanwhile.
     class StartedAhead {
     public:
         explicit StartedAhead(const QString &modulePath);

@@ -353,7 +353,7 @@ void TestModuleProcess::theProcessStartedAheadServesTheFirstLoad_data() {
 
 // The process started ahead is sent its load at once; the first load of that path takes it,
 // and its reply, when the limits are still those it was sent, with the same result as a load
-// that starts a process of its own. Otherwise the load starts its own process.
+// that starts a process of its own. Otherwise the load ends it and starts its own process.
 void TestModuleProcess::theProcessStartedAheadServesTheFirstLoad() {
     QFETCH(QString, fixture);
     QFETCH(bool, sameLimits);
@@ -373,7 +373,7 @@ void TestModuleProcess::theProcessStartedAheadServesTheFirstLoad() {
     const std::unique_ptr<ModuleProcess> module = ModuleProcess::Load(path, &reason);
     QCOMPARE(bool(module), bool(own));
     QCOMPARE(reason, alone);
-    QCOMPARE(Children().size(), before.size() + (module ? 1 : 0) + (sameLimits ? 0 : 1));
+    QCOMPARE(Children().size(), before.size() + (module ? 1 : 0));
     if (module) {
         QCOMPARE(module->ExportsUserInit(), own->ExportsUserInit());
         CallLog window;
