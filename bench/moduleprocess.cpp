@@ -110,7 +110,7 @@ void Register() {
 
 int main(int argc, char **argv) {
     QCoreApplication application(argc, argv);
-    crv415::ModuleProcess::SetProgram(QStringLiteral(CRV415_PROGRAM));
+    crv415::ModuleProcess::SetProgram(QStringLiteral(CRV415_MODULE_PROCESS_PROGRAM));
     crv415::SetServiceHost(&Host());
     crv415::StoreHostServices();
     Register();

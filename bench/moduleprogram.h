@@ -4,10 +4,10 @@
 
 namespace crv415::bench {
 
-// A window's module runs in a process of its own, which is the program itself started again:
-// the program built beside the benchmark, not the benchmark.
+// A window's module runs in a process of its own, the module's program (crv415-module): the one
+// built beside the benchmark.
 inline void RunModulesInTheProgram() {
-    ModuleProcess::SetProgram(QStringLiteral(CRV415_PROGRAM));
+    ModuleProcess::SetProgram(QStringLiteral(CRV415_MODULE_PROCESS_PROGRAM));
 }
 
 } // namespace crv415::bench

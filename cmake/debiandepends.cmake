@@ -18,7 +18,8 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   file(WRITE "${crv415_shlibdeps_dir}/debian/control" "")
   execute_process(
     COMMAND "${CRV415_DPKG_SHLIBDEPS}" --ignore-missing-info -O
-      "$<TARGET_FILE:crv415>" "$<TARGET_FILE:crv415_reference_module>"
+      "$<TARGET_FILE:crv415>" "$<TARGET_FILE:crv415-module>"
+      "$<TARGET_FILE:crv415_reference_module>"
     WORKING_DIRECTORY "${crv415_shlibdeps_dir}"
     RESULT_VARIABLE crv415_shlibdeps_result
     OUTPUT_VARIABLE crv415_shlibdeps_output

@@ -7,15 +7,24 @@ include(CMakePackageConfigHelpers)
 # Fixed rather than CMAKE_INSTALL_LIBDIR: the program finds its modules at
 # ../lib/crv415 from its own folder, whatever the platform's library folder is.
 set(CRV415_INSTALL_MODULEDIR lib/crv415)
+# The module's program, which only the window starts (usercode/moduleprocess.cpp looks for it
+# beside the program, then at ../libexec/crv415): a private executable, so not on the PATH.
+# On Windows it sits beside the program, with the DLLs both use.
+if(WIN32)
+  set(CRV415_INSTALL_MODULEPROGRAMDIR ${CMAKE_INSTALL_BINDIR})
+else()
+  set(CRV415_INSTALL_MODULEPROGRAMDIR libexec/crv415)
+endif()
 set(CRV415_INSTALL_CMAKEDIR lib/cmake/CRV415)
 set(CRV415_APPSTREAM_ID org.crv415.crv415)
 
 # The program links only system libraries. A run path would also become part of
 # the module search, since dlopen looks in the caller's run path.
-set_target_properties(crv415 crv415_reference_module PROPERTIES INSTALL_RPATH "")
+set_target_properties(crv415 crv415-module crv415_reference_module PROPERTIES INSTALL_RPATH "")
 set_target_properties(crv415_contract PROPERTIES EXPORT_NAME contract)
 
 install(TARGETS crv415 EXPORT CRV415Targets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS crv415-module RUNTIME DESTINATION ${CRV415_INSTALL_MODULEPROGRAMDIR})
 install(TARGETS crv415_reference_module
   LIBRARY DESTINATION ${CRV415_INSTALL_MODULEDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,8 +1,9 @@
 // Start-up of crv415 beside an empty Qt Widgets program, the baseline its goals refer to:
 // from the moment the launcher starts a process to its first paint, and the process's peak
 // memory until then. A third program, the empty window showing one line of text, tells how
-// much of the difference any window with text pays. All three end themselves at their first
-// paint, writing the monotonic clock to standard output.
+// much of the difference any window with text pays; a fourth, the empty window with a menu bar
+// and a status bar, is the reference of the goal for the module in its own process. All four
+// end themselves at their first paint, writing the monotonic clock to standard output.
 //
 // With --session, the headless commands run in the same turns, each timed from its start to
 // its exit: `crv415 render` of that session (the benchmark scene) against crv415's start-up,
@@ -10,7 +11,7 @@
 // that crv415_reload_bench wrote to that file is held against crv415's start-up.
 //
 //   crv415_startup_bench [--runs=N] [--session=FILE] [--reload-seconds=FILE]
-//                        [PROGRAM BASELINE TEXT_REFERENCE]
+//                        [PROGRAM BASELINE TEXT_REFERENCE MENUS_REFERENCE]
 //
 // The programs run in turn, after a few runs of each that are not counted, so that slow
 // moments on a shared machine fall on all of them. Each process gets an empty application
@@ -47,6 +48,7 @@ constexpr int kDefaultRuns = 20;
 constexpr int kWarmUpRuns = 3;
 constexpr int kTimeoutMilliseconds = 30000;
 constexpr double kTimeGoal = 1.3;
+constexpr double kMenusTimeGoal = 1.15;
 constexpr double kMemoryGoalMiB = 8.0;
 constexpr double kRenderGoal = 1.2;
 constexpr double kReloadGoal = 0.2;
@@ -231,11 +233,13 @@ int main(int argc, char **argv) {
         }
     }
     if (programs.empty()) {
-        programs = {CRV415_STARTUP_PROGRAM, CRV415_STARTUP_BASELINE, CRV415_STARTUP_TEXT_REFERENCE};
+        programs = {CRV415_STARTUP_PROGRAM, CRV415_STARTUP_BASELINE, CRV415_STARTUP_TEXT_REFERENCE,
+                    CRV415_STARTUP_MENUS_REFERENCE};
     }
-    if (programs.size() != 3 || runs < 1) {
+    if (programs.size() != 4 || runs < 1) {
         std::fprintf(stderr, "usage: crv415_startup_bench [--runs=N] [--session=FILE] "
-                             "[--reload-seconds=FILE] [PROGRAM BASELINE TEXT_REFERENCE]\n");
+                             "[--reload-seconds=FILE] [PROGRAM BASELINE TEXT_REFERENCE "
+                             "MENUS_REFERENCE]\n");
         return EXIT_FAILURE;
     }
 
@@ -286,6 +290,7 @@ int main(int argc, char **argv) {
     const Series &subject = series[0];
     const Series &baseline = series[1];
     const Series &text = series[2];
+    const Series &menus = series[3];
 
     std::printf("\nStart-up to the first paint of the main window, offscreen, %d runs each "
                 "(median [quartiles])\n",
@@ -294,6 +299,7 @@ int main(int argc, char **argv) {
     PrintRow("crv415", subject);
     PrintRow("empty Qt main window", baseline);
     PrintRow("same with one text", text);
+    PrintRow("menu and status bars", menus);
     const double ratio = Median(subject.seconds) / Median(baseline.seconds);
     const double extra = Median(subject.peakMiB) - Median(baseline.peakMiB);
     const bool timeMet = ratio <= kTimeGoal;
@@ -306,6 +312,10 @@ int main(int argc, char **argv) {
                 "memory %+.1f MiB\n",
                 Median(subject.seconds) / Median(text.seconds),
                 Median(subject.peakMiB) - Median(text.peakMiB));
+    const double menusRatio = Median(subject.seconds) / Median(menus.seconds);
+    std::printf("against the window with a menu bar and a status bar: time ratio %.2f (goal <= "
+                "%.2f): %s\n",
+                menusRatio, kMenusTimeGoal, menusRatio <= kMenusTimeGoal ? "met" : "MISSED");
 
     const double startup = Median(subject.seconds);
     if (!session.empty()) {

@@ -54,7 +54,6 @@ int RunProgram(const CommandLine &command) {
     }
     DialogPrompts dialogs;
     SetPrompts(&dialogs);
-    QApplication::setWindowIcon(ProgramIcon());
     CaptureModuleOutput();
     if (command.moduleTimeout) {
         SetModuleTimeout(*command.moduleTimeout);
@@ -66,9 +65,11 @@ int RunProgram(const CommandLine &command) {
     if (command.moduleMemoryLimit) {
         ModuleProcess::SetMemoryLimit(*command.moduleMemoryLimit * kMegabyte);
     }
-    // The module's process starts up while the window is made.
+    // The module's process starts up while the window is made; it inherits the capture of
+    // what the module prints. The icon (a millisecond for the SVG's plug-in) is read meanwhile.
     const ModuleProcess::StartedAhead moduleAhead(
         FindModuleFile(ModuleLocation{command.modulePath}));
+    QApplication::setWindowIcon(ProgramIcon());
     try {
         auto mainWindow = std::make_unique<TfrmCRV415>(nullptr, ModuleLocation{command.modulePath});
         // A student who started the program from a menu sees no standard error.

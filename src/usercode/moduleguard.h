@@ -61,6 +61,10 @@ std::optional<ModuleFault> CallModule(void (*call)(void *), void *context);
 // A routine without arguments, the drawing routines' shape.
 std::optional<ModuleFault> CallModule(void (*routine)());
 
+// Takes the calling thread as the guarded one and installs the guard's handlers now, as the
+// first guarded call would: the module's process does it while it waits for its first request.
+void PrepareGuard();
+
 // The longest time limit the guard can keep, in seconds (about 11.5 days).
 constexpr double kMaxModuleTimeoutSeconds = 1e6;
 

@@ -419,6 +419,10 @@ ModuleFault CaughtFault(double limit, int factor) {
 
 } // namespace
 
+void PrepareGuard() {
+    InstallOnce();
+}
+
 std::optional<ModuleFault> CallModule(void (*call)(void *), void *context) {
     InstallOnce();
     if (state.load(std::memory_order_relaxed) != kOutside || !OnGuardedThread()) {

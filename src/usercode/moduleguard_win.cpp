@@ -317,6 +317,10 @@ QString DescribeFaultSignal(int signal, int code, uintptr_t address) {
     return QStringLiteral("exception 0x%1").arg(QString::number(quint32(signal), 16));
 }
 
+void PrepareGuard() {
+    InstallOnce();
+}
+
 std::optional<ModuleFault> CallModule(void (*call)(void *), void *context) {
     InstallOnce();
     if (state.load(std::memory_order_relaxed) != kOutside || !OnGuardedThread()) {

@@ -9,7 +9,9 @@
 #include "usercode/servicehost.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -54,6 +56,30 @@ QProcessEnvironment ModuleEnvironment(const QString &modulePath) {
 QString &Program() {
     static QString program;
     return program;
+}
+
+// The module's own program (CRV415_MODULE_PROGRAM, linking Qt Core and the module's side only):
+// beside this one, as in the build folder and on Windows, or in ../libexec/crv415 as installed
+// under a prefix. Where neither is there (the window program copied alone), the window program
+// itself, which serves --internal-module too at the cost of its longer start.
+QString ModuleProgram() {
+    if (!Program().isEmpty()) {
+        return Program();
+    }
+    static const QString found = [] {
+        const QDir folder(QCoreApplication::applicationDirPath());
+        const QString name = QStringLiteral(CRV415_MODULE_PROGRAM);
+        for (const QString &candidate :
+             {folder.filePath(name),
+              folder.filePath(QStringLiteral("../libexec/crv415/") + name)}) {
+            const QFileInfo file(candidate);
+            if (file.isFile() && file.isExecutable()) {
+                return QDir::cleanPath(file.absoluteFilePath());
+            }
+        }
+        return QCoreApplication::applicationFilePath();
+    }();
+    return found;
 }
 
 constexpr qint64 kMiB = qint64(1) << 20;
@@ -148,9 +174,11 @@ void ModuleProcess::NoteGrowth() {
 
 namespace {
 
-// The process started ahead for the module at that path, until a load takes it.
+// The process started ahead for the module at that path, with the load request it was sent,
+// until a load takes it.
 struct AheadSlot {
     QString path;
+    QByteArray load;
     std::unique_ptr<ModuleProcess> process;
 };
 
@@ -159,13 +187,33 @@ AheadSlot &Ahead() {
     return slot;
 }
 
+ModuleRequest LoadRequest(const QString &path) {
+    ModuleRequest request;
+    request.kind = ModuleRequest::kLoad;
+    request.path = path;
+    request.timeoutSeconds = ModuleTimeoutSeconds();
+    request.waitingFactor = ModuleWaitingFactor();
+    return request;
+}
+
 } // namespace
 
 ModuleProcess::StartedAhead::StartedAhead(const QString &modulePath) {
+    if (modulePath.isEmpty()) {
+        return;
+    }
     QString reason;
     std::unique_ptr<ModuleProcess> process(new ModuleProcess);
-    if (!modulePath.isEmpty() && process->Start(modulePath, &reason)) {
-        Ahead() = {modulePath, std::move(process)};
+    if (!process->Start(modulePath, &reason)) {
+        return;
+    }
+    // Asked for at once, so that the module is loaded while the window is made; its reply
+    // waits in the channel for the load that takes the process.
+    process->sourcePath_ = modulePath;
+    const QByteArray load = WriteFrame(LoadRequest(modulePath));
+    ModuleFault ended;
+    if (process->Send(load, &ended)) {
+        Ahead() = {modulePath, load, std::move(process)};
     }
 }
 
@@ -175,24 +223,27 @@ ModuleProcess::StartedAhead::~StartedAhead() {
 
 std::unique_ptr<ModuleProcess> ModuleProcess::Load(const QString &path, QString *reason) {
     std::unique_ptr<ModuleProcess> module;
-    // Its environment was made for that module's file.
+    const ModuleRequest request = LoadRequest(path);
+    ModuleFault ended;
+    std::optional<ModuleReply> reply;
+    // Its environment was made for that module's file, and its load asked for with the same
+    // limits; with others it has loaded the module for nothing, and goes.
     if (Ahead().process && Ahead().path == path) {
-        module = std::move(Ahead().process);
+        if (Ahead().load == WriteFrame(request)) {
+            module = std::move(Ahead().process);
+        }
         Ahead() = {};
+    }
+    if (module) {
+        reply = module->Receive(kStartMilliseconds, &ended);
     } else {
         module.reset(new ModuleProcess);
         if (!module->Start(path, reason)) {
             return nullptr;
         }
+        module->sourcePath_ = path;
+        reply = module->Exchange(request, &ended);
     }
-    module->sourcePath_ = path;
-    ModuleRequest request;
-    request.kind = ModuleRequest::kLoad;
-    request.path = path;
-    request.timeoutSeconds = ModuleTimeoutSeconds();
-    request.waitingFactor = ModuleWaitingFactor();
-    ModuleFault ended;
-    const std::optional<ModuleReply> reply = module->Exchange(request, &ended);
     if (!reply) {
         *reason = ended.cause;
         return nullptr;
@@ -240,9 +291,8 @@ bool ModuleProcess::Start(const QString &modulePath, QString *reason) {
             onEndedBetweenCalls_(fault);
         }
     });
-    const QString program =
-        Program().isEmpty() ? QCoreApplication::applicationFilePath() : Program();
-    if (!box_.Start(process_, program, {QStringLiteral("--internal-module")}, modulePath, reason)) {
+    if (!box_.Start(process_, ModuleProgram(), {QStringLiteral("--internal-module")}, modulePath,
+                    reason)) {
         CloseChannel(pair.theirs);
         return false;
     }

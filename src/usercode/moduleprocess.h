@@ -17,16 +17,18 @@
 
 namespace crv415 {
 
-// A module loaded in a process of its own: this program started again with the hidden option
-// --internal-module, which loads the module behind the guard and answers each call
-// (moduleside.h). A call sends the state of the current service host, waits for the reply and
-// applies its changes and drawing calls to that host in the order the module made them.
-// Whatever the module does to its process, this one goes on: a process that ends during a
-// call is a fault of that call, and every later call returns the same fault at once.
+// A module loaded in a process of its own: the module's program, crv415-module (or this program
+// where that is missing), started with the hidden option --internal-module, which loads the
+// module behind the guard and answers each call (moduleside.h). A call sends the state of the
+// current service host, waits for the reply and applies its changes and drawing calls to that host
+// in the order the module made them. Whatever the module does to its process, this one goes on: a
+// process that ends during a call is a fault of that call, and every later call returns the same
+// fault at once.
 class ModuleProcess final : public LoadedModule {
 public:
-    // The program started as the module's process: this program unless set, for tests that
-    // run the program built beside them.
+    // The program started as the module's process: unless set, the module's program found
+    // beside this one or at ../libexec/crv415, else this one; set by tests and benchmarks to
+    // the one built beside them.
     static void SetProgram(const QString &path);
 
     // How much the module's process may grow, in resident memory, since the module was
@@ -36,9 +38,10 @@ public:
     static void SetMemoryNotice(qint64 bytes);
     static void SetMemoryLimit(qint64 bytes);
 
-    // While it lives, a process for the module at modulePath is started and left to start up
-    // beside whatever the program does meanwhile (the window's construction); the first Load
-    // of that path takes it.
+    // While it lives, a process for the module at modulePath is started, asked to load it and
+    // left to do so beside whatever the program does meanwhile (the window's construction);
+    // the first Load of that path takes it and its reply, or ends it when the time limits
+    // changed meanwhile.
     class StartedAhead {
     public:
         explicit StartedAhead(const QString &modulePath);

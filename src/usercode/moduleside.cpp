@@ -3,7 +3,9 @@
 #include "usercode/guardedmodule.h"
 #include "usercode/hostservices.h"
 #include "usercode/modulechannel.h"
+#include "usercode/moduleguard.h"
 #include "usercode/snapshotservices.h"
+#include "usercode/usermodule.h"
 
 #include <cstdlib>
 #include <memory>
@@ -60,6 +62,10 @@ int ServeModule() {
     NoteModuleProcess();
     // The window reads the process's standard error for why it ended.
     NoteFaultsOfOtherThreads(2);
+    // What every first load needs, done before the window asks for it: the window's start-up
+    // waits for the load's reply.
+    PrepareGuard();
+    UserModule::PrepareCopies();
     for (;;) {
         QByteArray body;
         const FrameRead read = ReceiveFrame(channel, body);

@@ -116,6 +116,10 @@ void OpenCopy(void *call) {
 
 } // namespace
 
+void UserModule::PrepareCopies() {
+    Copies();
+}
+
 bool UserModule::IsPrivateCopy(const QString &path) {
     return Copies().IsValid() && path.startsWith(Copies().Path() + QLatin1Char('/'));
 }

@@ -24,6 +24,10 @@ public:
 
     // True for the path of a private copy a module was loaded from.
     static bool IsPrivateCopy(const QString &path);
+    // Makes the folder of the private copies, which the first load makes otherwise (with its
+    // lock and the look for folders of ended programs): the module's process does it while it
+    // waits for its first request.
+    static void PrepareCopies();
 
     ~UserModule();
     UserModule(const UserModule &) = delete;

@@ -65,6 +65,7 @@ prefix=$work/prefix
 run "cmake --install failed" "$cmake" --install "$build" --prefix "$prefix"
 for file in \
     bin/crv415 \
+    libexec/crv415/crv415-module \
     lib/crv415/usercode.so \
     include/crv415/usercode.h \
     lib/cmake/CRV415/CRV415Config.cmake \
@@ -86,9 +87,20 @@ for file in \
     [[ -f "$prefix/$file" ]] || fail "the installation lacks $file"
 done
 top=$(cd "$prefix" && echo *)
-[[ "$top" == "bin include lib share" ]] || fail "unexpected folders under the prefix: $top"
-if readelf -d "$prefix/bin/crv415" | grep -E 'R(UN)?PATH'; then
-    fail "the installed program carries a run path, which would widen the module search"
+[[ "$top" == "bin include lib libexec share" ]] || fail "unexpected folders under the prefix: $top"
+for program in bin/crv415 libexec/crv415/crv415-module; do
+    if readelf -d "$prefix/$program" | grep -E 'R(UN)?PATH'; then
+        fail "the installed $program carries a run path, which would widen the module search"
+    fi
+done
+# Started by hand, the module's program says what it is for instead of waiting on a channel.
+if "${clean_env[@]}" timeout 10 "$prefix/libexec/crv415/crv415-module" >"$work/module.out" 2>&1 ||
+    ! grep -qF "run crv415 instead" "$work/module.out"; then
+    fail "the module's program started by hand: $(cat "$work/module.out")"
+fi
+# The module's program starts light: no widgets, no fonts.
+if readelf -d "$prefix/libexec/crv415/crv415-module" | grep -E 'NEEDED.*libQt6(Widgets|Gui)'; then
+    fail "the module's program links Qt Gui or Qt Widgets"
 fi
 
 echo "== the installed program"
@@ -107,12 +119,15 @@ grep -qxF "Module: $prefix/lib/crv415/usercode.so" "$work/check-reference.out" |
 app_pid=$!
 sleep 3
 kill -0 "$app_pid" 2>/dev/null || fail "the installed program ended at start-up: $(cat "$work/gui.log")"
+ps -o args= --ppid "$app_pid" >"$work/gui-processes" || true
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=
 if grep -iE "unable to load|can't find" "$work/gui.log"; then
     fail "the installed program did not find its reference module"
 fi
+grep -qF "$prefix/libexec/crv415/crv415-module --internal-module" "$work/gui-processes" ||
+    fail "the installed window did not start its module in the module's program: $(cat "$work/gui-processes")"
 
 echo "== the module template, built against the installation"
 # A copy far from the source tree, so that nothing but the installed package
@@ -276,6 +291,7 @@ dpkg-deb -c "$deb" >"$work/contents"
 files=$(awk '{ print $6 }' "$work/contents")
 for file in \
     ./usr/bin/crv415 \
+    ./usr/libexec/crv415/crv415-module \
     ./usr/lib/crv415/usercode.so \
     ./usr/include/crv415/usercode.h \
     ./usr/lib/cmake/CRV415/CRV415Config.cmake \

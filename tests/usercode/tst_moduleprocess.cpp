@@ -5,10 +5,12 @@
 #include "testsupport.h"
 #include "usercode/faulttext.h"
 #include "usercode/modulebox.h"
+#include "usercode/moduleguard.h"
 #include "usercode/moduleprocess.h"
 #include "usercode/modulewire.h"
 #include "usercode/snapshotservices.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -150,6 +152,25 @@ bool Runs(qint64 process) {
     return state < text.size() && text[state] != 'Z' && text[state] != 'X';
 }
 
+// The processes this one started that still run.
+QList<qint64> Children() {
+    QList<qint64> children;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
+        if (name.toLongLong() <= 0 || !stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "pid (name) state ppid ...", the name may hold anything.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1] == self.toLatin1() && Runs(name.toLongLong())) {
+            children << name.toLongLong();
+        }
+    }
+    return children;
+}
+
 std::unique_ptr<ModuleProcess> Started(const QString &fixture) {
     QString reason;
     auto module = ModuleProcess::Load(crv415::test::FixtureModule(fixture), &reason);
@@ -187,6 +208,8 @@ private slots:
     void readsInTheCallSeeTheCallsChanges();
     void changesReachTheWindowInTheirOrder();
     void noProcessOutlivesTheModule();
+    void theProcessStartedAheadServesTheFirstLoad_data();
+    void theProcessStartedAheadServesTheFirstLoad();
     void aProcessKilledFromOutsideIsOneFault();
     void aThreadsFaultBetweenCallsIsNamedAtTheNext();
     void aCallThatCannotBeInterruptedEndsItsProcess();
@@ -322,6 +345,46 @@ void TestModuleProcess::noProcessOutlivesTheModule() {
     QVERIFY(!Runs(process));
     for (const qint64 child : children) {
         QTRY_VERIFY(!Runs(child));
+    }
+}
+
+void TestModuleProcess::theProcessStartedAheadServesTheFirstLoad_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("sameLimits");
+    QTest::newRow("a module that loads") << QStringLiteral("all") << true;
+    QTest::newRow("one that does not") << QStringLiteral("unresolved") << true;
+    QTest::newRow("limits changed meanwhile") << QStringLiteral("all") << false;
+}
+
+// The process started ahead is sent its load at once; the first load of that path takes it,
+// and its reply, when the limits are still those it was sent, with the same result as a load
+// that starts a process of its own. Otherwise the load ends it and starts its own process.
+void TestModuleProcess::theProcessStartedAheadServesTheFirstLoad() {
+    QFETCH(QString, fixture);
+    QFETCH(bool, sameLimits);
+    const QString path = crv415::test::FixtureModule(fixture);
+    QString alone;
+    const std::unique_ptr<ModuleProcess> own = ModuleProcess::Load(path, &alone);
+    const double limit = crv415::ModuleTimeoutSeconds();
+    const auto limitBack = qScopeGuard([limit] { crv415::SetModuleTimeout(limit); });
+    const QList<qint64> before = Children();
+
+    const ModuleProcess::StartedAhead ahead(path);
+    QCOMPARE(Children().size(), before.size() + 1);
+    if (!sameLimits) {
+        QVERIFY(crv415::SetModuleTimeout(limit + 1));
+    }
+    QString reason;
+    const std::unique_ptr<ModuleProcess> module = ModuleProcess::Load(path, &reason);
+    QCOMPARE(bool(module), bool(own));
+    QCOMPARE(reason, alone);
+    QCOMPARE(Children().size(), before.size() + (module ? 1 : 0));
+    if (module) {
+        QCOMPARE(module->ExportsUserInit(), own->ExportsUserInit());
+        CallLog window;
+        const crv415::ScopedServiceHost scope(&window);
+        QVERIFY(!module->CallUserInit());
+        QVERIFY(!module->CallRoutine(0));
     }
 }
 
