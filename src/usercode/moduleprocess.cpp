@@ -233,6 +233,10 @@ void ModuleProcess::SetMemoryLimit(qint64 bytes) {
     Limits().limit = bytes;
 }
 
+qint64 ModuleProcess::MemoryLimit() {
+    return std::max<qint64>(0, Limits().limit);
+}
+
 bool ModuleProcess::OverMemoryLimit() {
     if (Limits().limit <= 0 || ended_) {
         return false;

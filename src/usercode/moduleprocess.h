@@ -35,6 +35,8 @@ public:
     // either off.
     static void SetMemoryNotice(qint64 bytes);
     static void SetMemoryLimit(qint64 bytes);
+    // The limit, 0 for none; also the cap of a boxed process's memory (modulesandbox.h).
+    static qint64 MemoryLimit();
 
     // While it lives, a process for the module at modulePath is started and left to start up
     // beside whatever the program does meanwhile (the window's construction); the first Load
