@@ -377,7 +377,7 @@ bool ModuleProcess::Start(const QString &modulePath, QString *reason) {
 // whatever it started.
 ModuleProcess::~ModuleProcess() {
     QObject::disconnect(endedBetweenCalls_);
-    replyNotifier_.reset();
+    replyWatch_.reset();
     CloseChannel(channel_);
     if (process_.state() != QProcess::NotRunning) {
         // A routine that runs on would not see the channel close.
@@ -616,13 +616,12 @@ LoadedModule::RoutineCall ModuleProcess::CallRoutineWithin(size_t number, qint64
         return {false, ended};
     }
     const qint64 limit = CallLimitMilliseconds(request);
-    if (patience >= 0 && ChannelCanBeWatched() && !WaitForFrame(channel_, patience)) {
+    if (patience >= 0 && !WaitForFrame(channel_, patience)) {
         calling_ = false;
         pending_ = Pending{frame, limit};
-        if (!replyNotifier_) {
-            replyNotifier_ = std::make_unique<QSocketNotifier>(channel_, QSocketNotifier::Read);
-            QObject::connect(replyNotifier_.get(), &QSocketNotifier::activated, &process_,
-                             [this] { TakeLateReply(); });
+        if (!replyWatch_) {
+            replyWatch_ =
+                std::make_unique<ChannelWatch>(channel_, &process_, [this] { TakeLateReply(); });
             limitTimer_.setSingleShot(true);
             QObject::connect(&limitTimer_, &QTimer::timeout, &process_,
                              [this] { TakeLateReply(); });
@@ -630,7 +629,7 @@ LoadedModule::RoutineCall ModuleProcess::CallRoutineWithin(size_t number, qint64
             QObject::connect(&memoryTimer_, &QTimer::timeout, &process_,
                              [this] { OverMemoryLimit(); });
         }
-        replyNotifier_->setEnabled(true);
+        replyWatch_->SetEnabled(true);
         memoryTimer_.start(kMemoryWatchMilliseconds);
         if (limit >= 0) {
             limitTimer_.start(std::chrono::milliseconds(limit - sentAt_.elapsed()));
@@ -651,7 +650,7 @@ void ModuleProcess::TakeLateReply() {
     if (!pending_) {
         return;
     }
-    replyNotifier_->setEnabled(false);
+    replyWatch_->SetEnabled(false);
     limitTimer_.stop();
     memoryTimer_.stop();
     const Pending pending = std::move(*pending_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "usercode/channelwatch.h"
 #include "usercode/loadedmodule.h"
 #include "usercode/modulebox.h"
 #include "usercode/modulewire.h"
@@ -8,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <array>
@@ -133,7 +133,7 @@ private:
     std::optional<Returned> returned_;
     // What the routine's last call that returned drew: the picture shown while a call runs.
     ModuleReply lastDrawing_;
-    std::unique_ptr<QSocketNotifier> replyNotifier_;
+    std::unique_ptr<ChannelWatch> replyWatch_;
     QTimer limitTimer_;
     std::function<void()> onLateReturn_;
     std::function<void(const ModuleFault &)> onEndedBetweenCalls_;
