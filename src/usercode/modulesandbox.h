@@ -68,8 +68,9 @@ QString MakeScratch(const SandboxPlan &plan);
 bool EndedBySignalInBox(int exitCode, int &signal);
 
 // Where the box is made by this program itself (Windows: SandboxProgram is the program), the
-// arguments it was started with for that, and the box that runs the command they name; it
-// exits as the command did. Linux's box is bwrap, and no arguments are such a command.
+// arguments it was started with for that, and the box that runs the command they name (on
+// Windows read again from the wide command line, which keeps every character); it exits as
+// the command did. Linux's box is bwrap, and no arguments are such a command.
 bool IsBoxCommand(const QStringList &arguments);
 int RunInBox(const QStringList &arguments);
 

@@ -18,6 +18,7 @@
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -141,6 +142,19 @@ std::wstring CommandLine(const QStringList &command) {
     return line;
 }
 
+// The arguments as the wide command line has them: argv holds them in the ANSI code page,
+// which loses a folder named outside it.
+QStringList WideArguments() {
+    int count = 0;
+    LPWSTR *arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    QStringList list;
+    for (int i = 0; arguments && i < count; ++i) {
+        list.append(QString::fromWCharArray(arguments[i]));
+    }
+    LocalFree(arguments);
+    return list;
+}
+
 int Refuse(const char *what) {
     std::fprintf(stderr, "crv415: the box cannot be made: %s (error %lu)\n", what,
                  static_cast<unsigned long>(GetLastError()));
@@ -190,7 +204,8 @@ bool IsBoxCommand(const QStringList &arguments) {
     return arguments.size() > 1 && arguments[1] == kBoxOption;
 }
 
-int RunInBox(const QStringList &arguments) {
+int RunInBox(const QStringList &) {
+    const QStringList arguments = WideArguments();
     if (arguments.size() < 6 || arguments[4] != QStringLiteral("--")) {
         std::fprintf(stderr, "crv415: %s SCRATCH MEMORY -- COMMAND...\n", qPrintable(kBoxOption));
         return 2;
