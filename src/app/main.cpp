@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/commandline.h"
+#include "app/toolkitthreads.h"
 #include "app/windowsystem.h"
 #include "core/programoutput.h"
 #include "headless/check.h"
@@ -10,6 +11,7 @@
 #include "headless/render.h"
 #include "headless/standardoutput.h"
 #include "headless/workerjob.h"
+#include "usercode/modulesandbox.h"
 #include "usercode/moduleside.h"
 
 #include <QCoreApplication>
@@ -96,6 +98,10 @@ int RunHeadless(const crv415::CommandLine &command) {
 // display and the headless commands can choose the offscreen platform; the application object
 // then takes the toolkit's own options, and the program's parser reads what is left.
 int main(int argc, char **argv) {
+    crv415::PrepareToolkitForThreads();
+    if (crv415::IsBoxCommand(Arguments(argc, argv))) {
+        return crv415::RunInBox(Arguments(argc, argv));
+    }
     using Startup = crv415::Startup;
     const Startup startup = crv415::ScanCommandLine(Arguments(argc, argv));
     if (startup != Startup::Window) {

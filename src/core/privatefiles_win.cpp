@@ -93,13 +93,36 @@ bool RemoveContents(const QString &folder) {
     return removed;
 }
 
+// Whether this process runs with a token of less than medium integrity, as a module's process
+// in the Windows box does (usercode/modulesandbox_win.cpp).
+bool LowIntegrity() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return false;
+    }
+    DWORD size = 0;
+    GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+    std::vector<char> label(size);
+    bool low = false;
+    if (size > 0 && GetTokenInformation(token, TokenIntegrityLevel, label.data(), size, &size)) {
+        const PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL *>(label.data())->Label.Sid;
+        low = *GetSidSubAuthority(sid, *GetSidSubAuthorityCount(sid) - 1) <
+              SECURITY_MANDATORY_MEDIUM_RID;
+    }
+    CloseHandle(token);
+    return low;
+}
+
 } // namespace
 
 // %LOCALAPPDATA%\crv415-run: the local application data folder is there for every user, and
-// the folder is made in it directly.
+// the folder is made in it directly. A process of low integrity may write only its temporary
+// folder (in the box, its scratch folder): the folder is made there.
 QString UserPrivateFolderLocation() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("crv415-run"));
+    const QString parent =
+        LowIntegrity() ? QDir::tempPath()
+                       : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(parent).filePath(QStringLiteral("crv415-run"));
 }
 
 QString MakeOwnPrivateFolder(const QString &path) {

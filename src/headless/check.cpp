@@ -19,6 +19,7 @@
 #include "usercode/faulttext.h"
 #include "usercode/modulefile.h"
 #include "usercode/moduleguard.h"
+#include "usercode/moduleprocess.h"
 #include "usercode/modulesandbox.h"
 
 #include <QFile>
@@ -458,12 +459,13 @@ void WritePictures(const QString &folder, const CheckReport &report, const Modul
     }
 }
 
-std::optional<SandboxPlan> ModuleBox(const CheckOptions &options) {
+std::optional<SandboxPlan> StudentBox(const CheckOptions &options) {
     if (!SandboxProblem().isEmpty()) {
         return std::nullopt;
     }
     SandboxPlan plan;
     plan.readOnly = ProgramFiles();
+    plan.memoryBytes = ModuleProcess::MemoryLimit();
     if (options.module.path) {
         plan.readOnly.append(ModuleFiles(*options.module.path));
     }
@@ -514,7 +516,7 @@ ExitCode RunCheck(const CheckOptions &options) {
     const RunFolder folder(QStringLiteral("work"));
     ModuleRun module;
     std::optional<ModuleRun> reference;
-    const QString boxProblem = SandboxProblem();
+    const QString boxProblem = ConfinementProblem();
     if (!boxProblem.isEmpty()) {
         PrintProgramLine(QStringLiteral("the module runs outside a sandbox: ") + boxProblem);
     }
@@ -565,7 +567,7 @@ ExitCode RunCheck(const CheckOptions &options) {
                 static_cast<qint64>(kClockCeilingFactor * options.budgetSeconds * 1000));
         }
         limits.output = &output;
-        limits.sandbox = ModuleBox(options);
+        limits.sandbox = StudentBox(options);
         module = RunModule(options.module, options.scenes, options.referencePath.has_value(),
                            folder, QStringLiteral("module"), limits);
         output.Finish();

@@ -123,7 +123,7 @@ QJsonObject Meta(const GradeOptions &options, const QString &sha256) {
             {QStringLiteral("weights"), ByRoutine(check.weights, 1)},
             {QStringLiteral("tolerances"), ByRoutine(check.tolerances, check.tolerance)},
             {QStringLiteral("budgetSeconds"), check.budgetSeconds},
-            {QStringLiteral("sandboxed"), SandboxProblem().isEmpty()},
+            {QStringLiteral("sandboxed"), ConfinementProblem().isEmpty()},
             {QStringLiteral("moduleTimeoutSeconds"), check.module.timeoutSeconds}};
 }
 
@@ -455,7 +455,7 @@ ExitCode RunGrade(const GradeOptions &options) {
     if (options.merge) {
         return RunMerge(options);
     }
-    const QString boxProblem = SandboxProblem();
+    const QString boxProblem = ConfinementProblem();
     if (!boxProblem.isEmpty()) {
         PrintProgramLine(QStringLiteral("the modules run outside a sandbox: ") + boxProblem);
         if (options.check.requireSandbox) {

@@ -10,6 +10,7 @@
 #include "headless/renderworker.h"
 #include "headless/workerjob.h"
 #include "session/picturefile.h"
+#include "usercode/moduleprocess.h"
 #include "usercode/modulesandbox.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ ExitCode RunRender(const RenderOptions &options) {
                          folder.ErrorString());
         return ExitCode::RenderInputMissing;
     }
-    const QString boxProblem = SandboxProblem();
+    const QString boxProblem = ConfinementProblem();
     if (!boxProblem.isEmpty()) {
         PrintProgramLine(QStringLiteral("the module runs outside a sandbox: ") + boxProblem);
         if (options.requireSandbox) {
@@ -46,9 +47,10 @@ ExitCode RunRender(const RenderOptions &options) {
     // A boxed worker sees the session file, the module's folder and its scratch folder.
     std::optional<SandboxPlan> box;
     QDir files(folder.Path());
-    if (boxProblem.isEmpty()) {
+    if (SandboxProblem().isEmpty()) {
         box.emplace();
         box->scratch = folder.FilePath(QStringLiteral("render.box"));
+        box->memoryBytes = ModuleProcess::MemoryLimit();
         box->readOnly = ProgramFiles();
         box->readOnly.append(QFileInfo(options.sessionPath).absoluteFilePath());
         if (options.module.path) {

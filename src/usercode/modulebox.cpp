@@ -2,6 +2,7 @@
 
 #include "core/privatefiles.h"
 #include "core/runfolder.h"
+#include "usercode/moduleprocess.h"
 #include "usercode/modulesandbox.h"
 
 #include <QFileInfo>
@@ -36,9 +37,8 @@ QProcessEnvironment Added(const QProcessEnvironment &environment) {
 } // namespace
 
 QString ModuleBox::Use(bool on) {
-    const QString problem = on ? SandboxProblem() : QString();
-    Boxed() = on && problem.isEmpty();
-    return problem;
+    Boxed() = on && SandboxProblem().isEmpty();
+    return on ? ConfinementProblem() : QString();
 }
 
 bool ModuleBox::On() {
@@ -69,6 +69,7 @@ bool ModuleBox::Start(QProcess &process, const QString &program, const QStringLi
     plan.readOnly << QFileInfo(program).absolutePath() << ModuleFiles(modulePath);
     plan.readOnly.removeDuplicates();
     plan.variables = Added(process.processEnvironment());
+    plan.memoryBytes = ModuleProcess::MemoryLimit();
     const QString problem = MakeScratch(plan);
     if (!problem.isEmpty()) {
         *reason = QStringLiteral("cannot make the sandbox's scratch folder: ") + problem;

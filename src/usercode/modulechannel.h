@@ -47,11 +47,8 @@ bool IsModuleProcess();
 bool SendFrame(int channel, const QByteArray &frame);
 
 // True once something can be read from the channel (the start of a frame, or its end closed)
-// within that long.
+// within that long. The event loop watches for it with a ChannelWatch (channelwatch.h).
 bool WaitForFrame(int channel, qint64 timeoutMilliseconds);
-// Whether the event loop can watch the channel for a reply (a QSocketNotifier on it): a call
-// can run on past its patience only then.
-bool ChannelCanBeWatched();
 
 enum class FrameRead { Read, Closed, TimedOut, NotOurs };
 // Reads exactly size bytes of a frame, Closed when the other end went first; the wait ends

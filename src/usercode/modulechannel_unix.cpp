@@ -134,10 +134,6 @@ bool SendFrame(int channel, const QByteArray &frame) {
     return true;
 }
 
-bool ChannelCanBeWatched() {
-    return true;
-}
-
 bool WaitForFrame(int channel, qint64 timeoutMilliseconds) {
     QElapsedTimer clock;
     clock.start();

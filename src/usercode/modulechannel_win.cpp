@@ -252,8 +252,4 @@ bool WaitForFrame(int channel, qint64 timeoutMilliseconds) {
     }
 }
 
-bool ChannelCanBeWatched() {
-    return false;
-}
-
 } // namespace crv415

@@ -58,7 +58,8 @@ std::optional<OtherThreadFault> FindThreadFault(const QByteArray &text) {
     if (!match.hasMatch()) {
         return std::nullopt;
     }
-    return OtherThreadFault{match.captured(1).toInt(), match.captured(2).toInt(),
+    // Windows' exception codes are past the signed range: 3221225477 is 0xc0000005.
+    return OtherThreadFault{static_cast<int>(match.captured(1).toUInt()), match.captured(2).toInt(),
                             match.captured(3).toULongLong(nullptr, 16),
                             match.captured(4).toULongLong(nullptr, 16),
                             match.captured(5) == QLatin1String("1")};

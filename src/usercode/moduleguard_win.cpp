@@ -117,22 +117,6 @@ void Redirect(CONTEXT &context) {
     context.Rip = reinterpret_cast<DWORD64>(&JumpBackAfterFault);
 }
 
-// Only _write(): the process is about to end.
-void WriteThreadFault(DWORD code, uintptr_t address) {
-    const int descriptor = threadFaultDescriptor.load(std::memory_order_relaxed);
-    if (descriptor < 0) {
-        return;
-    }
-    char line[160];
-    const int length = std::snprintf(
-        line, sizeof line, "\n%s signal=%lu code=0 address=0x%llx during=%d\n", kThreadFaultMark,
-        static_cast<unsigned long>(code), static_cast<unsigned long long>(address),
-        state.load(std::memory_order_relaxed) != kOutside ? 1 : 0);
-    if (length > 0) {
-        _write(descriptor, line, static_cast<unsigned>(length));
-    }
-}
-
 uintptr_t FaultAddress(const EXCEPTION_RECORD &record) {
     if ((record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION ||
          record.ExceptionCode == EXCEPTION_IN_PAGE_ERROR) &&
@@ -140,6 +124,28 @@ uintptr_t FaultAddress(const EXCEPTION_RECORD &record) {
         return static_cast<uintptr_t>(record.ExceptionInformation[1]);
     }
     return reinterpret_cast<uintptr_t>(record.ExceptionAddress);
+}
+
+// Only _write(): the process is about to end. The line FindThreadFault reads: the exception's
+// code as the signal, the access (read, write, run) as the code, as the guard's own fault has
+// them.
+void WriteThreadFault(const EXCEPTION_RECORD &record) {
+    const int descriptor = threadFaultDescriptor.load(std::memory_order_relaxed);
+    if (descriptor < 0) {
+        return;
+    }
+    const int access =
+        record.NumberParameters >= 1 ? static_cast<int>(record.ExceptionInformation[0]) : 0;
+    char line[192];
+    const int length = std::snprintf(
+        line, sizeof line, "\n%s signal=%lu code=%d address=0x%llx pc=0x%llx during=%d\n",
+        kThreadFaultMark, static_cast<unsigned long>(record.ExceptionCode), access,
+        static_cast<unsigned long long>(FaultAddress(record)),
+        static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(record.ExceptionAddress)),
+        state.load(std::memory_order_relaxed) != kOutside ? 1 : 0);
+    if (length > 0) {
+        _write(descriptor, line, static_cast<unsigned>(length));
+    }
 }
 
 LONG CALLBACK Handler(EXCEPTION_POINTERS *exception) {
@@ -162,8 +168,7 @@ LONG CALLBACK Handler(EXCEPTION_POINTERS *exception) {
 // A fault nothing handled, on a thread of the module's own: told before the process ends.
 LONG WINAPI UnhandledFilter(EXCEPTION_POINTERS *exception) {
     if (!OnGuardedThread()) {
-        WriteThreadFault(exception->ExceptionRecord->ExceptionCode,
-                         FaultAddress(*exception->ExceptionRecord));
+        WriteThreadFault(*exception->ExceptionRecord);
     }
     return previousFilter ? previousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }

@@ -148,6 +148,10 @@ void ModuleProcess::SetMemoryLimit(qint64 bytes) {
     Limits().limit = bytes;
 }
 
+qint64 ModuleProcess::MemoryLimit() {
+    return std::max<qint64>(0, Limits().limit);
+}
+
 bool ModuleProcess::OverMemoryLimit() {
     if (Limits().limit <= 0 || ended_) {
         return false;
@@ -312,7 +316,7 @@ bool ModuleProcess::Start(const QString &modulePath, QString *reason) {
 // whatever it started.
 ModuleProcess::~ModuleProcess() {
     QObject::disconnect(endedBetweenCalls_);
-    replyNotifier_.reset();
+    replyWatch_.reset();
     CloseChannel(channel_);
     if (process_.state() != QProcess::NotRunning) {
         // A routine that runs on would not see the channel close.
@@ -551,20 +555,19 @@ LoadedModule::RoutineCall ModuleProcess::CallRoutineWithin(size_t number, qint64
         return {false, ended};
     }
     const qint64 limit = CallLimitMilliseconds(request);
-    if (patience >= 0 && ChannelCanBeWatched() && !WaitForFrame(channel_, patience)) {
+    if (patience >= 0 && !WaitForFrame(channel_, patience)) {
         calling_ = false;
         pending_ = Pending{frame, limit};
-        if (!replyNotifier_) {
-            replyNotifier_ = std::make_unique<QSocketNotifier>(channel_, QSocketNotifier::Read);
-            QObject::connect(replyNotifier_.get(), &QSocketNotifier::activated, &process_,
-                             [this] { TakeLateReply(); });
+        if (!replyWatch_) {
+            replyWatch_ =
+                std::make_unique<ChannelWatch>(channel_, &process_, [this] { TakeLateReply(); });
             limitTimer_.setSingleShot(true);
             QObject::connect(&limitTimer_, &QTimer::timeout, &process_, [this] { OnLimitTimer(); });
             // Its end closes the channel, which tells the late reply.
             QObject::connect(&memoryTimer_, &QTimer::timeout, &process_,
                              [this] { OverMemoryLimit(); });
         }
-        replyNotifier_->setEnabled(true);
+        replyWatch_->SetEnabled(true);
         memoryTimer_.start(kMemoryWatchMilliseconds);
         if (limit >= 0) {
             limitTimer_.start(std::chrono::milliseconds(TimeLeft(limit)));
@@ -602,7 +605,7 @@ void ModuleProcess::TakeLateReply() {
     if (!pending_) {
         return;
     }
-    replyNotifier_->setEnabled(false);
+    replyWatch_->SetEnabled(false);
     limitTimer_.stop();
     memoryTimer_.stop();
     const Pending pending = std::move(*pending_);

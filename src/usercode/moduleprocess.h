@@ -1,5 +1,6 @@
 #pragma once
 
+#include "usercode/channelwatch.h"
 #include "usercode/loadedmodule.h"
 #include "usercode/modulebox.h"
 #include "usercode/modulewire.h"
@@ -8,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <array>
@@ -37,6 +37,8 @@ public:
     // either off.
     static void SetMemoryNotice(qint64 bytes);
     static void SetMemoryLimit(qint64 bytes);
+    // The limit, 0 for none; also the cap of a boxed process's memory (modulesandbox.h).
+    static qint64 MemoryLimit();
 
     // While it lives, a process for the module at modulePath is started, asked to load it and
     // left to do so beside whatever the program does meanwhile (the window's construction);
@@ -143,7 +145,7 @@ private:
     std::optional<Returned> returned_;
     // What the routine's last call that returned drew: the picture shown while a call runs.
     ModuleReply lastDrawing_;
-    std::unique_ptr<QSocketNotifier> replyNotifier_;
+    std::unique_ptr<ChannelWatch> replyWatch_;
     QTimer limitTimer_;
     std::function<void()> onLateReturn_;
     std::function<void(const ModuleFault &)> onEndedBetweenCalls_;

@@ -24,6 +24,9 @@ struct SandboxPlan {
     // Set inside beyond the few variables kept of this process's environment (the C
     // library's malloc debugging of a module's process).
     QProcessEnvironment variables;
+    // The most memory the boxed process and all it starts may commit, 0 for no cap: the
+    // Windows box's job holds it; the Linux box has none (the window's memory watch stands).
+    qint64 memoryBytes = 0;
 };
 
 // The program's own folders a boxed process needs: those the module search looks in (its
@@ -44,11 +47,31 @@ QStringList SandboxArguments(const SandboxPlan &plan, const QStringList &command
 // "bwrap: No permissions to create new namespace ..."). Tried once per process.
 QString SandboxProblem();
 
+// What a box made here does not hold of the box described above, empty where it holds it
+// all: the Windows box ends what the module starts and caps its memory, but keeps neither the
+// user's files nor the network from it. The module still runs in such a box, but the box
+// counts as none for the report and --require-sandbox (ConfinementProblem).
+QString SandboxShortfall();
+
+// Why a module is not confined here, whether no box can be made or the box falls short;
+// empty when it is.
+inline QString ConfinementProblem() {
+    const QString problem = SandboxProblem();
+    return problem.isEmpty() ? SandboxShortfall() : problem;
+}
+
 // Makes plan.scratch with the HOME and XDG_RUNTIME_DIR folders in it, for this user alone;
 // empty on success, otherwise why not.
 QString MakeScratch(const SandboxPlan &plan);
 
 // A process in the box ended by a signal shows as bwrap's exit code 128 + the signal.
 bool EndedBySignalInBox(int exitCode, int &signal);
+
+// Where the box is made by this program itself (Windows: SandboxProgram is the program), the
+// arguments it was started with for that, and the box that runs the command they name (on
+// Windows read again from the wide command line, which keeps every character); it exits as
+// the command did. Linux's box is bwrap, and no arguments are such a command.
+bool IsBoxCommand(const QStringList &arguments);
+int RunInBox(const QStringList &arguments);
 
 } // namespace crv415

@@ -175,6 +175,18 @@ QString MakeScratch(const SandboxPlan &plan) {
     return QString();
 }
 
+QString SandboxShortfall() {
+    return QString();
+}
+
+bool IsBoxCommand(const QStringList &) {
+    return false;
+}
+
+int RunInBox(const QStringList &) {
+    return 2;
+}
+
 bool EndedBySignalInBox(int exitCode, int &signal) {
     if (exitCode > kSignalBase && exitCode <= kSignalBase + kLastSignal) {
         signal = exitCode - kSignalBase;

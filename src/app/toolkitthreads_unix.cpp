@@ -1,0 +1,7 @@
+#include "app/toolkitthreads.h"
+
+namespace crv415 {
+
+void PrepareToolkitForThreads() {}
+
+} // namespace crv415
