@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pointlist.h"
+
 #include <QRect>
 
 #include <vector>
@@ -13,5 +15,9 @@ namespace crv415 {
 // column). Every comparison of two modules' drawings leaves them out, crv415 check's and the
 // window's alike.
 std::vector<QRect> WindowsOwnAreas(const TfrmCRV415 &window);
+
+// The squares of the control points' discs of radius, which the window draws under the
+// module's drawing.
+std::vector<QRect> ControlPointAreas(const std::vector<TPoint> &points, int32_t radius);
 
 } // namespace crv415

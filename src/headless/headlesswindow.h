@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/prompts.h"
 #include "editor/framework.h"
+#include "headless/headlessprompts.h"
 
 #include <QSize>
 #include <QStringList>
@@ -13,12 +13,11 @@ namespace crv415 {
 struct ModuleOptions;
 
 // The main window as the headless commands use it: made, created and shown on the offscreen
-// platform at the given size, with the module the options name. What would be a box goes to
-// standard error instead, and is kept; a question is answered No and a file dialog cancelled.
-class HeadlessWindow final : public Prompts {
+// platform at the given size, with the module the options name, and the headless prompts.
+class HeadlessWindow final {
 public:
     HeadlessWindow(const ModuleOptions &module, QSize size);
-    ~HeadlessWindow() override;
+    ~HeadlessWindow();
     HeadlessWindow(const HeadlessWindow &) = delete;
     HeadlessWindow &operator=(const HeadlessWindow &) = delete;
 
@@ -26,14 +25,10 @@ public:
     TfrmCRV415 *operator->() const { return window_.get(); }
 
     // What the boxes said, each with its detail in brackets.
-    const QStringList &Messages() const { return messages_; }
-
-    void Message(const QString &text, const QString &detail, bool error) override;
-    bool Question(const QString &text) override;
-    QString FileName(FileDialogKind kind, QWidget *parent, const QString &suggested) override;
+    const QStringList &Messages() const { return prompts_.Messages(); }
 
 private:
-    QStringList messages_;
+    HeadlessPrompts prompts_;
     std::unique_ptr<TfrmCRV415> window_;
 };
 

@@ -24,10 +24,8 @@ namespace crv415 {
 
 namespace {
 
-constexpr int kColumnWidth = 200;
 constexpr int kSubPanelWidth = 198;
 constexpr int kLabelHeight = 17;
-constexpr int kStatusBarHeight = 25;
 // The status bar keeps 3 pixels above its panels and 2 below. A panel of fixed width and
 // height is left where it is when its text changes; any other makes every text change (the
 // cursor position on each mouse move) lay out and repaint the whole status bar.
@@ -213,7 +211,7 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
 
     pnlKnots = NewPanel(surface, "pnlKnots");
     pnlKnots->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pnlKnots->setFixedHeight(40);
+    pnlKnots->setFixedHeight(kKnotBarHeight);
     lblKnot = new QLabel(QStringLiteral("Knot sequence:"), pnlKnots);
     lblKnot->setObjectName(QStringLiteral("lblKnot"));
     editKnot = new QLineEdit(pnlKnots);

@@ -17,6 +17,12 @@ class QWidget;
 
 namespace crv415 {
 
+// The parameter column's width over the left of the drawing area, the knot bar's height over
+// its bottom (while the algorithm shows it), and the status bar's height under it.
+inline constexpr int kColumnWidth = 200;
+inline constexpr int kKnotBarHeight = 40;
+inline constexpr int kStatusBarHeight = 25;
+
 // The main window's controls under the names the rest of the program uses.
 // The window class inherits it, so each control is a member of the window.
 struct FrmCRV415Layout {
