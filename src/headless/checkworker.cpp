@@ -2,26 +2,22 @@
 
 #include "debugoutput/debugecho.h"
 #include "debugoutput/keptmessages.h"
-#include "debugoutput/tfrmdebugmain.h"
 #include "editor/recordeddrawing.h"
-#include "headless/checkframe.h"
 #include "headless/checkrecords.h"
 #include "headless/checkscenes.h"
-#include "headless/headlessoptions.h"
 #include "headless/headlessprompts.h"
+#include "headless/offscreenwindow.h"
 #include "headless/processbudget.h"
+#include "headless/windowlessmodule.h"
 #include "headless/workerjob.h"
 #include "usercode/hostservices.h"
 #include "usercode/loadedmodule.h"
 #include "usercode/moduleguard.h"
 #include "usercode/modulehost.h"
-#include "usercode/sessionservices.h"
-#include "usercode/snapshotservices.h"
 
 #include <QFile>
 
 #include <cstdio>
-#include <functional>
 
 namespace crv415 {
 
@@ -30,41 +26,10 @@ namespace {
 // UserInit's lines the report quotes; the count covers all of them.
 constexpr size_t kQuotedLines = 100;
 
-// The module, its services and the session they serve, without a window: each call goes as
-// the window sends it to a module in a process of its own. The services answer from the
-// snapshot of the session and note what the module did, and the reply is played onto the
-// session, which keeps what the module changed and records what it drew.
-struct CheckedModule {
-    explicit CheckedModule(const ModuleOptions &module)
-        : session(CheckBackground(), CheckDrawingArea(), &PostDebugMessage),
-          services(&PostDebugMessage), serving(&services),
-          host(ModuleLocation{module.path}, nullptr) {
-        QObject::connect(&host, &ModuleHost::Reported, &PostDebugMessage);
-        QObject::connect(&host, &ModuleHost::UserInitFaulted, &ShowErrorMessage);
-    }
-
-    // What call drew, in a repaint when drawing.
-    DrawingRecord Call(bool drawing, const std::function<void()> &call) {
-        services.Begin(TakeSnapshot(session), drawing);
-        call();
-        const ModuleReply reply = services.Finish();
-        DrawingRecord record;
-        session.RecordInto(&record);
-        ApplyServiceCalls(reply, session);
-        session.RecordInto(nullptr);
-        return record;
-    }
-
-    SessionServices session;
-    SnapshotServices services;
-    ScopedServiceHost serving;
-    ModuleHost host;
-};
-
 // False when the budget was spent before a scene: the worker stops there.
-bool RunRoutine(CheckedModule &checked, const HeadlessPrompts &prompts, int routine,
+bool RunRoutine(WindowlessModule &checked, const HeadlessPrompts &prompts, int routine,
                 const std::vector<CheckScene> &scenes, const WorkerJob &job, RecordWriter &out) {
-    ModuleHost &host = checked.host;
+    ModuleHost &host = checked.Host();
     const auto number = static_cast<size_t>(routine);
     const QString name = QString::fromLatin1(host.algorithms[number].name);
     for (size_t index = 0; index < scenes.size(); ++index) {
@@ -76,7 +41,7 @@ bool RunRoutine(CheckedModule &checked, const HeadlessPrompts &prompts, int rout
         }
         out.Write(SceneStart{routine, scene, used});
         const SessionState &state = scenes[index].state;
-        checked.session.Show(state);
+        checked.Session().Show(state);
         // Choosing the routine again runs it even after a fault in an earlier scene.
         host.Choose(number);
         ModuleDrawCounts counts;
@@ -102,11 +67,11 @@ bool RunRoutine(CheckedModule &checked, const HeadlessPrompts &prompts, int rout
         if (result.fault.isEmpty()) {
             result.nanoseconds = host.LastRoutineNanoseconds();
             if (job.pictures) {
-                result.pictureSize = CheckDrawingArea();
+                result.pictureSize = OffscreenSurface();
                 if (counts.vertices > 0) {
                     result.drawn = RecordedPixels(
-                        record, checked.session.Background(), result.pictureSize,
-                        CheckOwnAreas(number, state.points, checked.session.PointRadius()));
+                        record, checked.Session().Background(), result.pictureSize,
+                        OffscreenOwnAreas(number, state.points, checked.Session().PointRadius()));
                 }
             }
         }
@@ -134,20 +99,16 @@ int RunCheckWorker(const WorkerJob &job) {
     if (threadFault.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         NoteFaultsOfOtherThreads(threadFault.handle());
     }
-    SetModuleTimeout(job.module.timeoutSeconds, kHeadlessWaitingFactor);
-    StoreHostServices();
     HeadlessPrompts prompts;
-    CheckedModule checked(job.module);
-    ModuleHost &host = checked.host;
-    host.Load(ShowMessage);
+    WindowlessModule checked(job.module);
+    ModuleHost &host = checked.Host();
     WorkerHeader header;
-    if (!host.userCodeLoaded) {
+    if (!checked.Load()) {
         header.loadError = prompts.Messages().join(QStringLiteral("; "));
         out.Write(header);
         out.WriteFinished();
         return 0;
     }
-    checked.Call(false, [&host] { host.CallUserInit(); });
     header.loaded = true;
     header.module = host.Module()->SourcePath();
     header.userInitExported = host.userInitExported;

@@ -28,6 +28,8 @@ public:
 
     // Palette entry 6, which the window fills its drawing area with.
     TColor Background() const { return palette_.GetPaletteEntry(Palette::kBackgroundEntry); }
+    const Palette &Colours() const { return palette_; }
+    const SessionState &State() const { return state_; }
     // The radius of the control points' discs, which the window draws and no comparison counts.
     int32_t PointRadius() const { return pointRadius_; }
 

@@ -4,11 +4,11 @@
 #include "app/windowsystem.h"
 #include "editor/colorconversion.h"
 #include "editor/modulepixels.h"
-#include "headless/checkframe.h"
 #include "headless/checkrecords.h"
 #include "headless/checkscenes.h"
 #include "headless/gradebook.h"
 #include "headless/linecollapser.h"
+#include "headless/offscreenwindow.h"
 #include "headless/outputcap.h"
 #include "session/sessionfile.h"
 #include "testsupport.h"
@@ -610,7 +610,7 @@ void TestHeadless::checkServesWhatTheWindowServes() {
     MainWindowFixture w(kReference);
     crv415::ServiceHost *window = crv415::CurrentServiceHost();
     QVERIFY(window != nullptr);
-    crv415::SessionServices session(crv415::CheckBackground(), crv415::CheckDrawingArea(),
+    crv415::SessionServices session(crv415::OffscreenBackground(), crv415::OffscreenSurface(),
                                     [](const QString &) {});
     QCOMPARE(session.Background(), crv415::ToTColor(w->Color()));
     QVERIFY(w->Algorithms().Select(algorithm));
@@ -626,7 +626,7 @@ void TestHeadless::checkServesWhatTheWindowServes() {
         QVERIFY2(fromWindow == fromSession, qPrintable(scene.name));
         std::vector<QRect> own = crv415::WindowsOwnAreas(*w.window);
         std::vector<QRect> checked =
-            crv415::CheckOwnAreas(number, scene.state.points, w->Points().pointRadius);
+            crv415::OffscreenOwnAreas(number, scene.state.points, w->Points().pointRadius);
         const auto order = [](const QRect &a, const QRect &b) {
             return std::tuple(a.x(), a.y(), a.width(), a.height()) <
                    std::tuple(b.x(), b.y(), b.width(), b.height());
