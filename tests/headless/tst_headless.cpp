@@ -301,7 +301,7 @@ void TestHeadless::scan_data() {
         << QStringList{"--module", "check"} << Startup::Window;
     QTest::newRow("a session file named render, after the last option")
         << QStringList{"--", "render"} << Startup::Window;
-    QTest::newRow("a worker") << QStringList{"--internal-worker", "job"} << Startup::Headless;
+    QTest::newRow("a worker") << QStringList{"--internal-worker", "job"} << Startup::Worker;
     QTest::newRow("grade") << QStringList{"grade", "--reference", "r", "-o", "out", "a"}
                            << Startup::Headless;
 }
