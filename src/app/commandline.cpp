@@ -292,6 +292,7 @@ Startup ScanCommandLine(const QStringList &arguments) {
         return Startup::ModuleProcess;
     }
     bool headless = false;
+    bool worker = false;
     bool commandSeen = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
@@ -305,7 +306,7 @@ Startup ScanCommandLine(const QStringList &arguments) {
             return Startup::Version;
         }
         if (IsOneOf(argument.section(QLatin1Char('='), 0, 0), options.worker)) {
-            headless = true;
+            worker = true;
         }
         if (argument.startsWith(QLatin1Char('-'))) {
             i += TakesNextArgument(argument, options) ? 1 : 0;
@@ -313,6 +314,9 @@ Startup ScanCommandLine(const QStringList &arguments) {
             commandSeen = true;
             headless = headless || argument == kRender || argument == kCheck || argument == kGrade;
         }
+    }
+    if (worker) {
+        return Startup::Worker;
     }
     return headless ? Startup::Headless : Startup::Window;
 }

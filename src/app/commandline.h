@@ -74,8 +74,9 @@ struct CommandLine {
 // What the arguments ask for, as far as it decides how the toolkit starts: read before the
 // application object exists, so that --help and --version need no display and the headless
 // commands can choose the offscreen platform. ModuleProcess: the program was started as a
-// module's process (moduleprocess.h), with --internal-module as its only argument.
-enum class Startup { Help, Version, Headless, Window, ModuleProcess };
+// module's process (moduleprocess.h), with --internal-module as its only argument. Worker: the
+// worker of a headless command (--internal-worker), which makes no window either.
+enum class Startup { Help, Version, Headless, Window, ModuleProcess, Worker };
 Startup ScanCommandLine(const QStringList &arguments);
 
 // arguments as the application object leaves them (its own options taken out), the program's

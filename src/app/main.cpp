@@ -15,6 +15,7 @@
 #include "usercode/moduleside.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -121,6 +122,14 @@ int main(int argc, char **argv) {
         return crv415::WriteStandardOutput(crv415::VersionText(CRV415_VERSION).toLocal8Bit())
                    ? 0
                    : Exit(crv415::ExitCode::NotWritten);
+    case Startup::Worker: {
+        // The module is called and its drawing painted without a window, fonts or widgets.
+        crv415::QuietToolkitMessages();
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
+        QGuiApplication::setApplicationName(QStringLiteral("CRV415"));
+        return RunHeadless(crv415::ParseCommandLine(QCoreApplication::arguments()));
+    }
     case Startup::Headless: {
         crv415::QuietToolkitMessages();
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -507,9 +507,7 @@ bool TfrmCRV415::ApplySession(const crv415::SessionState &state, const QString &
     const bool algorithmFound =
         state.algorithm.isEmpty() || algorithmMenu_->Select(state.algorithm);
     if (!algorithmFound) {
-        crv415::ShowMessage(QStringLiteral("%1 chooses the algorithm %2, which %3 does not "
-                                           "export; the current algorithm stays.")
-                                .arg(source, state.algorithm, crv415::kModuleFileName));
+        crv415::ShowMessage(crv415::AlgorithmNotExportedText(source, state.algorithm));
     }
 
     ApplyControls(state, nullptr);

@@ -8,6 +8,26 @@
 
 namespace crv415 {
 
+void PaintControlPoints(QPainter &painter, const QRect &area, const Palette &palette,
+                        const std::vector<TPoint> &points, int32_t pointRadius,
+                        bool displayPolyline) {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QColor pointColor = ToQColor(palette.GetPaletteEntry(Palette::kPointEntry));
+    const int64_t r = pointRadius;
+    for (const TPoint &p : points) {
+        DrawEllipseInArea(painter, area, p.X - r, p.Y - r, p.X + r, p.Y + r, pointColor);
+    }
+    if (displayPolyline && points.size() >= 2) {
+        painter.setPen(QPen(ToQColor(palette.GetPaletteEntry(Palette::kPolylineEntry)), 1));
+        QPolygon polyline(static_cast<qsizetype>(points.size()));
+        for (size_t i = 0; i < points.size(); ++i) {
+            polyline[static_cast<qsizetype>(i)] = QPoint(points[i].X, points[i].Y);
+        }
+        DrawPolylineInArea(painter, area, polyline.constData(),
+                           static_cast<int32_t>(points.size()));
+    }
+}
+
 ModuleCanvas::ModuleCanvas(const QColor &background)
     : startBackground_(background), background_(background) {
     // Entry 6 copies the background.
@@ -20,15 +40,7 @@ void ModuleCanvas::Paint(QPainter &painter, const QRect &area, const std::vector
     // The canvas belongs to this repaint, however the repaint ends.
     const QScopedValueRollback<QPainter *> scope(canvas_, &painter);
     area_ = area;
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    const QColor pointColor = ToQColor(palette.GetPaletteEntry(Palette::kPointEntry));
-    const int64_t r = pointRadius;
-    for (const TPoint &p : points) {
-        DrawEllipseInArea(painter, area, p.X - r, p.Y - r, p.X + r, p.Y + r, pointColor);
-    }
-    if (displayPolyline) {
-        DrawPolyline(points.data(), static_cast<int32_t>(points.size()), Palette::kPolylineEntry);
-    }
+    PaintControlPoints(painter, area, palette, points, pointRadius, displayPolyline);
     painter.save();
     drawModule();
     painter.restore();

@@ -18,6 +18,13 @@ class QPainter;
 
 namespace crv415 {
 
+// The window's own part of a picture, under the module's drawing: the control points' discs of
+// pointRadius in palette entry 5 and, when displayPolyline, their polyline in entry 4, within
+// area.
+void PaintControlPoints(QPainter &painter, const QRect &area, const Palette &palette,
+                        const std::vector<TPoint> &points, int32_t pointRadius,
+                        bool displayPolyline);
+
 // The picture of one repaint: the palette, the background, the control points
 // and what the module draws through the drawing services, which draw only while
 // a repaint is in progress.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pointlist.h"
+
 #include <QRect>
 
 #include <vector>
@@ -15,5 +17,9 @@ class PointEditor;
 // parameter column). Every comparison of two modules' drawings leaves them out, crv415 check's
 // and the window's alike.
 std::vector<QRect> WindowsOwnAreas(const PointEditor &points, const QWidget &surface);
+
+// The squares of the control points' discs of radius, which the window draws under the
+// module's drawing.
+std::vector<QRect> ControlPointAreas(const std::vector<TPoint> &points, int32_t radius);
 
 } // namespace crv415

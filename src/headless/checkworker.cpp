@@ -1,14 +1,14 @@
 #include "headless/checkworker.h"
 
-#include "compare/drawingdistance.h"
 #include "debugoutput/debugecho.h"
 #include "debugoutput/keptmessages.h"
-#include "editor/drawingsurface.h"
-#include "editor/modulepixels.h"
+#include "editor/recordeddrawing.h"
 #include "headless/checkrecords.h"
 #include "headless/checkscenes.h"
-#include "headless/headlesswindow.h"
+#include "headless/headlessprompts.h"
+#include "headless/offscreenwindow.h"
 #include "headless/processbudget.h"
+#include "headless/windowlessmodule.h"
 #include "headless/workerjob.h"
 #include "usercode/failedopens.h"
 #include "usercode/faulttext.h"
@@ -18,41 +18,15 @@
 #include "usercode/modulehost.h"
 
 #include <QFile>
-#include <QImage>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace crv415 {
 
 namespace {
 
-constexpr QSize kWindowSize(800, 600);
 // UserInit's lines the report quotes; the count covers all of them.
 constexpr size_t kQuotedLines = 100;
-
-// How far a pixel the module draws may lie beyond the box of its vertices: a dot covers two
-// pixels left of and above its point; the rest is room to spare.
-constexpr int64_t kBeyondVertices = 4;
-
-// Only the box of the module's vertices is looked at: everything beyond it is the
-// background or the window's own, and most of a picture is beyond it.
-std::vector<uint32_t> DrawnByModule(const TfrmCRV415 &window, const QImage &picture,
-                                    const ModuleDrawCounts &counts) {
-    if (counts.vertices == 0) {
-        return {};
-    }
-    const auto clamped = [](int64_t value, int size) {
-        return static_cast<int>(std::clamp<int64_t>(value, -1, size));
-    };
-    const QRect drawn(QPoint(clamped(counts.left - kBeyondVertices, picture.width()),
-                             clamped(counts.top - kBeyondVertices, picture.height())),
-                      QPoint(clamped(counts.right + kBeyondVertices, picture.width()),
-                             clamped(counts.bottom + kBeyondVertices, picture.height())));
-    return DrawnPixels::IndicesFromPicture(picture, window.Color().rgb(),
-                                           WindowsOwnAreas(window.Points(), *window.Surface()),
-                                           {drawn});
-}
 
 // What the module failed to open since the last record, for the check to tell what the box
 // refused.
@@ -64,29 +38,28 @@ void WriteOpenFailures(RecordWriter &out) {
 }
 
 // False when the budget was spent before a scene: the worker stops there.
-bool RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckScene> &scenes,
-                const WorkerJob &job, RecordWriter &out) {
-    TfrmCRV415 &window = *headless;
-    const QString name =
-        QString::fromLatin1(window.Host().algorithms[static_cast<size_t>(routine)].name);
-    for (size_t number = 0; number < scenes.size(); ++number) {
-        const int scene = static_cast<int>(number);
+bool RunRoutine(WindowlessModule &checked, const HeadlessPrompts &prompts, int routine,
+                const std::vector<CheckScene> &scenes, const WorkerJob &job, RecordWriter &out) {
+    ModuleHost &host = checked.Host();
+    const auto number = static_cast<size_t>(routine);
+    const QString name = QString::fromLatin1(host.algorithms[number].name);
+    for (size_t index = 0; index < scenes.size(); ++index) {
+        const int scene = static_cast<int>(index);
         const double used = ProcessProcessorSeconds();
         if (job.budgetSeconds > 0 && used >= job.budgetSeconds) {
             out.Write(BudgetSpent{routine, scene});
             return false;
         }
         out.Write(SceneStart{routine, scene, used});
-        SessionState state = scenes[number].state;
-        state.algorithm = name;
+        const SessionState &state = scenes[index].state;
+        checked.Session().Show(state);
         // Choosing the routine again runs it even after a fault in an earlier scene.
-        window.ApplySession(state, scenes[number].name);
+        host.Choose(number);
         ModuleDrawCounts counts;
         CountModuleDrawing(&counts);
         const uint64_t linesBefore = PostedDebugMessageCount();
-        const qsizetype messagesBefore = headless.Messages().size();
-        // Painted now, into an image of its own, whether or not the platform shows anything.
-        const QImage picture = window.Picture();
+        const qsizetype messagesBefore = prompts.Messages().size();
+        const DrawingRecord record = checked.Call(true, [&host] { host.CallChosenRoutine(); });
         CountModuleDrawing(nullptr);
         // Printed lines were echoed already; the kept copies are not needed.
         TakeKeptDebugMessages();
@@ -96,18 +69,21 @@ bool RunRoutine(HeadlessWindow &headless, int routine, const std::vector<CheckSc
         result.vertices = counts.vertices;
         result.verticesOutside = counts.outside;
         result.debugLines = PostedDebugMessageCount() - linesBefore;
-        result.fault = window.Host().Suspension();
-        result.hang = !result.fault.isEmpty() && window.Host().SuspendedByTimeout();
-        // A box during the paint that suspended nothing: an error the routine let escape, such
-        // as a C++ exception, which the application object showed.
-        if (result.fault.isEmpty() && headless.Messages().size() > messagesBefore) {
-            result.fault = DescribeRoutineStop(name, headless.Messages().back());
+        result.fault = host.Suspension();
+        result.hang = !result.fault.isEmpty() && host.SuspendedByTimeout();
+        // A box during the call that suspended nothing.
+        if (result.fault.isEmpty() && prompts.Messages().size() > messagesBefore) {
+            result.fault = DescribeRoutineStop(name, prompts.Messages().back());
         }
         if (result.fault.isEmpty()) {
-            result.nanoseconds = window.Host().LastRoutineNanoseconds();
+            result.nanoseconds = host.LastRoutineNanoseconds();
             if (job.pictures) {
-                result.pictureSize = picture.size();
-                result.drawn = DrawnByModule(window, picture, counts);
+                result.pictureSize = OffscreenSurface();
+                if (counts.vertices > 0) {
+                    result.drawn = RecordedPixels(
+                        record, checked.Session().Background(), result.pictureSize,
+                        OffscreenOwnAreas(number, state.points, checked.Session().PointRadius()));
+                }
             }
         }
         out.Write(result);
@@ -135,33 +111,35 @@ int RunCheckWorker(const WorkerJob &job) {
     if (threadFault.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         NoteFaultsOfOtherThreads(threadFault.handle());
     }
-    HeadlessWindow window(job.module, kWindowSize);
+    HeadlessPrompts prompts;
+    WindowlessModule checked(job.module);
+    ModuleHost &host = checked.Host();
     WorkerHeader header;
-    if (!window->Host().userCodeLoaded) {
-        header.loadError = window.Messages().join(QStringLiteral("; "));
+    if (!checked.Load()) {
+        header.loadError = prompts.Messages().join(QStringLiteral("; "));
         out.Write(header);
         out.WriteFinished();
         return 0;
     }
     header.loaded = true;
-    header.module = window->Host().Module()->SourcePath();
-    header.userInitExported = window->Host().userInitExported;
-    header.userInitFault = window->Host().FirstModuleFault();
+    header.module = host.Module()->SourcePath();
+    header.userInitExported = host.userInitExported;
+    header.userInitFault = host.FirstModuleFault();
     header.userInitLines = PostedDebugMessageCount();
     for (const KeptDebugMessage &message : TakeKeptDebugMessages().messages) {
         if (static_cast<size_t>(header.userInitPrinted.size()) < kQuotedLines) {
             header.userInitPrinted.append(message.text);
         }
     }
-    for (size_t number = 0; number < window->Host().userAlgorithms.size(); ++number) {
-        header.routines.append(QString::fromLatin1(window->Host().algorithms[number].name));
-        header.exported.append(window->Host().userAlgorithms[number].exported);
+    for (size_t number = 0; number < host.userAlgorithms.size(); ++number) {
+        header.routines.append(QString::fromLatin1(host.algorithms[number].name));
+        header.exported.append(host.userAlgorithms[number].exported);
     }
     out.Write(header);
     WriteOpenFailures(out);
     const std::vector<CheckScene> scenes = CheckScenes(job.scenes);
     for (int routine = job.firstRoutine; routine < header.routines.size(); ++routine) {
-        if (header.exported[routine] && !RunRoutine(window, routine, scenes, job, out)) {
+        if (header.exported[routine] && !RunRoutine(checked, prompts, routine, scenes, job, out)) {
             break;
         }
     }

@@ -2,13 +2,20 @@
 
 #include "core/programoutput.h"
 #include "debugoutput/debugecho.h"
-#include "headless/headlesswindow.h"
+#include "editor/colorconversion.h"
+#include "editor/modulecanvas.h"
+#include "editor/recordeddrawing.h"
+#include "headless/headlessprompts.h"
+#include "headless/offscreenwindow.h"
+#include "headless/windowlessmodule.h"
 #include "headless/workerjob.h"
+#include "session/picturefile.h"
 #include "session/sessionfile.h"
 #include "usercode/modulehost.h"
 
 #include <QDataStream>
 #include <QFile>
+#include <QPainter>
 
 #include <cstdio>
 
@@ -16,10 +23,6 @@ namespace crv415 {
 
 namespace {
 
-// The window of the program as it starts.
-constexpr QSize kDefaultWindowSize{800, 600};
-
-// Encoded here, where the window that paints it is.
 void WriteOutcome(QFile &file, ExitCode exitCode, const QByteArray &picture = {}) {
     QDataStream stream(&file);
     stream << qint32(static_cast<int>(exitCode)) << picture;
@@ -45,12 +48,48 @@ int RunRenderWorker(const WorkerJob &job) {
     // The picture is the module's drawing; the comparison with the reference is a view for
     // whoever works in the window.
     state.compareWithReference = false;
-    HeadlessWindow window(job.module, kDefaultWindowSize);
-    if (!window->Host().userCodeLoaded || !window->ApplySession(state, job.sessionPath)) {
+    HeadlessPrompts prompts;
+    WindowlessModule module(job.module);
+    if (!module.Load()) {
         WriteOutcome(out, ExitCode::RenderInputMissing);
         return 0;
     }
-    std::variant<QByteArray, QString> picture = window->EncodePicture(job.format, job.drawingSize);
+    ModuleHost &host = module.Host();
+    // The window chooses the first routine as it starts, and the session's, if it has one.
+    std::optional<size_t> chosen = host.FirstExportedRoutine();
+    if (!state.algorithm.isEmpty()) {
+        chosen = host.ExportedRoutine(state.algorithm);
+        if (!chosen) {
+            ShowMessage(AlgorithmNotExportedText(job.sessionPath, state.algorithm));
+            WriteOutcome(out, ExitCode::RenderInputMissing);
+            return 0;
+        }
+    }
+    SessionServices &session = module.Session();
+    session.Show(state);
+    // The window paints its background and its own parts before the module draws, with what
+    // they were then.
+    const TColor background = session.Background();
+    const Palette palette = session.Colours();
+    const int32_t pointRadius = session.PointRadius();
+    const bool displayPolyline = session.GetDisplayPolyline();
+    DrawingRecord record;
+    if (chosen) {
+        host.Choose(*chosen);
+        record = module.Call(true, [&host] { host.CallChosenRoutine(); });
+    }
+    QRect area = OffscreenDrawingArea(chosen);
+    if (job.drawingSize) {
+        area.setSize(*job.drawingSize);
+    }
+    const QRect bounds = QRect(QPoint(0, 0), OffscreenSurface()).united(area);
+    std::variant<QByteArray, QString> picture =
+        EncodeDrawing(job.format, area, [&](QPainter &painter) {
+            painter.fillRect(bounds, ToQColor(background));
+            PaintControlPoints(painter, bounds, palette, state.points, pointRadius,
+                               displayPolyline);
+            DrawRecord(painter, bounds, record, ToQColor);
+        });
     if (const QString *problem = std::get_if<QString>(&picture)) {
         PrintProgramLine(QStringLiteral("cannot make the picture: ") + *problem);
         WriteOutcome(out, ExitCode::NotWritten);
@@ -58,8 +97,7 @@ int RunRenderWorker(const WorkerJob &job) {
     }
     // The line naming the fault went to standard error when it happened.
     WriteOutcome(out,
-                 window->Host().FirstModuleFault().isEmpty() ? ExitCode::Success
-                                                             : ExitCode::ModuleFaulted,
+                 host.FirstModuleFault().isEmpty() ? ExitCode::Success : ExitCode::ModuleFaulted,
                  std::get<QByteArray>(picture));
     return 0;
 }

@@ -18,8 +18,9 @@ struct RenderOutcome {
     QByteArray picture;
 };
 
-// The module's side of `crv415 render`: opens the session in a window of the job's size on the
-// offscreen platform and writes the outcome into job.resultsPath.
+// The module's side of `crv415 render`: runs the session's routine as the main window of the
+// offscreen platform would (offscreenwindow.h), without making it, paints its drawing area as
+// the window exports it, and writes the outcome into job.resultsPath.
 int RunRenderWorker(const WorkerJob &job);
 
 // The outcome a render worker wrote; none when it ended before writing one.

@@ -25,10 +25,8 @@ namespace crv415 {
 
 namespace {
 
-constexpr int kColumnWidth = 200;
 constexpr int kSubPanelWidth = 198;
 constexpr int kLabelHeight = 17;
-constexpr int kStatusBarHeight = 25;
 // The status bar keeps 3 pixels above its panels and 2 below. A panel of fixed width and
 // height is left where it is when its text changes; any other makes every text change (the
 // cursor position on each mouse move) lay out and repaint the whole status bar.
@@ -231,7 +229,7 @@ void FrmCRV415Layout::SetupLayout(QMainWindow *window, QWidget *surface) {
 
     knots.pnlKnots = NewPanel(surface, "pnlKnots");
     knots.pnlKnots->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    knots.pnlKnots->setFixedHeight(40);
+    knots.pnlKnots->setFixedHeight(kKnotBarHeight);
     knots.lblKnot = new QLabel(QStringLiteral("Knot sequence:"), knots.pnlKnots);
     knots.lblKnot->setObjectName(QStringLiteral("lblKnot"));
     knots.editKnot = new QLineEdit(knots.pnlKnots);

@@ -18,6 +18,12 @@ class QWidget;
 
 namespace crv415 {
 
+// The parameter column's width over the left of the drawing area, the knot bar's height over
+// its bottom (while the algorithm shows it), and the status bar's height under it.
+inline constexpr int kColumnWidth = 200;
+inline constexpr int kKnotBarHeight = 40;
+inline constexpr int kStatusBarHeight = 25;
+
 // The parameter panels of the control column: their sliders, check boxes and the labels that
 // show their values, which the window's parameter panel owns.
 struct ParameterControls {

@@ -259,4 +259,28 @@ void ModuleHost::Watch() {
     watcher_->Watch(module_ ? module_->SourcePath() : WatchedModuleFile(location_));
 }
 
+std::optional<size_t> ModuleHost::ExportedRoutine(const QString &name) const {
+    for (size_t number = 0; number < userAlgorithms.size(); ++number) {
+        if (userAlgorithms[number].exported && name == QLatin1String(userAlgorithms[number].name)) {
+            return number;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> ModuleHost::FirstExportedRoutine() const {
+    for (size_t number = 0; number < userAlgorithms.size(); ++number) {
+        if (userAlgorithms[number].exported) {
+            return number;
+        }
+    }
+    return std::nullopt;
+}
+
+QString AlgorithmNotExportedText(const QString &source, const QString &algorithm) {
+    return QStringLiteral("%1 chooses the algorithm %2, which %3 does not export; the current "
+                          "algorithm stays.")
+        .arg(source, algorithm, kModuleFileName);
+}
+
 } // namespace crv415

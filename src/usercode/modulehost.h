@@ -25,6 +25,9 @@ struct ModuleFault;
 // suspension of a routine that faulted or hung. Every call into the module goes
 // through here, guarded. It has no widgets: what it has to say goes out through
 // its signals and the report functions it is given.
+// What is said when source (a session) chooses algorithm, which the module does not export.
+QString AlgorithmNotExportedText(const QString &source, const QString &algorithm);
+
 class ModuleHost : public QObject {
     Q_OBJECT
 
@@ -100,6 +103,10 @@ public:
     bool userInitExported = false;
     // The number of the chosen routine, when the module exports it.
     std::optional<size_t> ChosenRoutine() const;
+    // The number of the routine of that export name ("DrawSpline"), when the module exports
+    // it; and the first routine it exports, which the window chooses as it starts.
+    std::optional<size_t> ExportedRoutine(const QString &name) const;
+    std::optional<size_t> FirstExportedRoutine() const;
 
 signals:
     // A new version of the module's file is complete, or the module's process ended and the

@@ -45,6 +45,8 @@ struct ServiceSnapshot {
     std::array<TColor, Palette::kEntries> palette{};
     QSize area;
 
+    friend bool operator==(const ServiceSnapshot &, const ServiceSnapshot &) = default;
+
     template <typename Io, typename Self>
     static void Fields(Io &io, Self &s) {
         io(s.points, s.dragging, s.draggedIndex, s.tCount, s.kCount, s.degree, s.tShell,

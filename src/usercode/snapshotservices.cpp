@@ -142,6 +142,10 @@ void SnapshotServices::SetCaption(const QString &text) {
 }
 
 void SnapshotServices::DebugPrint(const QString &text) {
+    if (print_) {
+        print_(text);
+        return;
+    }
     Note(CRV415_SLOT_DEBUG_PRINT, {}, text);
 }
 

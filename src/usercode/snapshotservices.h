@@ -4,6 +4,8 @@
 #include "usercode/modulewire.h"
 #include "usercode/servicehost.h"
 
+#include <functional>
+
 namespace crv415 {
 
 // The services in the module's process: they answer from the snapshot the window handed
@@ -13,6 +15,13 @@ namespace crv415 {
 // would in the window.
 class SnapshotServices final : public ServiceHost {
 public:
+    // DebugPrint lines are noted in the reply too, unless print is given: then each goes there
+    // as the module prints it, where the module runs in the program's own process (the worker
+    // of crv415 check), so that it keeps its place among what the module writes itself and
+    // outlives a crash of that process.
+    explicit SnapshotServices(std::function<void(const QString &)> print = {})
+        : print_(std::move(print)) {}
+
     // Starts a call with snapshot; drawing services draw only when drawing is set, as in the
     // window outside a repaint. The reply collects the call's changes until Finish.
     void Begin(ServiceSnapshot snapshot, bool drawing);
@@ -54,6 +63,7 @@ private:
     bool drawing_ = false;
     bool knotsLengthened_ = false;
     ModuleReply reply_;
+    std::function<void(const QString &)> print_;
 };
 
 } // namespace crv415

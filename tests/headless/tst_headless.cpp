@@ -2,13 +2,20 @@
 // program in a process of its own, with no display.
 #include "app/commandline.h"
 #include "app/windowsystem.h"
+#include "editor/colorconversion.h"
+#include "editor/drawingsurface.h"
+#include "editor/modulepixels.h"
 #include "headless/checkrecords.h"
+#include "headless/checkscenes.h"
 #include "headless/gradebook.h"
 #include "headless/linecollapser.h"
+#include "headless/offscreenwindow.h"
 #include "headless/outputcap.h"
 #include "headless/refusedopens.h"
 #include "session/sessionfile.h"
 #include "testsupport.h"
+#include "usercode/modulewire.h"
+#include "usercode/sessionservices.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -140,6 +147,8 @@ private slots:
     void lineCollapser();
     void outputCap();
     void workerRecordsComeBackWhole();
+    void checkServesWhatTheWindowServes_data();
+    void checkServesWhatTheWindowServes();
     void renderDrawsWhatTheWindowShows_data();
     void renderDrawsWhatTheWindowShows();
     void renderLeavesTheComparisonOut();
@@ -299,7 +308,7 @@ void TestHeadless::scan_data() {
         << QStringList{"--module", "check"} << Startup::Window;
     QTest::newRow("a session file named render, after the last option")
         << QStringList{"--", "render"} << Startup::Window;
-    QTest::newRow("a worker") << QStringList{"--internal-worker", "job"} << Startup::Headless;
+    QTest::newRow("a worker") << QStringList{"--internal-worker", "job"} << Startup::Worker;
     QTest::newRow("grade") << QStringList{"grade", "--reference", "r", "-o", "out", "a"}
                            << Startup::Headless;
 }
@@ -598,6 +607,49 @@ void TestHeadless::workerRecordsComeBackWhole() {
     QVERIFY(records.hasHeader && !records.finished);
     QCOMPARE(records.results.size(), size_t(1));
     QVERIFY(records.results[0] == first);
+}
+
+void TestHeadless::checkServesWhatTheWindowServes_data() {
+    QTest::addColumn<QString>("algorithm");
+    for (const char *name :
+         {"DrawNLI", "DrawBB", "DrawMidpoint", "DrawPolynomial", "DrawSpline", "DrawBSpline"}) {
+        QTest::newRow(name) << QString::fromLatin1(name);
+    }
+}
+
+// The check worker has no window: for every scene, its module reads what the window's
+// services would give it after opening the scene, in a drawing area of the window's size, and
+// the comparison leaves out exactly the window's own parts.
+void TestHeadless::checkServesWhatTheWindowServes() {
+    QFETCH(QString, algorithm);
+    MainWindowFixture w(kReference);
+    crv415::ServiceHost *window = crv415::CurrentServiceHost();
+    QVERIFY(window != nullptr);
+    crv415::SessionServices session(crv415::OffscreenBackground(), crv415::OffscreenSurface(),
+                                    [](const QString &) {});
+    QCOMPARE(session.Background(), crv415::ToTColor(w->Color()));
+    QVERIFY(w->Algorithms().Select(algorithm));
+    const size_t number = *w->Host().ChosenRoutine();
+    for (crv415::CheckScene scene : crv415::CheckScenes()) {
+        scene.state.algorithm = algorithm;
+        QVERIFY(w->ApplySession(scene.state, QStringLiteral("the test")));
+        session.Show(scene.state);
+        crv415::ServiceSnapshot fromWindow = crv415::TakeSnapshot(*window);
+        const crv415::ServiceSnapshot fromSession = crv415::TakeSnapshot(session);
+        // The module may have changed the window's palette; the session starts from the defaults.
+        fromWindow.palette = fromSession.palette;
+        QVERIFY2(fromWindow == fromSession, qPrintable(scene.name));
+        std::vector<QRect> own = crv415::WindowsOwnAreas(w->Points(), *w->Surface());
+        std::vector<QRect> checked =
+            crv415::OffscreenOwnAreas(number, scene.state.points, w->Points().pointRadius);
+        const auto order = [](const QRect &a, const QRect &b) {
+            return std::tuple(a.x(), a.y(), a.width(), a.height()) <
+                   std::tuple(b.x(), b.y(), b.width(), b.height());
+        };
+        std::sort(own.begin(), own.end(), order);
+        std::sort(checked.begin(), checked.end(), order);
+        QVERIFY2(own == checked, qPrintable(scene.name));
+    }
 }
 
 void TestHeadless::renderDrawsWhatTheWindowShows_data() {
