@@ -4,13 +4,10 @@
 
 namespace crv415 {
 
-FrameRead ReceiveFrame(int channel, QByteArray &body, qint64 timeoutMilliseconds,
-                       const std::function<void()> &idle) {
-    QElapsedTimer clock;
-    clock.start();
+FrameRead ReceiveFrame(int channel, QByteArray &body, const std::function<void()> &idle) {
     quint32 length = 0;
-    const FrameRead head = ReadExactly(channel, reinterpret_cast<char *>(&length), sizeof length,
-                                       timeoutMilliseconds, idle, clock);
+    const FrameRead head =
+        ReadExactly(channel, reinterpret_cast<char *>(&length), sizeof length, idle);
     if (head != FrameRead::Read) {
         return head;
     }
@@ -18,7 +15,7 @@ FrameRead ReceiveFrame(int channel, QByteArray &body, qint64 timeoutMilliseconds
         return FrameRead::NotOurs;
     }
     body.resize(static_cast<qsizetype>(length));
-    return ReadExactly(channel, body.data(), length, timeoutMilliseconds, idle, clock);
+    return ReadExactly(channel, body.data(), length, idle);
 }
 
 } // namespace crv415

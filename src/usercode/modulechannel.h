@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QtGlobal>
 
@@ -50,16 +49,14 @@ bool SendFrame(int channel, const QByteArray &frame);
 // within that long. The event loop watches for it with a ChannelWatch (channelwatch.h).
 bool WaitForFrame(int channel, qint64 timeoutMilliseconds);
 
-enum class FrameRead { Read, Closed, TimedOut, NotOurs };
-// Reads exactly size bytes of a frame, Closed when the other end went first; the wait ends
-// timeoutMilliseconds (< 0: never) after clock started, idle running as ReceiveFrame says.
-// The platform's part, for ReceiveFrame.
-FrameRead ReadExactly(int channel, char *data, size_t size, qint64 timeoutMilliseconds,
-                      const std::function<void()> &idle, QElapsedTimer &clock);
+enum class FrameRead { Read, Closed, NotOurs };
+// Reads exactly size bytes of a frame, Closed when the other end went first, idle running as
+// ReceiveFrame says. The platform's part, for ReceiveFrame.
+FrameRead ReadExactly(int channel, char *data, size_t size, const std::function<void()> &idle);
 
-// Reads one frame's body. timeoutMilliseconds < 0 waits for ever; otherwise idle runs at
-// least every 20 ms while the frame has not arrived, and the wait ends after that long.
-FrameRead ReceiveFrame(int channel, QByteArray &body, qint64 timeoutMilliseconds = -1,
-                       const std::function<void()> &idle = {});
+// Reads one frame's body, waiting for as long as it takes; idle, when given, runs at least
+// every 20 ms while the frame has not arrived, and ends the wait by ending the other side
+// (what ends a call that overran its limit, or the process that holds too much memory).
+FrameRead ReceiveFrame(int channel, QByteArray &body, const std::function<void()> &idle = {});
 
 } // namespace crv415

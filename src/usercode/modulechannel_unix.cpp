@@ -25,28 +25,17 @@ constexpr int kChannelInChild = 3;
 } // namespace
 
 // Reads exactly size bytes; Closed when the other end went first.
-FrameRead ReadExactly(int channel, char *data, size_t size, qint64 timeoutMilliseconds,
-                      const std::function<void()> &idle, QElapsedTimer &clock) {
+FrameRead ReadExactly(int channel, char *data, size_t size, const std::function<void()> &idle) {
     size_t done = 0;
     while (done < size) {
-        if (timeoutMilliseconds >= 0 || idle) {
+        if (idle) {
             pollfd wanted{channel, POLLIN, 0};
-            qint64 slice = idle ? kIdleMilliseconds : -1;
-            if (timeoutMilliseconds >= 0) {
-                const qint64 left = std::max<qint64>(0, timeoutMilliseconds - clock.elapsed());
-                slice = slice < 0 ? left : std::min(slice, left);
-            }
-            const int ready = poll(&wanted, 1, static_cast<int>(slice));
+            const int ready = poll(&wanted, 1, kIdleMilliseconds);
             if (ready < 0 && errno == EINTR) {
                 continue;
             }
             if (ready == 0) {
-                if (idle) {
-                    idle();
-                }
-                if (timeoutMilliseconds >= 0 && clock.elapsed() >= timeoutMilliseconds) {
-                    return FrameRead::TimedOut;
-                }
+                idle();
                 continue;
             }
         }

@@ -50,9 +50,9 @@ private:
 };
 
 // One read or write; the end of the window's process is overlapped, the module's is not, and
-// both go through here. Gives the bytes moved, 0 when the other end is gone, -1 on timeout.
-qint64 Transfer(HANDLE channel, char *data, DWORD size, bool reading, qint64 timeoutMilliseconds,
-                const std::function<void()> &idle, QElapsedTimer &clock) {
+// both go through here. Gives the bytes moved, 0 when the other end is gone.
+qint64 Transfer(HANDLE channel, char *data, DWORD size, bool reading,
+                const std::function<void()> &idle) {
     Event event;
     OVERLAPPED overlapped{};
     overlapped.hEvent = event.Get();
@@ -66,27 +66,12 @@ qint64 Transfer(HANDLE channel, char *data, DWORD size, bool reading, qint64 tim
         return 0;
     }
     for (;;) {
-        DWORD slice = INFINITE;
-        if (idle) {
-            slice = kIdleMilliseconds;
-        }
-        if (timeoutMilliseconds >= 0) {
-            const qint64 left = std::max<qint64>(0, timeoutMilliseconds - clock.elapsed());
-            slice = std::min<DWORD>(slice, static_cast<DWORD>(left));
-        }
+        const DWORD slice = idle ? kIdleMilliseconds : INFINITE;
         if (WaitForSingleObject(event.Get(), slice) == WAIT_OBJECT_0) {
             break;
         }
         if (idle) {
             idle();
-        }
-        if (timeoutMilliseconds >= 0 && clock.elapsed() >= timeoutMilliseconds) {
-            CancelIoEx(channel, &overlapped);
-            // What arrived before the cancel still counts.
-            if (GetOverlappedResult(channel, &overlapped, &moved, TRUE) && moved > 0) {
-                return moved;
-            }
-            return -1;
         }
     }
     return GetOverlappedResult(channel, &overlapped, &moved, FALSE) ? qint64(moved) : 0;
@@ -100,15 +85,11 @@ std::map<qint64, HANDLE> &Jobs() {
 
 } // namespace
 
-FrameRead ReadExactly(int channel, char *data, size_t size, qint64 timeoutMilliseconds,
-                      const std::function<void()> &idle, QElapsedTimer &clock) {
+FrameRead ReadExactly(int channel, char *data, size_t size, const std::function<void()> &idle) {
     size_t done = 0;
     while (done < size) {
-        const qint64 got = Transfer(Handle(channel), data + done, static_cast<DWORD>(size - done),
-                                    true, timeoutMilliseconds, idle, clock);
-        if (got < 0) {
-            return FrameRead::TimedOut;
-        }
+        const qint64 got =
+            Transfer(Handle(channel), data + done, static_cast<DWORD>(size - done), true, idle);
         if (got == 0) {
             return FrameRead::Closed;
         }
@@ -219,13 +200,11 @@ bool IsModuleProcess() {
 }
 
 bool SendFrame(int channel, const QByteArray &frame) {
-    QElapsedTimer clock;
-    clock.start();
     size_t done = 0;
     const auto size = static_cast<size_t>(frame.size());
     while (done < size) {
         const qint64 sent = Transfer(Handle(channel), const_cast<char *>(frame.constData()) + done,
-                                     static_cast<DWORD>(size - done), false, -1, {}, clock);
+                                     static_cast<DWORD>(size - done), false, {});
         if (sent <= 0) {
             return false;
         }

@@ -426,7 +426,7 @@ std::optional<ModuleReply> ModuleProcess::Receive(qint64 limit, ModuleFault *end
     };
     QByteArray body;
     bool pastTheLimit = false;
-    const FrameRead read = ReceiveFrame(channel_, body, -1, [&] {
+    const FrameRead read = ReceiveFrame(channel_, body, [&] {
         if (heapDamaged()) {
             EndModuleProcessGroup(group_);
         } else if (limit >= 0 && TimeLeft(limit) <= 0) {
