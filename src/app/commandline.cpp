@@ -628,7 +628,8 @@ QString UsageText() {
         "  grade             0 every submission was graded (whatever its points); 1 OUT\n"
         "                    cannot be written; 2 the reference cannot be loaded, or a\n"
         "                    folder to merge is not a grade folder or does not fit\n"
-        "  render, check, grade with --require-sandbox: 4 no sandbox can be made\n"
+        "  render, check, grade with --require-sandbox: 4 no sandbox that confines\n"
+        "                    the module can be made\n"
         "\n"
         "Report bugs through the project's issue tracker.\n");
     return text;

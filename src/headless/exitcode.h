@@ -25,7 +25,8 @@ enum class ExitCode : int {
     ModuleFaulted = 3,
     // check: the report cannot be written.
     ReportNotWritten = 3,
-    // The window, render, check and grade with --require-sandbox: no sandbox can be made.
+    // The window, render, check and grade with --require-sandbox: no sandbox that confines the
+    // module can be made (on Windows, whose box keeps neither files nor the network away, never).
     NoSandbox = 4,
 };
 
