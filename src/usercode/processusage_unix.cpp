@@ -28,17 +28,23 @@ std::string ReadProcFile(const char *path) {
     return text;
 }
 
-// The second field of /proc/PID/statm counts resident pages.
-qint64 OwnResidentBytes(long long processId) {
+// The second number of /proc/PID/FILE, -1 when the file cannot be read.
+qint64 SecondField(long long processId, const char *file) {
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%lld/statm", processId);
+    std::snprintf(path, sizeof path, "/proc/%lld/%s", processId, file);
     const std::string text = ReadProcFile(path);
     if (text.empty()) {
         return -1;
     }
     char *rest = nullptr;
     std::strtoll(text.c_str(), &rest, 10);
-    return static_cast<qint64>(std::strtoll(rest, nullptr, 10)) * sysconf(_SC_PAGESIZE);
+    return static_cast<qint64>(std::strtoll(rest, nullptr, 10));
+}
+
+// The second field of statm counts resident pages.
+qint64 OwnResidentBytes(long long processId) {
+    const qint64 pages = SecondField(processId, "statm");
+    return pages < 0 ? -1 : pages * sysconf(_SC_PAGESIZE);
 }
 
 // The value own gives of the process and of each of its descendants, summed over those that
@@ -64,18 +70,10 @@ qint64 OverTree(long long processId, qint64 (*own)(long long)) {
     return total;
 }
 
-// The second field of /proc/PID/schedstat: the main thread's time waiting on a run queue, where
-// the module's calls run.
+// The second field of schedstat: the main thread's time waiting on a run queue, where the
+// module's calls run.
 qint64 OwnQueuedNanoseconds(long long processId) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%lld/schedstat", processId);
-    const std::string text = ReadProcFile(path);
-    if (text.empty()) {
-        return -1;
-    }
-    char *rest = nullptr;
-    std::strtoll(text.c_str(), &rest, 10);
-    return static_cast<qint64>(std::strtoll(rest, nullptr, 10));
+    return SecondField(processId, "schedstat");
 }
 
 } // namespace
