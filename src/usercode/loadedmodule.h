@@ -53,6 +53,10 @@ public:
     virtual void OnEndedBetweenCalls(std::function<void(const ModuleFault &)> ended) {
         Q_UNUSED(ended);
     }
+    // Draws again, in a repaint, what the routine's last call drew before it faulted or hung,
+    // so that the picture of a suspended routine shows how far it got. Nothing where that call
+    // drew straight into the window, or its process ended before it could say.
+    virtual void DrawWhatTheFaultedCallDrew() {}
     // Once the module's process has grown by more than a set amount since the module was
     // loaded, what to tell the user about it; empty before, and where nothing watches.
     virtual const QString &GrowthNotice() const {

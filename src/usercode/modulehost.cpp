@@ -180,7 +180,11 @@ bool ModuleHost::CallUserInit() {
 }
 
 void ModuleHost::CallChosenRoutine() {
-    if (!ChosenRoutine() || !suspension_.isEmpty()) {
+    if (!ChosenRoutine()) {
+        return;
+    }
+    if (!suspension_.isEmpty()) {
+        module_->DrawWhatTheFaultedCallDrew();
         return;
     }
     QElapsedTimer clock;

@@ -54,7 +54,8 @@ public:
                 QString *error = nullptr);
     // UserInit, guarded. False when it faulted or hung (UserInitFaulted has been sent).
     bool CallUserInit();
-    // The chosen routine, guarded and timed, unless it is suspended. A fault or
+    // The chosen routine, guarded and timed, unless it is suspended: then what its call that
+    // faulted drew before the fault is drawn again, where the module keeps it. A fault or
     // hang suspends it and sends RoutineFaulted. A call that has not returned within the
     // patience runs on while the window goes on (loadedmodule.h): Running() until
     // RoutineReturned.

@@ -404,6 +404,7 @@ bool ModuleProcess::Send(const QByteArray &frame, ModuleFault *ended) {
         return false;
     }
     callErrors_.clear();
+    faultedDrawing_.reset();
     sentAt_.start();
     queuedAtSend_ = QueuedNanoseconds(process_.processId());
     calling_ = true;
@@ -480,6 +481,9 @@ std::optional<ModuleFault> ModuleProcess::Apply(const ModuleReply &reply, Servic
                                                 const QDeadlineTimer &deadline) {
     if (request.kind == ModuleRequest::kRoutine) {
         lastDrawing_ = DrawingOf(reply);
+        if (reply.fault.present) {
+            faultedDrawing_ = lastDrawing_;
+        }
     }
     const bool inTime = !host || ApplyServiceCalls(reply, *host, deadline);
     NoteGrowth();
@@ -584,6 +588,13 @@ LoadedModule::RoutineCall ModuleProcess::CallRoutineWithin(size_t number, qint64
     return {false, Apply(*reply, host, request, deadline)};
 }
 
+void ModuleProcess::DrawWhatTheFaultedCallDrew() {
+    ServiceHost *host = CurrentServiceHost();
+    if (faultedDrawing_ && host) {
+        ApplyServiceCalls(*faultedDrawing_, *host);
+    }
+}
+
 qint64 ModuleProcess::TimeLeft(qint64 limit) const {
     const qint64 queued = (QueuedNanoseconds(process_.processId()) - queuedAtSend_) / 1000000;
     return std::max<qint64>(0, limit + std::max<qint64>(0, queued) - sentAt_.elapsed());
@@ -626,6 +637,7 @@ void ModuleProcess::TakeLateReply() {
         lastDrawing_ = DrawingOf(*reply);
         if (reply->fault.present) {
             late.fault = reply->fault.fault;
+            faultedDrawing_ = lastDrawing_;
         }
         NoteGrowth();
     }

@@ -66,6 +66,7 @@ public:
     std::optional<ModuleFault> CallRoutine(size_t number) override;
     RoutineCall CallRoutineWithin(size_t number, qint64 patienceMilliseconds) override;
     bool Running() const override { return pending_.has_value(); }
+    void DrawWhatTheFaultedCallDrew() override;
     void OnLateReturn(std::function<void()> returned) override {
         onLateReturn_ = std::move(returned);
     }
@@ -145,6 +146,8 @@ private:
     std::optional<Returned> returned_;
     // What the routine's last call that returned drew: the picture shown while a call runs.
     ModuleReply lastDrawing_;
+    // That drawing, when the call faulted or hung, until the next call.
+    std::optional<ModuleReply> faultedDrawing_;
     std::unique_ptr<ChannelWatch> replyWatch_;
     QTimer limitTimer_;
     std::function<void()> onLateReturn_;

@@ -131,6 +131,7 @@ private slots:
     void initTestCase();
     void drawingFaultIsContained_data();
     void drawingFaultIsContained();
+    void faultedCallsDrawingStaysInView();
     void sessionSurvivesAFault();
     void faultEndsADrag();
     void faultLineReachesDebugOutput();
@@ -315,6 +316,31 @@ void TestFaults::drawingFaultIsContained() {
     QCOMPARE(plan->calls[routine], calls + 1);
     QVERIFY(CountColour(rearmed, crv415::test::kRed, kCurveArea) > 0);
     QCOMPARE(CountColour(rearmed, crv415::test::kBlack, kNoticeBand), 0);
+}
+
+// What the routine drew before its fault stays in the picture while it is suspended, so that
+// the student sees how far it got; the routine itself is not called again.
+void TestFaults::faultedCallsDrawingStaysInView() {
+    FaultPlan *plan = FreshPlan();
+    MainWindowFixture w(kPath);
+    for (const QPoint &point : kPoints) {
+        w.click(point);
+    }
+    w->Algorithms().Items()[1]->trigger();
+    plan->routines[1] = FAULT_DRAW_THEN_NULL_WRITE;
+    w.surface()->repaint();
+    QTRY_COMPARE(w.capture.messages.size(), 1);
+    QVERIFY2(w.capture.messages[0].startsWith(
+                 QStringLiteral("DrawBB stopped: segmentation fault at address 0x0")),
+             qPrintable(w.capture.messages[0]));
+    const int calls = plan->calls[1];
+    for (int repaint = 0; repaint < 2; ++repaint) {
+        const QImage suspended = w.grabSurface();
+        QVERIFY(CountColour(suspended, crv415::test::kRed, kCurveArea) > 0);
+        QVERIFY(CountColour(suspended, crv415::test::kBlack, kNoticeBand) > 20);
+    }
+    QCOMPARE(plan->calls[1], calls);
+    QCOMPARE(w.capture.messages.size(), 1);
 }
 
 // The points, knots, parameters, palette and every Debug Output line outlive the fault, the
