@@ -16,15 +16,8 @@ QString SyncToDisk(QFileDevice &file) {
     if (handle == INVALID_HANDLE_VALUE || FlushFileBuffers(handle)) {
         return QString();
     }
-    wchar_t *text = nullptr;
-    const DWORD error = GetLastError();
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    const QString reason = length > 0 ? QString::fromWCharArray(text, length).trimmed()
-                                      : QStringLiteral("error %1").arg(error);
-    LocalFree(text);
-    return reason;
+    // The system's words for GetLastError().
+    return qt_error_string();
 }
 
 } // namespace crv415

@@ -8,18 +8,6 @@ namespace crv415 {
 
 namespace {
 
-QString SystemError() {
-    wchar_t *text = nullptr;
-    const DWORD error = GetLastError();
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    const QString reason = length > 0 ? QString::fromWCharArray(text, length).trimmed()
-                                      : QStringLiteral("error %1").arg(error);
-    LocalFree(text);
-    return reason;
-}
-
 class Handle {
 public:
     explicit Handle(HANDLE handle) : handle_(handle) {}
@@ -44,7 +32,7 @@ std::variant<QByteArray, QString> ReadRegularFile(const QString &path, qint64 mo
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return SystemError();
+        return qt_error_string();
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         return QStringLiteral("it is a folder");
@@ -52,7 +40,7 @@ std::variant<QByteArray, QString> ReadRegularFile(const QString &path, qint64 mo
     const Handle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE) {
-        return SystemError();
+        return qt_error_string();
     }
     switch (GetFileType(file.Get())) {
     case FILE_TYPE_DISK:
@@ -66,7 +54,7 @@ std::variant<QByteArray, QString> ReadRegularFile(const QString &path, qint64 mo
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size)) {
-        return SystemError();
+        return qt_error_string();
     }
     if (size.QuadPart > most) {
         return QStringLiteral("it is larger than %1 bytes, far more than a session needs")
@@ -78,7 +66,7 @@ std::variant<QByteArray, QString> ReadRegularFile(const QString &path, qint64 mo
         DWORD got = 0;
         if (!ReadFile(file.Get(), data.data() + done, static_cast<DWORD>(data.size() - done), &got,
                       nullptr)) {
-            return SystemError();
+            return qt_error_string();
         }
         if (got == 0) {
             break;

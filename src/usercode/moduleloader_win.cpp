@@ -55,14 +55,7 @@ QString LoaderReason(const QString &error, const QString &, const QString &) {
     default:
         break;
     }
-    wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString reason = length > 0 ? QString::fromWCharArray(text, length).trimmed()
-                                : QStringLiteral("cannot be loaded (error %1)").arg(code);
-    LocalFree(text);
-    return reason;
+    return qt_error_string(static_cast<int>(code));
 }
 
 } // namespace crv415

@@ -406,7 +406,7 @@ bool ModuleProcess::Send(const QByteArray &frame, ModuleFault *ended) {
     callErrors_.clear();
     faultedDrawing_.reset();
     sentAt_.start();
-    queuedAtSend_ = QueuedNanoseconds(process_.processId());
+    queuedAtFirstLook_.reset();
     calling_ = true;
     if (!SendFrame(channel_, frame)) {
         *ended = End(QString());
@@ -595,9 +595,13 @@ void ModuleProcess::DrawWhatTheFaultedCallDrew() {
     }
 }
 
-qint64 ModuleProcess::TimeLeft(qint64 limit) const {
-    const qint64 queued = (QueuedNanoseconds(process_.processId()) - queuedAtSend_) / 1000000;
-    return std::max<qint64>(0, limit + std::max<qint64>(0, queued) - sentAt_.elapsed());
+qint64 ModuleProcess::TimeLeft(qint64 limit) {
+    const qint64 queued = QueuedNanoseconds(process_.processId());
+    if (!queuedAtFirstLook_) {
+        queuedAtFirstLook_ = queued;
+    }
+    const qint64 waited = (queued - *queuedAtFirstLook_) / 1000000;
+    return std::max<qint64>(0, limit + std::max<qint64>(0, waited) - sentAt_.elapsed());
 }
 
 void ModuleProcess::OnLimitTimer() {

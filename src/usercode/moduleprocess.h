@@ -107,8 +107,9 @@ private:
     // How long the call may still take before its process is ended, of limit milliseconds
     // since the request went: the time the process waited for a processor does not count, as
     // the guard in it does not count it, so that a busy machine does not end a call the guard
-    // would still have stopped itself.
-    qint64 TimeLeft(qint64 limit) const;
+    // would still have stopped itself. That time is counted from the first question, asked
+    // only of a call that did not answer at once, so that a quick call reads nothing of /proc.
+    qint64 TimeLeft(qint64 limit);
     // The late call's limit is reached, unless the process waited for a processor meanwhile.
     void OnLimitTimer();
     void TakeStandardError();
@@ -129,8 +130,8 @@ private:
     QByteArray callErrors_;
     std::optional<ModuleFault> ended_;
     QElapsedTimer sentAt_;
-    // What the process had waited for a processor when the request went.
-    qint64 queuedAtSend_ = 0;
+    // What the process had waited for a processor when TimeLeft was first asked in this call.
+    std::optional<qint64> queuedAtFirstLook_;
 
     // A routine's call that went on past its patience: its request, and its limit.
     struct Pending {
